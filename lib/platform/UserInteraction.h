@@ -21,5 +21,6 @@ public:
 
 // The installed hooks; the console implementation until a program installs its own.
 UserInteraction& GetUserInteraction();
-// Installs hooks for the whole process and returns the previous ones.
+// Installs hooks for the whole process (null: the console ones) and returns the previous ones.
+// Replacing hooks is safe while another thread is inside one of their calls.
 std::shared_ptr<UserInteraction> SetUserInteraction(std::shared_ptr<UserInteraction> hooks);

@@ -1,0 +1,304 @@
+#include "KYVParameter.h"
+
+#include "KYVIdentifiers.h"
+#include "KYVParameterText.h"
+#include "KyvTools.h"
+#include "SysUtils.h"
+#include "VarovUzaValue.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr uint16_t Identifier(int group, int number) { return static_cast<uint16_t>((group << 12) | number); }
+
+constexpr uint16_t kRssiId = Identifier(1, 55);
+
+// Parameters whose value counts tenths.
+constexpr std::array<uint16_t, 4> kTenthsIds = {Identifier(1, 33), Identifier(1, 80), Identifier(1, 81),
+                                                Identifier(1, 108)};
+
+const char* const kStatusTexts[] = {"No Error", "Unknown ID", "Incorrect Length", "Invalid Value", "Unknown Error"};
+
+struct BuiltInChoices {
+    std::vector<uint16_t> ids;
+    std::vector<std::string> descriptions;
+    const char* values; // comma text
+};
+
+// Choices of parameters whose identifier file entry gives none.
+const std::vector<BuiltInChoices>& BuiltInChoiceTable()
+{
+    static const std::vector<BuiltInChoices> table = {
+        {{Identifier(1, 260)}, {"Single Channel", "Dual Channel", "Reverse Dual Channel"}, "0,1,2"},
+        {{Identifier(1, 269), Identifier(1, 270), Identifier(1, 273), Identifier(1, 384), Identifier(1, 386),
+          Identifier(1, 388), Identifier(1, 390), Identifier(1, 392), Identifier(1, 393), Identifier(1, 408),
+          Identifier(1, 519), Identifier(1, 527), Identifier(1, 775), Identifier(1, 3077), Identifier(1, 3079),
+          Identifier(1, 3080), Identifier(9, 3074), Identifier(9, 3075), Identifier(9, 3076)},
+         {"OFF", "ON"},
+         "0,1"},
+        {{Identifier(1, 271)}, {"TX Priority", "RX Priority", "Collision Avoidance"}, "0,1,2"},
+        {{Identifier(1, 275)},
+         {"OFF", "CRC-16 & Partial Frame Receiving", "CRC-16 & Full Frame Receiving"},
+         "0,1,2"},
+        {{Identifier(1, 305)}, {"Restart", "Continue", "Restore", "Random", "Syncronisation"}, "0,1,2,3,4"},
+        {{Identifier(1, 394)},
+         {"OFF", "ON", "Primary redundancy repeater", "Secondary redundancy repeater"},
+         "0,1,2,3"},
+        {{Identifier(1, 396)},
+         {"User defined", "IEC60870-5-101", "RP570/571", "Profibus", "ModBus ASCII", "ModBus RTU", "PPP",
+          "NMEA 0183", "OFF"},
+         "0,1,2,3,4,5,6,7,8"},
+        {{Identifier(1, 399)}, {"OFF", "Source Routing", "Virtual Routing"}, "0,1,2"},
+        {{Identifier(1, 409)},
+         {"Basic - RX Priority", "Basic - Repeater", "Basic - Repeater", "Advanced - Master", "Advanced - Slave"},
+         "0,1,2,3,4"},
+        {{Identifier(1, 512), Identifier(1, 520)}, {"OFF", "Data", "KYV", "Back-to-Back connection"}, "0,1,2,3"},
+        {{Identifier(1, 513)}, {"RS-232"}, "0"},
+        {{Identifier(1, 514), Identifier(1, 522)},
+         {"300 bps", "600 bps", "1200 bps", "2400 bps", "4800 bps", "9600 bps", "19200 bps", "38400 bps"},
+         "0,1,2,3,4,5,6,7"},
+        {{Identifier(1, 515), Identifier(1, 523)}, {"7", "8"}, "0,1"},
+        {{Identifier(1, 516), Identifier(1, 524)}, {"None", "Even", "Odd"}, "0,1,2"},
+        {{Identifier(1, 517), Identifier(1, 525)}, {"1", "2"}, "0,1"},
+        {{Identifier(1, 521)}, {"RS-232", "RS-485", "RS-422"}, "0,1,2"},
+        {{Identifier(1, 528)}, {"Clear to send", "TX buffer state", "RSSI Threshold", "Always ON"}, "0,1,2,3"},
+        {{Identifier(1, 529)}, {"Ignored", "Flow Control", "Reception Control"}, "0,1,2"},
+        {{Identifier(1, 530)}, {"RSSI threshold", "Data on channel", "Always on"}, "0,1,2"},
+        {{Identifier(1, 640)}, {"OFF", "ON", "Extended", "Extended with QZ-Prog"}, "0,1,2,3"},
+        {{Identifier(1, 641)}, {"Normal", "Read-only"}, "0,1"},
+        {{Identifier(1, 3072), Identifier(1, 3078), Identifier(1, 3081), Identifier(1, 3082), Identifier(5, 3072),
+          Identifier(9, 3072), Identifier(9, 3073), Identifier(9, 3084)},
+         {"False", "True"},
+         "0,1"},
+        {{Identifier(5, 289)}, {"Automatic", "TC4k", "TC8"}, "0,1,2"},
+    };
+    return table;
+}
+
+const BuiltInChoices* FindBuiltInChoices(uint16_t id)
+{
+    for (const BuiltInChoices& entry : BuiltInChoiceTable())
+        if (std::find(entry.ids.begin(), entry.ids.end(), id) != entry.ids.end())
+            return &entry;
+    return nullptr;
+}
+
+// The table gives the default record (id 0xFFFF, empty name) for an identifier it does not define.
+bool IsDefined(const _KyvParameterInfo& info, uint16_t id)
+{
+    return info.id == id && (id != 0xFFFF || info.name[0] != '\0');
+}
+
+} // namespace
+
+TKYVParameter::TKYVParameter(const TKYVParameter& other)
+{
+    SetWireData(other.GetWireData());
+}
+
+TKYVParameter& TKYVParameter::operator=(const TKYVParameter& other)
+{
+    if (this != &other)
+        SetWireData(other.GetWireData());
+    return *this;
+}
+
+void TKYVParameter::SetWireData(const std::string& record)
+{
+    Status = psNoError;
+    if (record.size() > 2) {
+        LengthByte = static_cast<uint8_t>(record[0]);
+        Id = MakeWord(static_cast<uint8_t>(record[1]), static_cast<uint8_t>(record[2]));
+        Value = record.substr(3);
+    }
+    GetValue();
+}
+
+std::string TKYVParameter::GetWireData() const
+{
+    return std::string{static_cast<char>(LengthByte), static_cast<char>(Id >> 8), static_cast<char>(Id & 0xFF)} +
+           Value;
+}
+
+void TKYVParameter::SetID(uint16_t id)
+{
+    Status = psNoError;
+    Id = id;
+    GetName();
+}
+
+uint16_t TKYVParameter::GetID() const
+{
+    return Id;
+}
+
+void TKYVParameter::SetIDText(const std::string& text)
+{
+    Status = psNoError;
+    uint16_t id = 0;
+    if (text.size() >= 3 && text[1] == '.') {
+        const int group = StrToIntDef(text.substr(0, 1), 1);
+        const int number = StrToIntDef(text.substr(2), 4095);
+        id = static_cast<uint16_t>(group * 4096 + number);
+    }
+    SetID(id);
+}
+
+std::string TKYVParameter::GetIDText() const
+{
+    return IdentifierToString(Id);
+}
+
+void TKYVParameter::SetLengthByte(uint8_t lengthByte)
+{
+    Status = psNoError;
+    LengthByte = lengthByte;
+}
+
+uint8_t TKYVParameter::GetLengthByte() const
+{
+    return LengthByte;
+}
+
+void TKYVParameter::SetValueLength(int length)
+{
+    Status = psNoError;
+    if (length >= 0 && length <= MaxValueLength)
+        LengthByte = static_cast<uint8_t>(length + 2);
+    else
+        Status = psIncorrectLength;
+}
+
+int TKYVParameter::GetValueLength() const
+{
+    return LengthByte < 3 ? 0 : LengthByte - 2;
+}
+
+void TKYVParameter::SetRawValue(const std::string& value)
+{
+    Status = psNoError;
+    if (value.size() > static_cast<size_t>(MaxValueLength)) {
+        Status = psIncorrectLength;
+        return;
+    }
+    Value = value;
+    SetValueLength(static_cast<int>(value.size()));
+    IsValidLength();
+}
+
+std::string TKYVParameter::GetRawValue() const
+{
+    return Value;
+}
+
+std::string TKYVParameter::GetStatusText() const
+{
+    return Status < std::size(kStatusTexts) ? kStatusTexts[Status] : "";
+}
+
+TKYVValueType TKYVParameter::GetType()
+{
+    Status = psNoError;
+    const _KyvParameterInfo info = TKYVIdentifiers::GetIdInfo(Id);
+    if (!IsDefined(info, Id)) {
+        Status = psUnknownID;
+        return vtNONE;
+    }
+    return info.type;
+}
+
+bool TKYVParameter::IsDefinedId() const
+{
+    return IsDefined(TKYVIdentifiers::GetIdInfo(Id), Id);
+}
+
+TKYVValueType TKYVParameter::LookUpType() const
+{
+    const _KyvParameterInfo info = TKYVIdentifiers::GetIdInfo(Id);
+    return IsDefined(info, Id) ? info.type : vtNONE;
+}
+
+std::string TKYVParameter::GetName()
+{
+    Status = psNoError;
+    const _KyvParameterInfo info = TKYVIdentifiers::GetIdInfo(Id);
+    if (!IsDefined(info, Id)) {
+        Status = psUnknownID;
+        return "Unknown ID";
+    }
+    return info.name;
+}
+
+std::string TKYVParameter::GetTypeName()
+{
+    return ValueTypeName(GetType());
+}
+
+bool TKYVParameter::IsValidLength()
+{
+    const TKYVValueType type = GetType();
+    // A length byte that claims more or fewer bytes than are held is never read past its end.
+    const bool valid = IsValidValueLength(type, static_cast<size_t>(GetValueLength())) &&
+                       Value.size() == static_cast<size_t>(GetValueLength());
+    if (!valid)
+        Status = psIncorrectLength;
+    return valid;
+}
+
+std::string TKYVParameter::GetText()
+{
+    const std::string value = GetValue();
+    return "Parameter ID: " + GetIDText() + " Name: " + GetName() + " Value: " + value;
+}
+
+double TKYVParameter::GetValueAsFloat()
+{
+    if (Id == kRssiId) {
+        if (GetValueLength() == 3 && Value.size() == 3)
+            return static_cast<int8_t>(Value[2]);
+        Status = psIncorrectLength;
+        return 0;
+    }
+    if (std::find(kTenthsIds.begin(), kTenthsIds.end(), Id) != kTenthsIds.end())
+        return StrToIntDef(GetValue(), 0) / 10.0;
+    return StrToIntDef(ChoiceValueOf(GetValue()), 0);
+}
+
+void TKYVParameter::UpdateChoices()
+{
+    ChoiceDescriptions.clear();
+    ChoiceValues.clear();
+    const StringPairVector fileChoices = TKYVIdentifiers::GetIdChoices(Id);
+    if (!fileChoices.empty()) {
+        for (const auto& [description, value] : fileChoices) {
+            ChoiceDescriptions.push_back(description);
+            ChoiceValues.push_back(value);
+        }
+    } else if (const BuiltInChoices* builtIn = FindBuiltInChoices(Id)) {
+        ChoiceDescriptions = builtIn->descriptions;
+        ChoiceValues = CommaTextToList(builtIn->values);
+    } else if (LookUpType() == vtBOOLEAN) {
+        ChoiceDescriptions = {"False", "True"};
+        ChoiceValues = {"0", "1"};
+    }
+}
+
+std::string TKYVParameter::GetChoiceText(const std::string& valueText)
+{
+    UpdateChoices();
+    const int index = IndexOfText(ChoiceValues, valueText);
+    if (index < 0 || static_cast<size_t>(index) >= ChoiceDescriptions.size())
+        return valueText;
+    return ChoiceDescriptions[index];
+}
+
+std::string TKYVParameter::ChoiceValueOf(const std::string& text)
+{
+    UpdateChoices();
+    const int index = IndexOfText(ChoiceDescriptions, text);
+    if (index < 0 || static_cast<size_t>(index) >= ChoiceValues.size())
+        return text;
+    return ChoiceValues[index];
+}

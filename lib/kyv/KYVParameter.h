@@ -1,0 +1,108 @@
+#pragma once
+// One modem parameter as it travels in SETVAL and VALUE frames: the length byte, the identifier
+// and the value bytes, with the conversions between those bytes and the texts the user sees.
+// The identifier table says, for each identifier, its value type, name and choices.
+//
+// Checks never raise: each leaves its verdict in the status, and a value that cannot be read
+// gives an empty text. SetValue raises only for a text it cannot turn into a record at all.
+#include "ValueTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum TKYVParameterStatus : uint8_t {
+    psNoError = 0,
+    psUnknownID = 1,
+    psIncorrectLength = 2,
+    psInvalidValue = 3,
+    psUnknownError = 4,
+};
+
+class TKYVParameter {
+public:
+    // The largest value a record holds: the length byte counts the value and the identifier.
+    static constexpr int MaxValueLength = 253;
+
+    // Status 0, identifier 0xFFFF, an empty value.
+    TKYVParameter() = default;
+    TKYVParameter(const TKYVParameter& other);
+    // Copies through the wire form.
+    TKYVParameter& operator=(const TKYVParameter& other);
+
+    // Record bytes: length byte, identifier, value. Fewer than 3 bytes leave the record as it was.
+    void SetWireData(const std::string& record);
+    std::string GetWireData() const;
+
+    // Status 1 when the identifier table has no such identifier.
+    void SetID(uint16_t id);
+    uint16_t GetID() const;
+    // "g.n" with the point as second character; the group is 1 when not a number, the number
+    // 4095; any other text gives identifier 0.
+    void SetIDText(const std::string& text);
+    std::string GetIDText() const;
+
+    void SetLengthByte(uint8_t lengthByte);
+    uint8_t GetLengthByte() const;
+    // Status 2 and nothing changed for more than MaxValueLength bytes.
+    void SetValueLength(int length);
+    int GetValueLength() const;
+    // Status 2 and nothing changed for more than MaxValueLength bytes; else also checks the length.
+    void SetRawValue(const std::string& value);
+    std::string GetRawValue() const;
+
+    uint8_t GetStatus() const { return Status; }
+    // "No Error", "Unknown ID", "Incorrect Length", "Invalid Value", "Unknown Error".
+    std::string GetStatusText() const;
+
+    TKYVValueType GetType();
+    // "Unknown ID" for an identifier the table does not define.
+    std::string GetName();
+    std::string GetTypeName();
+    // The value length against the type's valid length and against the bytes held.
+    bool IsValidLength();
+    // "Parameter ID: g.n Name: ... Value: ...".
+    std::string GetText();
+    // The number the views and the route calculation read (RSSI, tenths of volts, choice values).
+    double GetValueAsFloat();
+
+    // Fills the choice lists: the identifier file's choices, else the built-in ones, else
+    // False/True for a BOOLEAN.
+    void UpdateChoices();
+    const std::vector<std::string>& GetChoiceDescriptions() const { return ChoiceDescriptions; }
+    const std::vector<std::string>& GetChoiceValues() const { return ChoiceValues; }
+    // The description of a choice value text; other texts unchanged. Letter case is ignored.
+    std::string GetChoiceText(const std::string& valueText);
+    // The value text of a choice description; other texts unchanged. Letter case is ignored.
+    std::string ChoiceValueOf(const std::string& text);
+
+    // The value as text by the value type, passed through the choices; empty when unusable.
+    std::string GetValue();
+    // Text to value bytes by the value type. Unreadable texts give the type's fallback bytes;
+    // raises Exception when the result does not fit the record (a value over MaxValueLength
+    // bytes, more than 16 source-route hops, a filter name over 32 bytes, more than 10 filter
+    // lines) and for unreadable numbers of a virtual route and of packet filter names and headers.
+    void SetValue(const std::string& text);
+    // Whether SetValue takes the text exactly, without a fallback or a cut: a number within the
+    // type's range, one of the choices where the parameter has any, a value that fits its type.
+    // When not, problem (if given) says why.
+    bool IsExactValueText(const std::string& text, std::string* problem = nullptr);
+
+private:
+    uint8_t Status = psNoError;
+    uint8_t LengthByte = 2;
+    uint16_t Id = 0xFFFF;
+    std::string Value;
+    std::vector<std::string> ChoiceDescriptions;
+    std::vector<std::string> ChoiceValues;
+
+    bool IsDefinedId() const;
+    // The value type without touching the status; vtNONE for an undefined identifier.
+    TKYVValueType LookUpType() const;
+    void StoreValue(const std::string& bytes);
+    std::string ValueToText(TKYVValueType type);
+    std::string TextToValue(TKYVValueType type, const std::string& text);
+    std::string DiagnosticsToText();
+    std::string TextToDiagnostics(const std::string& text);
+    bool IsExactDiagnosticsText(const std::string& text, std::string& problem);
+};

@@ -1,0 +1,74 @@
+#include "StreamString.h"
+
+#include "AtomicFile.h"
+#include "Exception.h"
+
+#include <algorithm>
+#include <cstring>
+
+void TStreamString::Clear()
+{
+    bytes_.clear();
+    position_ = 0;
+}
+
+void TStreamString::AppendBytes(const void* bytes, size_t count)
+{
+    const auto* first = static_cast<const uint8_t*>(bytes);
+    if (count > 0)
+        bytes_.insert(bytes_.end(), first, first + count);
+    position_ = bytes_.size();
+}
+
+void TStreamString::AppendText(const std::string& text)
+{
+    AppendBytes(text.data(), text.size());
+}
+
+std::string TStreamString::GetText()
+{
+    position_ = bytes_.size();
+    return std::string(bytes_.begin(), bytes_.end());
+}
+
+size_t TStreamString::ReadBytes(void* buffer, size_t count)
+{
+    if (position_ >= bytes_.size())
+        return 0;
+    const size_t available = std::min(count, bytes_.size() - position_);
+    std::memcpy(buffer, bytes_.data() + position_, available);
+    position_ += available;
+    return available;
+}
+
+uint8_t TStreamString::GetByte(size_t offset)
+{
+    position_ = offset;
+    uint8_t byte = 0;
+    if (ReadBytes(&byte, 1) != 1)
+        throw Exception("Stream read error");
+    return byte;
+}
+
+void TStreamString::LoadFromFile(const std::string& path)
+{
+    std::string bytes;
+    std::string error;
+    switch (ReadWholeFile(path, bytes, &error)) {
+    case TFileReadResult::Read:
+        break;
+    case TFileReadResult::Missing:
+        throw Exception("Cannot open file \"" + path + "\". No such file or directory");
+    case TFileReadResult::Failed:
+        throw Exception("Cannot open file \"" + path + "\". " + error);
+    }
+    bytes_.assign(bytes.begin(), bytes.end());
+    position_ = 0;
+}
+
+void TStreamString::SaveToFile(const std::string& path) const
+{
+    std::string error;
+    if (!WriteFileAtomically(path, std::string(bytes_.begin(), bytes_.end()), &error))
+        throw Exception("Cannot create file \"" + path + "\". " + error);
+}

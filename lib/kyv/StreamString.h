@@ -1,0 +1,38 @@
+#pragma once
+// A growable in-memory byte stream with a current position and text access; the compressor and
+// the protected-file container do their work in it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TStreamString
+{
+public:
+    size_t Size() const { return bytes_.size(); }
+    size_t Position() const { return position_; }
+    void Clear();
+    // Any offset is accepted; reading beyond the end gives nothing.
+    void SetPosition(size_t position) { position_ = position; }
+
+    void AppendBytes(const void* bytes, size_t count);
+    void AppendText(const std::string& text);
+    // The whole content, zero bytes included; leaves the position at the end.
+    std::string GetText();
+    // Reads up to count bytes from the position on; returns how many it read.
+    size_t ReadBytes(void* buffer, size_t count);
+    // Raises Exception "Stream read error" for an offset at or beyond the end.
+    uint8_t GetByte(size_t offset);
+
+    uint8_t* Memory() { return bytes_.data(); }
+    const uint8_t* Memory() const { return bytes_.data(); }
+
+    // Raises Exception when the file cannot be read; the content is then unchanged.
+    void LoadFromFile(const std::string& path);
+    // Replaces the file as a whole: a failed save raises and leaves the old file as it was.
+    void SaveToFile(const std::string& path) const;
+
+private:
+    std::vector<uint8_t> bytes_;
+    size_t position_ = 0;
+};

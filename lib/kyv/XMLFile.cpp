@@ -1,0 +1,410 @@
+#include "XMLFile.h"
+
+#include "StreamString.h"
+#include "SysUtils.h"
+
+namespace {
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// Names and values may hold any byte; these five would break the one-item-per-line layout.
+std::string EncodeText(const std::string& text)
+{
+    std::string encoded;
+    encoded.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': encoded += "&amp;"; break;
+        case '<': encoded += "&lt;"; break;
+        case '>': encoded += "&gt;"; break;
+        case '\r': encoded += "&#13;"; break;
+        case '\n': encoded += "&#10;"; break;
+        default: encoded += c;
+        }
+    }
+    return encoded;
+}
+
+std::string DecodeText(const std::string& text)
+{
+    static const struct {
+        const char* entity;
+        char character;
+    } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&#13;", '\r'}, {"&#10;", '\n'}};
+
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        bool replaced = false;
+        if (text[pos] == '&') {
+            for (const auto& e : kEntities) {
+                const std::string_view entity(e.entity);
+                if (text.compare(pos, entity.size(), entity) == 0) {
+                    decoded += e.character;
+                    pos += entity.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            decoded += text[pos++];
+    }
+    return decoded;
+}
+
+// Text between the first `open` and the next `close` after it.
+std::string TextBetween(const std::string& line, char open, char close)
+{
+    const size_t start = line.find(open);
+    if (start == std::string::npos)
+        return "";
+    const size_t end = line.find(close, start + 1);
+    if (end == std::string::npos)
+        return "";
+    return line.substr(start + 1, end - start - 1);
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A break is CR, LF or CR LF; a break at the very end opens no further line.
+TXMLLines SplitLines(const std::string& text)
+{
+    TXMLLines lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n')
+            ++start;
+    }
+    return lines;
+}
+
+std::string JoinLines(const TXMLLines& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+// The first element or value line of the list whose name equals name exactly.
+template <class T>
+T* FindByName(const TDynamicList<T>& list, const std::string& name)
+{
+    for (uint32_t i = 0; i < list.u32GetCount(); ++i) {
+        T* item = list.pGetAt(i);
+        if (item->Name == name)
+            return item;
+    }
+    return nullptr;
+}
+
+TXMLNode* AppendNode(TXMLNodes& nodes, const std::string& name)
+{
+    auto* node = new TXMLNode();
+    node->Name = name;
+    nodes.strAdd(node, "");
+    return node;
+}
+
+} // namespace
+
+uint32_t CountChar(const std::string& line, const std::string& text)
+{
+    if (text.empty())
+        return 0;
+    uint32_t count = 0;
+    for (char c : line)
+        if (c == text[0])
+            ++count;
+    return count;
+}
+
+std::string TagOfLine(const std::string& line)
+{
+    return TextBetween(line, '<', '>');
+}
+
+std::string ValueOfLine(const std::string& line)
+{
+    return TextBetween(line, '>', '<');
+}
+
+TXMLLineKind ClassifyLine(const std::string& line)
+{
+    if (line.empty() || line.front() != '<' || line.back() != '>')
+        return TXMLLineKind::Other;
+    if (Contains(line, "<?"))
+        return TXMLLineKind::Other;
+    if (StartsWith(line, "<!--") && Contains(line, "-->"))
+        return TXMLLineKind::Comment;
+    if (CountChar(line, "<") == 2 && CountChar(line, ">") == 2 && Contains(line, "</"))
+        return TXMLLineKind::Value;
+    if (line.size() > 1 && line[1] == '/')
+        return TXMLLineKind::Closing;
+    return TXMLLineKind::Opening;
+}
+
+std::string ElementNameOfLine(const std::string& line)
+{
+    std::string name = line;
+    if (StartsWith(name, "</"))
+        name.erase(0, 2);
+    if (StartsWith(name, "<"))
+        name.erase(0, 1);
+    const size_t selfClose = name.find("/>");
+    if (selfClose != std::string::npos && selfClose + 2 == name.size())
+        name.erase(selfClose);
+    const size_t close = name.find('>');
+    if (close != std::string::npos && close + 1 == name.size())
+        name.erase(close);
+    return name;
+}
+
+void TrimLines(TXMLLines& lines)
+{
+    TXMLLines kept;
+    kept.reserve(lines.size());
+    for (const std::string& line : lines) {
+        size_t first = 0;
+        size_t last = line.size();
+        while (first < last && IsBlankOrTab(line[first]))
+            ++first;
+        while (last > first && IsBlankOrTab(line[last - 1]))
+            --last;
+        if (first < last)
+            kept.push_back(line.substr(first, last - first));
+    }
+    lines = std::move(kept);
+}
+
+void IndentLines(TXMLLines& lines)
+{
+    size_t depth = 0;
+    for (std::string& line : lines) {
+        if (line.empty())
+            continue;
+        const TXMLLineKind kind = ClassifyLine(line);
+        if (kind == TXMLLineKind::Closing && depth > 0)
+            --depth;
+        line.insert(0, depth, '\t');
+        if (kind == TXMLLineKind::Opening)
+            ++depth;
+    }
+}
+
+void TXMLAttribute::SetText(const std::string& line)
+{
+    Name = DecodeText(TagOfLine(line));
+    Value = DecodeText(ValueOfLine(line));
+}
+
+std::string TXMLAttribute::GetText() const
+{
+    const std::string name = EncodeText(Name);
+    return "<" + name + ">" + EncodeText(Value) + "</" + name + ">";
+}
+
+TXMLNode* TXMLNode::operator[](unsigned index) const
+{
+    return Nodes.pGetAt(index);
+}
+
+TXMLNode* TXMLNode::AddNode(const std::string& name)
+{
+    return AppendNode(Nodes, name);
+}
+
+TXMLAttribute* TXMLNode::AddAttribute(const std::string& name, const std::string& value)
+{
+    auto* attribute = new TXMLAttribute(name, value);
+    Attributes.strAdd(attribute, "");
+    return attribute;
+}
+
+TXMLAttribute* TXMLNode::AddAttribute(const std::string& name)
+{
+    return AddAttribute(name, "");
+}
+
+TXMLAttribute* TXMLNode::AddAttribute()
+{
+    return AddAttribute("", "");
+}
+
+TXMLNode* TXMLNode::GetNode(const std::string& name, bool create)
+{
+    TXMLNode* node = FindByName(Nodes, name);
+    if (!node && create)
+        node = AddNode(name);
+    return node;
+}
+
+TXMLAttribute* TXMLNode::GetAttribute(const std::string& name, bool create)
+{
+    TXMLAttribute* attribute = FindByName(Attributes, name);
+    if (!attribute && create)
+        attribute = AddAttribute(name);
+    return attribute;
+}
+
+std::string TXMLNode::strGetAttribute(const std::string& name, const std::string& defaultText) const
+{
+    const TXMLAttribute* attribute = FindByName(Attributes, name);
+    return attribute ? attribute->Value : defaultText;
+}
+
+int32_t TXMLNode::i32GetAttribute(const TXMLNode* node, const std::string& name, const std::string& defaultText)
+{
+    int32_t value = 0;
+    if (node && TryStrToInt(node->strGetAttribute(name, defaultText), value))
+        return value;
+    return StrToInt(defaultText);
+}
+
+void TXMLNode::ReadLines(const TXMLLines& lines, uint32_t& index)
+{
+    if (index >= lines.size())
+        return;
+    Name = DecodeText(ElementNameOfLine(lines[index]));
+    ++index;
+    while (index < lines.size()) {
+        switch (ClassifyLine(lines[index])) {
+        case TXMLLineKind::Closing:
+            return;
+        case TXMLLineKind::Value:
+            {
+                auto* attribute = new TXMLAttribute();
+                attribute->SetText(lines[index]);
+                Attributes.strAdd(attribute, "");
+            }
+            break;
+        case TXMLLineKind::Opening:
+            AppendNode(Nodes, "")->ReadLines(lines, index);
+            break;
+        default:
+            break;
+        }
+        ++index;
+    }
+}
+
+void TXMLNode::WriteLines(TXMLLines& lines) const
+{
+    const std::string name = EncodeText(Name);
+    if (!Name.empty())
+        lines.push_back("<" + name + ">");
+    for (uint32_t i = 0; i < Attributes.u32GetCount(); ++i)
+        lines.push_back(Attributes.pGetAt(i)->GetText());
+    for (uint32_t i = 0; i < Nodes.u32GetCount(); ++i)
+        Nodes.pGetAt(i)->WriteLines(lines);
+    if (!Name.empty())
+        lines.push_back("</" + name + ">");
+}
+
+void TXMLFile::Clear()
+{
+    Nodes.vClear();
+}
+
+void TXMLFile::LoadFromFile(const std::string& path)
+{
+    TStreamString content;
+    content.LoadFromFile(path);
+    Clear();
+    Lines.clear();
+    LoadFromText(content.GetText());
+}
+
+void TXMLFile::LoadFromText(const std::string& text)
+{
+    if (!text.empty())
+        Lines = SplitLines(text);
+    TrimLines(Lines);
+    Parse();
+}
+
+void TXMLFile::Parse()
+{
+    Nodes.vClear();
+    lineTotal_ = static_cast<uint32_t>(Lines.size());
+    for (lineIndex_ = 0; lineIndex_ < Lines.size(); ++lineIndex_) {
+        if (ClassifyLine(Lines[lineIndex_]) == TXMLLineKind::Opening)
+            AppendNode(Nodes, "")->ReadLines(Lines, lineIndex_);
+    }
+}
+
+void TXMLFile::SaveToFile(const std::string& path)
+{
+    TStreamString content;
+    content.AppendText(strGetAsText());
+    content.SaveToFile(path);
+}
+
+std::string TXMLFile::strGetAsText()
+{
+    BuildLines();
+    IndentLines(Lines);
+    return JoinLines(Lines);
+}
+
+void TXMLFile::BuildLines()
+{
+    Lines.clear();
+    for (uint32_t i = 0; i < Nodes.u32GetCount(); ++i)
+        Nodes.pGetAt(i)->WriteLines(Lines);
+}
+
+TXMLNode* TXMLFile::operator[](unsigned index) const
+{
+    return Nodes.pGetAt(index);
+}
+
+TXMLNode* TXMLFile::operator[](const std::string& name) const
+{
+    return FindByName(Nodes, name);
+}
+
+TXMLNode* TXMLFile::AddNode(const std::string& name)
+{
+    return AppendNode(Nodes, name);
+}
+
+TXMLNode* TXMLFile::AddNode(TXMLNode* parent)
+{
+    return AppendNode(parent ? parent->Nodes : Nodes, "");
+}
+
+TXMLNode* TXMLFile::GetNode(const std::string& name, bool create)
+{
+    for (uint32_t i = 0; i < Nodes.u32GetCount(); ++i) {
+        TXMLNode* top = Nodes.pGetAt(i);
+        if (top->Name == name)
+            return top;
+        if (TXMLNode* child = top->GetNode(name, false))
+            return child;
+    }
+    return create ? AddNode(name) : nullptr;
+}
+
+TXMLAttribute* TXMLFile::AddAttribute(const std::string& elementName)
+{
+    TXMLNode* node = (*this)[elementName];
+    return node ? node->AddAttribute() : nullptr;
+}
+
+uint32_t TXMLFile::u32GetProgressStatus() const
+{
+    if (lineTotal_ == 0)
+        return 0;
+    return static_cast<uint32_t>(static_cast<uint64_t>(lineIndex_) * 100 / lineTotal_);
+}

@@ -1,0 +1,321 @@
+#include "KYVFilterFile.h"
+
+#include "Exception.h"
+#include "ScriptedUserInteraction.h"
+#include "support/FileSizeLimit.h"
+#include "support/ScratchFolder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+const std::string kFixtures = std::string(TIRAX_TEST_SOURCE_DIR) + "/tests/fixtures/filters/";
+
+std::set<std::string> FolderEntries(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TKYVFilterLine Line(const char* type, int number, uint8_t position, std::vector<uint8_t> values)
+{
+    TKYVFilterLine line;
+    line.SetType(type, number);
+    line.SetPosition(position);
+    if (!values.empty())
+        line.SetValue1(values[0]);
+    if (values.size() > 1)
+        line.SetValue2(values[1]);
+    line.SetValueCount(static_cast<uint8_t>(values.size()));
+    return line;
+}
+
+// A filter using every field, different for each seed.
+std::unique_ptr<TKYVFilter> RichFilter(int seed)
+{
+    auto filter = std::make_unique<TKYVFilter>();
+    filter->SetId(seed * 11);
+    filter->SetName("F\xE9ltro #" + std::to_string(seed) + " <a&b>");
+    filter->FrameLength = 20 + seed;
+    filter->ClearAttributes();
+    filter->SetAttribute(0x2, 1);
+    filter->SetAttribute(static_cast<uint16_t>(0x100 << (seed % 2)), 1);
+    filter->SetAttribute(0x8000, 1);
+    filter->SetMaxLen(static_cast<uint16_t>(1000 + seed));
+    filter->SetSendTo(static_cast<uint16_t>(0xFF00 + seed));
+    filter->SetOffset(static_cast<int8_t>(-seed));
+    filter->SetDiscard(static_cast<uint8_t>(250 - seed));
+    filter->SetEndCharCount(2);
+    filter->SetEndChar(0, 0x0D);
+    filter->SetEndChar(1, static_cast<uint8_t>(0x80 + seed));
+    filter->SetDiscardFromStart(static_cast<uint8_t>(seed));
+    filter->Extension[5] = 0xFE;
+    filter->AddLine(Line("length", 2, static_cast<uint8_t>(9 + seed), {}));
+    filter->AddLine(Line("addr", 1, 3, {static_cast<uint8_t>(seed)}));
+    filter->AddLine(Line("start", 1, 0, {0x02, 0xF0}));
+    return filter;
+}
+
+std::unique_ptr<TKYVFilterSet> SetOf(const std::string& name, uint8_t kinds, std::vector<int> seeds)
+{
+    auto set = std::make_unique<TKYVFilterSet>();
+    set->Name = name;
+    set->EntryKind = kinds & 1;
+    set->DisplayFormat = kinds % 3;
+    for (int seed : seeds)
+        set->AddFilter(RichFilter(seed));
+    return set;
+}
+
+void ExpectSameFile(const TKYVFilterFile& actual, const TKYVFilterFile& expected)
+{
+    EXPECT_EQ(actual.Comment, expected.Comment);
+    ASSERT_EQ(actual.GetSetCount(), expected.GetSetCount());
+    for (int s = 0; s < expected.GetSetCount(); ++s) {
+        const TKYVFilterSet& a = *actual.GetSet(s);
+        const TKYVFilterSet& e = *expected.GetSet(s);
+        SCOPED_TRACE("set " + e.Name);
+        EXPECT_EQ(a.Name, e.Name);
+        EXPECT_EQ(a.EntryKind, e.EntryKind);
+        EXPECT_EQ(a.DisplayFormat, e.DisplayFormat);
+        ASSERT_EQ(a.GetFilterCount(), e.GetFilterCount());
+        for (int f = 0; f < e.GetFilterCount(); ++f) {
+            SCOPED_TRACE(f);
+            EXPECT_EQ(a.GetFilter(f)->Header, e.GetFilter(f)->Header);
+            EXPECT_EQ(a.GetFilter(f)->Lines, e.GetFilter(f)->Lines);
+            EXPECT_EQ(a.GetFilter(f)->Extension, e.GetFilter(f)->Extension);
+            EXPECT_EQ(a.GetFilter(f)->GetName(), e.GetFilter(f)->GetName());
+            EXPECT_EQ(a.GetFilter(f)->GetId(), e.GetFilter(f)->GetId());
+            EXPECT_EQ(a.GetFilter(f)->FrameLength, e.GetFilter(f)->FrameLength);
+        }
+    }
+}
+
+// Three sets (two, none and three filters) and a comment with characters XML reserves.
+std::unique_ptr<TKYVFilterFile> SampleFile(const std::string& comment)
+{
+    auto file = std::make_unique<TKYVFilterFile>();
+    file->Comment = comment;
+    file->AddSet(SetOf("Modbus \"RTU\"", 0, {1, 2}));
+    file->AddSet(SetOf("Empty", 1, {}));
+    file->AddSet(SetOf("Pelko", 2, {3, 4, 5}));
+    return file;
+}
+
+class FilterFiles : public testing::Test {
+protected:
+    std::shared_ptr<ScriptedUserInteraction> ui = std::make_shared<ScriptedUserInteraction>();
+    ScopedUserInteraction installed{ui};
+    ScratchFolder folder;
+
+    // Writes the file's text under name and loads it into a new file object.
+    std::unique_ptr<TKYVFilterFile> WriteAndLoad(const TKYVFilterFile& file, const std::string& name)
+    {
+        folder.WriteFile(name, file.GetText());
+        auto loaded = std::make_unique<TKYVFilterFile>();
+        EXPECT_TRUE(loaded->LoadFromFile(folder.File(name)));
+        return loaded;
+    }
+};
+
+TEST_F(FilterFiles, SeveralSetsWrittenAndReadBackFieldByField)
+{
+    const auto written = SampleFile("Plant <3> & \xB5-controllers");
+    const auto loaded = WriteAndLoad(*written, "plant.xml");
+    ExpectSameFile(*loaded, *written);
+    EXPECT_EQ(loaded->GetText(), written->GetText());
+    EXPECT_FALSE(loaded->IsModified());
+    EXPECT_EQ(loaded->GetPath(), folder.File("plant.xml"));
+    EXPECT_EQ(loaded->GetDirectory(), folder.Path() + "/");
+    EXPECT_EQ(loaded->GetCaption(), "plant.xml");
+    EXPECT_TRUE(ui->Calls().empty());
+}
+
+TEST_F(FilterFiles, FileText)
+{
+    TKYVFilterFile file;
+    EXPECT_EQ(file.GetText(), "\r\n<PacketFilterFile>\r\n<Comment></Comment>\r\n\r\n</PacketFilterFile>");
+    file.Comment = "a<b>&c \"d\"";
+    file.AddSet(std::make_unique<TKYVFilterSet>());
+    EXPECT_EQ(file.GetHeadText(), "\r\n<PacketFilterFile>\r\n<Comment>a&lt;b&gt;&amp;c \"d\"</Comment>\r\n");
+    EXPECT_EQ(file.GetTailText(), "\r\n</PacketFilterFile>");
+    EXPECT_EQ(file.GetText(), file.GetHeadText() + file.GetSet(0)->GetText() + file.GetTailText());
+}
+
+TEST_F(FilterFiles, TextsReadBackUnchanged)
+{
+    for (const std::string text : {" padded ", "   ", "two\r\nlines\ttab", "caf\xE9", "", "x]]>y"}) {
+        SCOPED_TRACE(text);
+        TKYVFilterFile file;
+        file.Comment = text;
+        file.AddSet(SetOf(text, 0, {1}))->GetFilter(0)->SetName(text);
+        TKYVFilterFile again;
+        ASSERT_TRUE(again.LoadFromText(file.GetText()));
+        ExpectSameFile(again, file);
+        EXPECT_EQ(again.GetText(), file.GetText());
+    }
+}
+
+TEST_F(FilterFiles, FolderIsLoadedListedChangedAndSaved)
+{
+    folder.WriteFile("b.xml", SampleFile("B")->GetText());
+    folder.WriteFile("A.XML", SampleFile("A")->GetText());
+    folder.WriteFile("notes.txt", SampleFile("not *.xml")->GetText());
+    folder.WriteFile("broken.xml", "<PacketFilterFile><Comment>x</PacketFilterFile>");
+    folder.WriteFile("other.xml", "<?xml version='1.0'?><Settings><PacketFilterFile/></Settings>");
+    folder.WriteFile("bad.xml", "<PacketFilterFile><PacketFilterSet name='n' format='byte'/></PacketFilterFile>");
+    std::filesystem::create_directory(folder.File("dir.xml"));
+
+    TKYVFilterFileCollection collection;
+    collection.LoadDirectory(folder.Path() + "/");
+    ASSERT_EQ(collection.GetFileCount(), 2);
+    EXPECT_EQ(collection.GetFile(0)->GetCaption(), "A.XML");
+    EXPECT_EQ(collection.GetFile(1)->GetCaption(), "b.xml");
+    EXPECT_EQ(collection.GetFile(2), nullptr);
+    EXPECT_FALSE(collection.IsModified());
+    // Only the filter file whose content cannot be read is reported.
+    ASSERT_EQ(ui->Texts().size(), 1u);
+    EXPECT_EQ(ui->Texts()[0], "Something wrong with the XML file: " + folder.File("bad.xml") + "\r\nAttribute entry is missing in PacketFilterSet");
+
+    TKYVFilterFile& b = *collection.GetFile(1);
+    b.GetSet(2)->GetFilter(1)->SetName("renamed");
+    b.GetSet(0)->EntryKind = 1;
+    b.RemoveSet(b.GetSet(1));
+    b.Comment = "changed";
+    EXPECT_TRUE(b.IsModified());
+    EXPECT_TRUE(collection.IsModified());
+    EXPECT_EQ(b.GetCaption(), "b.xml *");
+    ASSERT_TRUE(b.SaveToFile());
+    EXPECT_FALSE(collection.IsModified());
+    EXPECT_EQ(b.GetCaption(), "b.xml");
+    EXPECT_EQ(folder.ReadFile("b.xml"), b.GetText());
+
+    TKYVFilterFileCollection reloaded;
+    reloaded.LoadDirectory(folder.Path()); // a folder without its trailing '/' is taken too
+    ASSERT_EQ(reloaded.GetFileCount(), 2);
+    ExpectSameFile(*reloaded.GetFile(1), b);
+    ExpectSameFile(*reloaded.GetFile(0), *collection.GetFile(0));
+    EXPECT_EQ(FolderEntries(folder.Path()),
+              (std::set<std::string>{"A.XML", "b.xml", "notes.txt", "broken.xml", "other.xml", "bad.xml", "dir.xml"}));
+}
+
+TEST_F(FilterFiles, FolderWithoutFilterFilesKeepsTheCollection)
+{
+    folder.WriteFile("a.xml", SampleFile("A")->GetText());
+    TKYVFilterFileCollection collection;
+    collection.LoadDirectory(folder.Path() + "/");
+    ASSERT_EQ(collection.GetFileCount(), 1);
+
+    ScratchFolder other;
+    other.WriteFile("readme.txt", "no filters here");
+    collection.LoadDirectory(other.Path() + "/");
+    collection.LoadDirectory(other.Path() + "/missing/");
+    collection.LoadDirectory("");
+    EXPECT_EQ(collection.GetFileCount(), 1);
+
+    // A folder that has "*.xml" names but no filter file empties it.
+    other.WriteFile("broken.xml", "<");
+    collection.LoadDirectory(other.Path() + "\\");
+    EXPECT_EQ(collection.GetFileCount(), 0);
+    EXPECT_TRUE(ui->Calls().empty());
+}
+
+TEST_F(FilterFiles, HeaderOfTheEditorTemplateIsDroppedOnWriting)
+{
+    TKYVFilterFile file;
+    ASSERT_TRUE(file.LoadFromFile(kFixtures + "Serial.xml"));
+    EXPECT_EQ(file.Comment, "Serial protocols of the plant");
+    ASSERT_EQ(file.GetSetCount(), 1);
+    ASSERT_EQ(file.GetSet(0)->GetFilterCount(), 1);
+    EXPECT_EQ(file.GetSet(0)->GetFilter(0)->GetMaxLen(), 256);
+    EXPECT_EQ(file.GetSet(0)->GetAddressLineCount(), 1);
+    EXPECT_EQ(file.GetText().rfind("\r\n<PacketFilterFile>\r\n<Comment>Serial protocols of the plant</Comment>\r\n", 0), 0u);
+    EXPECT_FALSE(file.IsModified());
+
+    TKYVFilterFile fresh;
+    ASSERT_TRUE(fresh.LoadFromFile(kFixtures + "NewFilterFile1.xml"));
+    EXPECT_EQ(fresh.Comment, "");
+    EXPECT_EQ(fresh.GetSetCount(), 0);
+    EXPECT_EQ(fresh.GetText(), "\r\n<PacketFilterFile>\r\n<Comment></Comment>\r\n\r\n</PacketFilterFile>");
+}
+
+TEST_F(FilterFiles, FilesThatAreNoFilterFilesGiveFalseSilently)
+{
+    folder.WriteFile("broken.xml", "<PacketFilterFile>");
+    folder.WriteFile("other.xml", "<Other/>");
+    folder.WriteFile("empty.xml", "");
+    for (const char* name : {"missing.xml", "broken.xml", "other.xml", "empty.xml"}) {
+        SCOPED_TRACE(name);
+        TKYVFilterFile file;
+        EXPECT_FALSE(file.LoadFromFile(folder.File(name)));
+        EXPECT_EQ(file.GetPath(), "");
+    }
+    EXPECT_TRUE(ui->Calls().empty());
+    TKYVFilterFile file;
+    EXPECT_THROW(file.LoadFromText("<PacketFilterFile>"), Exception);
+    EXPECT_FALSE(file.LoadFromText("<Other/>"));
+}
+
+TEST_F(FilterFiles, AFailedSaveKeepsTheOldFileAndStaysModified)
+{
+    const auto loaded = WriteAndLoad(*SampleFile("old"), "a.xml");
+    const std::string old = folder.ReadFile("a.xml");
+    loaded->Comment = std::string(old.size() * 2, 'x');
+    {
+        const ScopedFileSizeLimit fullDisk(old.size());
+        EXPECT_FALSE(loaded->SaveToFile());
+    }
+    EXPECT_EQ(folder.ReadFile("a.xml"), old);
+    EXPECT_TRUE(loaded->IsModified());
+    EXPECT_EQ(FolderEntries(folder.Path()), std::set<std::string>{"a.xml"});
+    EXPECT_TRUE(ui->Calls().empty());
+
+    chmod(folder.File("a.xml").c_str(), 0444);
+    EXPECT_FALSE(loaded->SaveToFile());
+    EXPECT_EQ(ui->Texts(), std::vector<std::string>{"File is write protected"});
+    EXPECT_EQ(folder.ReadFile("a.xml"), old);
+    EXPECT_TRUE(loaded->IsModified());
+}
+
+TEST_F(FilterFiles, RenameStaysInTheFolderAndReplacesNothing)
+{
+    const auto file = WriteAndLoad(*SampleFile("a"), "a.xml");
+    folder.WriteFile("taken.xml", "keep me");
+    for (const char* name : {"", ".", "..", "sub/b.xml", "../b.xml", "/tmp/b.xml", "taken.xml"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(file->Rename(name));
+        EXPECT_EQ(file->GetPath(), folder.File("a.xml"));
+    }
+    EXPECT_FALSE(file->Rename(std::string("b\0/x", 4)));
+    EXPECT_EQ(folder.ReadFile("taken.xml"), "keep me");
+    EXPECT_TRUE(file->Rename("a.xml"));
+    EXPECT_TRUE(file->Rename("b.xml"));
+    EXPECT_EQ(file->GetPath(), folder.File("b.xml"));
+    EXPECT_EQ(FolderEntries(folder.Path()), (std::set<std::string>{"b.xml", "taken.xml"}));
+    file->Comment = "new";
+    EXPECT_EQ(file->GetCaption(), "b.xml *");
+    ASSERT_TRUE(file->SaveToFile());
+    EXPECT_EQ(folder.ReadFile("b.xml"), file->GetText());
+}
+
+TEST_F(FilterFiles, SetsAreOwnedAndRemovedOnlyWhenPresent)
+{
+    TKYVFilterFile file;
+    TKYVFilterSet* first = file.AddSet(std::make_unique<TKYVFilterSet>());
+    file.AddSet(std::make_unique<TKYVFilterSet>())->Name = "second";
+    const TKYVFilterSet stranger;
+    file.RemoveSet(&stranger);
+    EXPECT_EQ(file.GetSetCount(), 2);
+    file.RemoveSet(first);
+    ASSERT_EQ(file.GetSetCount(), 1);
+    EXPECT_EQ(file.GetSet(0)->Name, "second");
+    EXPECT_EQ(file.GetSet(1), nullptr);
+    EXPECT_EQ(file.GetSet(-1), nullptr);
+}
+
+} // namespace

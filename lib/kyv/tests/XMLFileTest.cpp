@@ -1,0 +1,375 @@
+#include "XMLFile.h"
+
+#include "Exception.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The tree as one text, so that two trees compare in one assertion and a failure shows both.
+std::string Dump(const TXMLNode& node, int depth = 0)
+{
+    const std::string indent(static_cast<size_t>(depth) * 2, ' ');
+    std::string out = indent + "[" + node.Name + "]\n";
+    for (uint32_t i = 0; i < node.Attributes.u32GetCount(); ++i) {
+        const TXMLAttribute* a = node.Attributes.pGetAt(i);
+        out += indent + "  " + a->Name + "=" + a->Value + "|\n";
+    }
+    for (uint32_t i = 0; i < node.Nodes.u32GetCount(); ++i)
+        out += Dump(*node[i], depth + 1);
+    return out;
+}
+
+std::string Dump(const TXMLFile& file)
+{
+    std::string out;
+    for (uint32_t i = 0; i < file.Nodes.u32GetCount(); ++i)
+        out += Dump(*file[i]);
+    return out;
+}
+
+// A document in the form the writer produces: tabs per depth, value lines first, CR LF everywhere.
+const std::string kSystemText =
+    "<System>\r\n"
+    "\t<Name>North ridge</Name>\r\n"
+    "\t<ID>12</ID>\r\n"
+    "\t<Empty></Empty>\r\n"
+    "\t<Network>\r\n"
+    "\t\t<Name>Net 1</Name>\r\n"
+    "\t\t<Modem>\r\n"
+    "\t\t\t<Address>3</Address>\r\n"
+    "\t\t</Modem>\r\n"
+    "\t</Network>\r\n"
+    "</System>\r\n"
+    "<FileInfo>\r\n"
+    "\t<Version>2</Version>\r\n"
+    "</FileInfo>\r\n";
+
+TEST(XMLFileTest, ReadsAndWritesTheWrittenFormByteForByte)
+{
+    TXMLFile file;
+    file.LoadFromText(kSystemText);
+    EXPECT_EQ(Dump(file),
+              "[System]\n  Name=North ridge|\n  ID=12|\n  Empty=|\n"
+              "  [Network]\n    Name=Net 1|\n    [Modem]\n      Address=3|\n"
+              "[FileInfo]\n  Version=2|\n");
+    EXPECT_EQ(file.strGetAsText(), kSystemText);
+
+    TXMLFile built;
+    TXMLNode* system = built.AddNode("System");
+    system->AddAttribute("Name", "North ridge");
+    system->AddAttribute("ID", "12");
+    system->AddAttribute("Empty");
+    TXMLNode* network = system->AddNode("Network");
+    network->AddAttribute("Name", "Net 1");
+    network->AddNode("Modem")->AddAttribute("Address", "3");
+    built.AddNode("FileInfo")->AddAttribute("Version", "2");
+    EXPECT_EQ(built.strGetAsText(), kSystemText);
+}
+
+TEST(XMLFileTest, IdentifierFileRoundTripsUnchanged)
+{
+    const std::string path = std::string(TIRAX_TEST_DATA_DIR) + "/VarovUZA.ID";
+    TXMLFile file;
+    file.LoadFromFile(path);
+    ASSERT_NE(file["VAROVUZA_ID"], nullptr);
+    EXPECT_EQ(file.strGetAsText(), ReadFile(path));
+    EXPECT_EQ(file.u32GetProgressStatus(), 100u);
+}
+
+TEST(XMLFileTest, EveryKindOfLineIsReadAsDocumented)
+{
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n"
+        "   \t\n"
+        "<!-- a comment at the top -->\n"
+        "<Loose>dropped at the top level</Loose>\n"
+        "</Stray>\n"
+        "plain text line\n"
+        "  <Root>\t \r\n"
+        "<Spaced>  a = b\tc  </Spaced>\r"
+        "\t\t<Blank></Blank>\n"
+        "<!-- inside -->\n"
+        "just text\n"
+        "<Self/>\n"
+        "<Inner>x</Inner>\n"
+        "</Self>\n"
+        "<Name with blanks=1>\n"
+        "</Whatever>\n"
+        "<Late>after children</Late>\n"
+        "</Root>\n";
+    TXMLFile file;
+    file.LoadFromText(text);
+    // Value lines of an element come first on writing, so the late one moves up.
+    const std::string tree =
+        "[Root]\n  Spaced=  a = b\tc  |\n  Blank=|\n  Late=after children|\n"
+        "  [Self]\n    Inner=x|\n"
+        "  [Name with blanks=1]\n";
+    EXPECT_EQ(Dump(file), tree);
+
+    TXMLFile again;
+    again.LoadFromText(file.strGetAsText());
+    EXPECT_EQ(Dump(again), tree);
+    EXPECT_EQ(again.strGetAsText(), file.strGetAsText());
+}
+
+TEST(XMLFileTest, ReservedCharactersSurviveARoundTrip)
+{
+    const std::string tricky[] = {
+        "Relay <North>", "a > b", "Tom & Jerry", "line one\r\nline two", "cr\ronly", "lf\nonly",
+        "&amp; typed literally", "&lt;&gt;&#13;&#10;", "& alone", "</Name>", "<Name>", "trailing &",
+    };
+    TXMLFile file;
+    TXMLNode* root = file.AddNode("Root");
+    for (const std::string& value : tricky)
+        root->AddAttribute("V", value);
+    root->AddAttribute("Name<&>\r\n", "odd name");
+    root->AddNode("Child<1>")->AddAttribute("After", "still here");
+    root->AddAttribute("Last", "fine");
+
+    const std::string text = file.strGetAsText();
+    EXPECT_EQ(file.Lines.size(), std::size(tricky) + 7); // each item stays on its own line
+    for (const std::string& line : file.Lines) {
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        EXPECT_NE(ClassifyLine(line.substr(line.find('<'))), TXMLLineKind::Other) << line;
+    }
+    EXPECT_NE(text.find("\t<V>Relay &lt;North&gt;</V>\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\t<V>line one&#13;&#10;line two</V>\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\t<V>&amp;amp; typed literally</V>\r\n"), std::string::npos);
+
+    TXMLFile again;
+    again.LoadFromText(text);
+    EXPECT_EQ(Dump(again), Dump(file));
+    EXPECT_EQ(again.strGetAsText(), text);
+}
+
+TEST(XMLFileTest, DecodesOnlyTheFiveEntities)
+{
+    TXMLFile file;
+    file.LoadFromText("<R>\n<V>&quot;&#65;&amp&AMP;&lt;x&gt;&#13;&#10;</V>\n</R>\n");
+    EXPECT_EQ(file[0u]->strGetAttribute("V", "?"), "&quot;&#65;&amp&AMP;<x>\r\n");
+}
+
+TEST(XMLFileTest, ClassifiesLines)
+{
+    const struct {
+        const char* line;
+        TXMLLineKind kind;
+        const char* name; // ElementNameOfLine for opening and closing lines
+    } cases[] = {
+        {"<a>", TXMLLineKind::Opening, "a"},
+        {"</a>", TXMLLineKind::Closing, "a"},
+        {"<a/>", TXMLLineKind::Opening, "a"},
+        {"<a b=\"1\">", TXMLLineKind::Opening, "a b=\"1\""},
+        {"<a>v</a>", TXMLLineKind::Value, nullptr},
+        {"<a></a>", TXMLLineKind::Value, nullptr},
+        {"<a>x<y</a>", TXMLLineKind::Opening, "a>x<y</a>"},
+        {"<?xml version=\"1.0\"?>", TXMLLineKind::Other, nullptr},
+        {"<a><?b></a>", TXMLLineKind::Other, nullptr},
+        {"<!-- note -->", TXMLLineKind::Comment, nullptr},
+        {"<!-- open", TXMLLineKind::Other, nullptr},
+        {"text", TXMLLineKind::Other, nullptr},
+        {"<a", TXMLLineKind::Other, nullptr},
+        {"a>", TXMLLineKind::Other, nullptr},
+        {"<>", TXMLLineKind::Opening, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ClassifyLine(c.line), c.kind);
+        if (c.name) {
+            EXPECT_EQ(ElementNameOfLine(c.line), c.name);
+        }
+    }
+    EXPECT_EQ(TagOfLine("<Name>v</Name>"), "Name");
+    EXPECT_EQ(ValueOfLine("<Name> v </Name>"), " v ");
+    EXPECT_EQ(CountChar("a<b<c", "<x"), 2u);
+    EXPECT_EQ(CountChar("a<b<c", ""), 0u);
+}
+
+TEST(XMLFileTest, TrimsAndIndentsLines)
+{
+    TXMLLines lines = {" \t<a>\t", "", "   ", "x y", "\v<b>\v"};
+    TrimLines(lines);
+    EXPECT_EQ(lines, (TXMLLines{"<a>", "x y", "\v<b>\v"}));
+
+    lines = {"</x>", "<a>", "<v>1</v>", "", "<b>", "text", "</b>", "</a>", "</a>", "<c>"};
+    IndentLines(lines);
+    EXPECT_EQ(lines, (TXMLLines{"</x>", "<a>", "\t<v>1</v>", "", "\t<b>", "\t\ttext", "\t</b>", "</a>", "</a>", "<c>"}));
+}
+
+TEST(XMLFileTest, UnnamedElementsWriteOnlyTheirContent)
+{
+    TXMLFile file;
+    TXMLNode* top = file.AddNode(nullptr);
+    EXPECT_EQ(file.Nodes.u32GetCount(), 1u);
+    top->AddAttribute("Dropped", "1");
+    file.AddNode("Named")->AddAttribute("Kept", "2");
+    TXMLNode* inner = file.AddNode(top);
+    EXPECT_EQ(top->Nodes.u32GetCount(), 1u);
+    inner->AddNode("Child")->AddAttribute("Deep", "3");
+
+    file.LoadFromText(file.strGetAsText());
+    EXPECT_EQ(Dump(file), "[Child]\n  Deep=3|\n[Named]\n  Kept=2|\n");
+
+    TXMLFile nested;
+    TXMLNode* outer = nested.AddNode("Outer");
+    nested.AddNode(outer)->AddAttribute("Moved", "up");
+    nested.LoadFromText(nested.strGetAsText());
+    EXPECT_EQ(Dump(nested), "[Outer]\n  Moved=up|\n");
+}
+
+TEST(XMLFileTest, MissingClosingLinesEndAtTheEnd)
+{
+    const struct {
+        const char* text;
+        const char* tree;
+        uint32_t progress;
+    } cases[] = {
+        {"<a>\n<b>\n</a>\n<v>1</v>\n", "[a]\n  v=1|\n  [b]\n", 125},
+        {"<only>\n", "[only]\n", 200},
+        {"<a>\n</a>\n<c>\n</c>\n", "[a]\n[c]\n", 100},
+        {"<a>\n<v>1</v>\n</b>\n", "[a]\n  v=1|\n", 100}, // any closing line closes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TXMLFile file;
+        file.LoadFromText(c.text);
+        EXPECT_EQ(Dump(file), c.tree);
+        EXPECT_EQ(file.u32GetProgressStatus(), c.progress);
+    }
+    EXPECT_EQ(TXMLFile().u32GetProgressStatus(), 0u);
+}
+
+TEST(XMLFileTest, FindsElementsOnTheFirstTwoLevelsOnly)
+{
+    TXMLFile file;
+    file.LoadFromText("<A>\n<B>\n<C>\n</C>\n</B>\n</A>\n<B>\n</B>\n");
+    EXPECT_EQ(file.GetNode("A", false), file[0u]);
+    EXPECT_EQ(file.GetNode("B", false), (*file[0u])[0]); // the child of A comes first
+    EXPECT_EQ(file["B"], file[1u]);                      // operator[] stays on the top level
+    EXPECT_EQ(file.GetNode("C", false), nullptr);
+    EXPECT_EQ(file[2u], nullptr);
+    EXPECT_EQ(file["C"], nullptr);
+
+    TXMLNode* created = file.GetNode("C", true);
+    EXPECT_EQ(file[2u], created);
+    EXPECT_EQ(created->Name, "C");
+    EXPECT_EQ(file.GetNode("C", true), created);
+
+    TXMLNode* a = file["A"];
+    EXPECT_EQ(a->GetNode("C", false), nullptr);
+    TXMLNode* child = a->GetNode("C", true);
+    EXPECT_EQ((*a)[1], child);
+    EXPECT_EQ((*a)[2], nullptr);
+
+    EXPECT_EQ(file.AddAttribute("Missing"), nullptr);
+    TXMLAttribute* added = file.AddAttribute("B");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(file[1u]->Attributes.pGetAt(0), added);
+    EXPECT_EQ(added->Name + added->Value, "");
+}
+
+TEST(XMLFileTest, ReadsValueLines)
+{
+    TXMLFile file;
+    file.LoadFromText("<R>\n<N>12</N>\n<N>13</N>\n<T>x</T>\n<Hex>$10</Hex>\n</R>\n");
+    TXMLNode* r = file["R"];
+    EXPECT_EQ(r->strGetAttribute("N", "d"), "12");
+    EXPECT_EQ(r->strGetAttribute("n", "d"), "d");
+    EXPECT_EQ(r->u32GetAttributeCount(), 4u);
+    EXPECT_EQ(r->GetAttribute("T", false)->Value, "x");
+    EXPECT_EQ(r->GetAttribute("Missing", false), nullptr);
+    TXMLAttribute* created = r->GetAttribute("Missing", true);
+    EXPECT_EQ(r->Attributes.pGetAt(4), created);
+    EXPECT_EQ(created->Name, "Missing");
+
+    const struct {
+        const TXMLNode* node;
+        const char* name;
+        const char* defaultText;
+        int32_t expected;
+    } cases[] = {
+        {r, "N", "5", 12},       {r, "T", "5", 5},         {r, "Missing", "-7", -7},
+        {r, "Nothing", "5", 5},  {nullptr, "N", "9", 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TXMLNode::i32GetAttribute(c.node, c.name, c.defaultText), c.expected);
+    }
+    EXPECT_THROW(TXMLNode::i32GetAttribute(r, "T", "five"), EConvertError);
+    EXPECT_THROW(TXMLNode::i32GetAttribute(nullptr, "N", ""), EConvertError);
+}
+
+TEST(XMLFileTest, EmptyTextParsesTheCurrentLinesAgain)
+{
+    TXMLFile file;
+    file.AddNode("Saved")->AddAttribute("V", "1");
+    file.strGetAsText();
+    file.Clear();
+    EXPECT_EQ(file.Nodes.u32GetCount(), 0u);
+    file.LoadFromText("");
+    EXPECT_EQ(Dump(file), "[Saved]\n  V=1|\n");
+}
+
+TEST(XMLFileTest, SavesAndLoadsFiles)
+{
+    ScratchFolder folder;
+    const std::string path = folder.File("system.xml");
+    TXMLFile file;
+    file.LoadFromText(kSystemText);
+    file.SaveToFile(path);
+    EXPECT_EQ(folder.ReadFile("system.xml"), kSystemText);
+
+    // Line breaks of any kind are read.
+    for (const char* lineBreak : {"\n", "\r", "\r\n"}) {
+        std::string text = kSystemText;
+        for (size_t pos = 0; (pos = text.find("\r\n", pos)) != std::string::npos; pos += std::strlen(lineBreak))
+            text.replace(pos, 2, lineBreak);
+        folder.WriteFile("system.xml", text);
+        TXMLFile loaded;
+        loaded.LoadFromFile(path);
+        EXPECT_EQ(loaded.strGetAsText(), kSystemText);
+    }
+
+    // A failed load keeps the document; a failed save raises.
+    EXPECT_THROW(file.LoadFromFile(folder.File("missing.xml")), Exception);
+    EXPECT_NE(file["System"], nullptr);
+    EXPECT_THROW(file.SaveToFile(folder.File("no/such/folder.xml")), Exception);
+}
+
+TEST(XMLFileTest, FailedSaveLeavesTheOldFileWhole)
+{
+    ScratchFolder folder;
+    const std::string path = folder.File("system.xml");
+    folder.WriteFile("system.xml", kSystemText);
+    TXMLFile file;
+    file.AddNode("Big")->AddAttribute("Data", std::string(100000, 'x'));
+
+    // A file size limit makes the write fail part way, as a full disk would.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    EXPECT_THROW(file.SaveToFile(path), Exception);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(folder.ReadFile("system.xml"), kSystemText);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "AtomicFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool Fail(std::string* error, const std::string& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+std::string Reason(const std::string& path, const char* step, int code)
+{
+    return "Cannot save " + path + " (" + step + "): " + std::strerror(code);
+}
+
+// The mode a plain new file would get: 0666 less the process's umask. Read from /proc because
+// umask() itself can only be read by changing it, which would race with other threads.
+mode_t NewFileMode()
+{
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
+}
+
+// A symbolic link stays a link: the file it points to is the one replaced.
+std::string ResolveTarget(const std::string& path)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+bool WriteAll(int handle, const std::string& bytes, int& code)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(handle, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            code = written < 0 ? errno : ENOSPC;
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a folder that cannot be flushed does not undo the save.
+void FlushFolder(const std::string& folder)
+{
+    const int handle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    fsync(handle);
+    close(handle);
+}
+
+} // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error)
+{
+    const std::string target = ResolveTarget(path);
+    const std::string folder = FolderOf(target);
+    std::string pattern = folder + "/." + NameOf(target) + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int handle = mkostemp(name.data(), O_CLOEXEC);
+    if (handle < 0)
+        return Fail(error, Reason(path, "creating a temporary file", errno));
+    const std::string temporary(name.data());
+
+    auto abandon = [&](const char* step, int code) {
+        if (handle >= 0)
+            close(handle);
+        unlink(temporary.c_str());
+        return Fail(error, Reason(path, step, code));
+    };
+
+    struct stat old {};
+    const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
+    if (fchmod(handle, mode) != 0)
+        return abandon("setting the file mode", errno);
+    int code = 0;
+    if (!WriteAll(handle, bytes, code))
+        return abandon("writing", code);
+    if (fsync(handle) != 0)
+        return abandon("flushing to disk", errno);
+    const int closed = close(handle);
+    handle = -1;
+    if (closed != 0)
+        return abandon("closing", errno);
+    if (rename(temporary.c_str(), target.c_str()) != 0)
+        return abandon("replacing the file", errno);
+    FlushFolder(folder);
+    return true;
+}
+
+TFileReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error)
+{
+    bytes.clear();
+    const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) {
+        if (errno == ENOENT)
+            return TFileReadResult::Missing;
+        if (error)
+            *error = "Cannot read " + path + ": " + std::strerror(errno);
+        return TFileReadResult::Failed;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = read(handle, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            if (error)
+                *error = "Cannot read " + path + ": " + std::strerror(errno);
+            close(handle);
+            bytes.clear();
+            return TFileReadResult::Failed;
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(count));
+    }
+    close(handle);
+    return TFileReadResult::Read;
+}

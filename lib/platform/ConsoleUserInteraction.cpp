@@ -1,0 +1,83 @@
+#include "ConsoleUserInteraction.h"
+
+#include "SysUtils.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+// Keeps a question and its answer together when several threads ask at once.
+std::mutex consoleLock;
+
+const char* KindText(UserInteraction::MessageKind kind)
+{
+    switch (kind) {
+    case UserInteraction::MessageKind::Error: return "Error";
+    case UserInteraction::MessageKind::Warning: return "Warning";
+    case UserInteraction::MessageKind::Confirmation: return "Confirmation";
+    case UserInteraction::MessageKind::Information: break;
+    }
+    return "Information";
+}
+
+void Write(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+bool CanAsk() { return isatty(STDIN_FILENO) == 1; }
+
+bool ReadAnswer(std::string& line)
+{
+    return static_cast<bool>(std::getline(std::cin, line));
+}
+
+} // namespace
+
+void ConsoleUserInteraction::ShowMessage(MessageKind kind, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(consoleLock);
+    Write(std::string(KindText(kind)) + ": " + text + "\n");
+}
+
+bool ConsoleUserInteraction::AskYesNo(MessageKind kind, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(consoleLock);
+    Write(std::string(KindText(kind)) + ": " + text + " [y/N] ");
+    std::string answer;
+    if (!CanAsk() || !ReadAnswer(answer)) {
+        Write("No\n");
+        return false;
+    }
+    const std::string word = Trim(answer);
+    return SameText(word, "y") || SameText(word, "yes");
+}
+
+bool ConsoleUserInteraction::InputText(const std::string& caption, const std::string& prompt, std::string& value)
+{
+    std::lock_guard<std::mutex> guard(consoleLock);
+    Write(caption + ": " + prompt + " [" + value + "] ");
+    std::string answer;
+    if (!CanAsk() || !ReadAnswer(answer)) {
+        Write("(cancelled)\n");
+        return false;
+    }
+    if (!answer.empty() && answer.back() == '\r')
+        answer.pop_back();
+    if (!answer.empty())
+        value = answer;
+    return true;
+}
+
+void ConsoleUserInteraction::EndApplication()
+{
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(1);
+}

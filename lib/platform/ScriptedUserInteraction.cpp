@@ -1,0 +1,88 @@
+#include "ScriptedUserInteraction.h"
+
+void ScriptedUserInteraction::Record(Call call)
+{
+    calls_.push_back(std::move(call));
+}
+
+void ScriptedUserInteraction::ShowMessage(MessageKind kind, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    Record({CallKind::ShowMessage, kind, text, ""});
+}
+
+bool ScriptedUserInteraction::AskYesNo(MessageKind kind, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    Record({CallKind::AskYesNo, kind, text, ""});
+    if (yesNoAnswers_.empty())
+        return false;
+    const bool answer = yesNoAnswers_.front();
+    yesNoAnswers_.pop_front();
+    return answer;
+}
+
+bool ScriptedUserInteraction::InputText(const std::string& caption, const std::string& prompt, std::string& value)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    Record({CallKind::InputText, MessageKind::Information, prompt, caption});
+    if (inputAnswers_.empty())
+        return false;
+    const std::optional<std::string> answer = inputAnswers_.front();
+    inputAnswers_.pop_front();
+    if (!answer)
+        return false;
+    value = *answer;
+    return true;
+}
+
+void ScriptedUserInteraction::EndApplication()
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    Record({CallKind::EndApplication, MessageKind::Information, "", ""});
+    ++endApplicationCount_;
+}
+
+void ScriptedUserInteraction::QueueYesNo(bool answer)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    yesNoAnswers_.push_back(answer);
+}
+
+void ScriptedUserInteraction::QueueInput(std::optional<std::string> answer)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    inputAnswers_.push_back(std::move(answer));
+}
+
+std::vector<ScriptedUserInteraction::Call> ScriptedUserInteraction::Calls() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return calls_;
+}
+
+std::vector<std::string> ScriptedUserInteraction::Texts() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::vector<std::string> texts;
+    texts.reserve(calls_.size());
+    for (const Call& call : calls_)
+        texts.push_back(call.text);
+    return texts;
+}
+
+int ScriptedUserInteraction::EndApplicationCount() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return endApplicationCount_;
+}
+
+ScopedUserInteraction::ScopedUserInteraction(std::shared_ptr<UserInteraction> hooks)
+    : previous_(SetUserInteraction(std::move(hooks)))
+{
+}
+
+ScopedUserInteraction::~ScopedUserInteraction()
+{
+    SetUserInteraction(std::move(previous_));
+}

@@ -1,0 +1,166 @@
+#include "ConsoleUserInteraction.h"
+#include "ScriptedUserInteraction.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <unistd.h>
+
+namespace {
+
+using Kind = UserInteraction::MessageKind;
+using Call = ScriptedUserInteraction::CallKind;
+
+// Standard input from /dev/null for the scope: no terminal, so nobody can answer.
+class NoTerminalInput {
+public:
+    NoTerminalInput() : saved_(dup(STDIN_FILENO))
+    {
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        close(null);
+    }
+    ~NoTerminalInput()
+    {
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+TEST(UserInteraction, ConsoleWritesMessagesAndAnswersNoWithoutATerminal)
+{
+    NoTerminalInput input;
+    testing::internal::CaptureStderr();
+    GetUserInteraction().ShowMessage(Kind::Error, "Disk full");
+    const bool yes = GetUserInteraction().AskYesNo(Kind::Confirmation, "Continue?");
+    std::string value = "old";
+    const bool confirmed = GetUserInteraction().InputText("Address", "Input", value);
+    const std::string output = testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE(yes);
+    EXPECT_FALSE(confirmed);
+    EXPECT_EQ(value, "old");
+    EXPECT_NE(output.find("Error: Disk full\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("Continue?"), std::string::npos) << output;
+}
+
+TEST(UserInteraction, ConsoleEndApplicationFlushesAndExitsWithOne)
+{
+    const std::string path = (std::filesystem::temp_directory_path() / ("tirax-end-" + std::to_string(getpid()))).string();
+    EXPECT_EXIT(
+        {
+            FILE* file = std::fopen(path.c_str(), "w");
+            std::fputs("unflushed", file);
+            ConsoleUserInteraction().EndApplication();
+        },
+        testing::ExitedWithCode(1), "");
+    std::string content;
+    std::ifstream(path) >> content;
+    std::filesystem::remove(path);
+    EXPECT_EQ(content, "unflushed");
+}
+
+TEST(UserInteraction, ScriptedHooksRecordCallsAndAnswerFromTheirQueues)
+{
+    auto scripted = std::make_shared<ScriptedUserInteraction>();
+    ScopedUserInteraction installed(scripted);
+    scripted->QueueYesNo(true);
+    scripted->QueueInput("42");
+    scripted->QueueInput(std::nullopt);
+
+    UserInteraction& hooks = GetUserInteraction();
+    hooks.ShowMessage(Kind::Warning, "careful");
+    EXPECT_TRUE(hooks.AskYesNo(Kind::Confirmation, "first?"));
+    EXPECT_FALSE(hooks.AskYesNo(Kind::Confirmation, "second?")); // queue empty: No
+    std::string value = "7";
+    EXPECT_TRUE(hooks.InputText("Address", "Input", value));
+    EXPECT_EQ(value, "42");
+    EXPECT_FALSE(hooks.InputText("Address", "Input", value)); // queued cancel
+    EXPECT_FALSE(hooks.InputText("Address", "Input", value)); // queue empty: cancel
+    EXPECT_EQ(value, "42");
+    hooks.EndApplication();
+    hooks.EndApplication();
+
+    const auto calls = scripted->Calls();
+    ASSERT_EQ(calls.size(), 8u);
+    EXPECT_EQ(calls[0].kind, Call::ShowMessage);
+    EXPECT_EQ(calls[0].messageKind, Kind::Warning);
+    EXPECT_EQ(calls[0].text, "careful");
+    EXPECT_EQ(calls[2].text, "second?");
+    EXPECT_EQ(calls[3].kind, Call::InputText);
+    EXPECT_EQ(calls[3].caption, "Address");
+    EXPECT_EQ(calls[3].text, "Input");
+    EXPECT_EQ(calls[7].kind, Call::EndApplication);
+    EXPECT_EQ(scripted->EndApplicationCount(), 2);
+}
+
+TEST(UserInteraction, ScopeRestoresThePreviousHooks)
+{
+    auto outer = std::make_shared<ScriptedUserInteraction>();
+    ScopedUserInteraction outerScope(outer);
+    {
+        auto inner = std::make_shared<ScriptedUserInteraction>();
+        ScopedUserInteraction innerScope(inner);
+        GetUserInteraction().ShowMessage(Kind::Information, "to inner");
+        EXPECT_EQ(inner->Texts(), std::vector<std::string>{"to inner"});
+    }
+    GetUserInteraction().ShowMessage(Kind::Information, "to outer");
+    EXPECT_EQ(outer->Texts(), std::vector<std::string>{"to outer"});
+}
+
+// Hooks whose question waits until the test lets it answer.
+class BlockingHooks : public ScriptedUserInteraction {
+public:
+    bool AskYesNo(MessageKind, const std::string&) override
+    {
+        std::unique_lock<std::mutex> guard(mutex_);
+        asking_ = true;
+        changed_.notify_all();
+        changed_.wait(guard, [this] { return released_; });
+        return true;
+    }
+    void WaitUntilAsking()
+    {
+        std::unique_lock<std::mutex> guard(mutex_);
+        changed_.wait(guard, [this] { return asking_; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool asking_ = false;
+    bool released_ = false;
+};
+
+TEST(UserInteraction, ReplacedHooksLiveUntilTheirCallEnds)
+{
+    auto blocking = std::make_shared<BlockingHooks>();
+    std::weak_ptr<BlockingHooks> watch = blocking;
+    auto previous = SetUserInteraction(blocking);
+    auto answer = std::async(std::launch::async, [] { return GetUserInteraction().AskYesNo(Kind::Confirmation, "?"); });
+    blocking->WaitUntilAsking();
+
+    SetUserInteraction(previous);
+    BlockingHooks* raw = blocking.get();
+    blocking.reset();
+    EXPECT_FALSE(watch.expired());
+    raw->Release();
+    EXPECT_TRUE(answer.get());
+    EXPECT_TRUE(watch.expired());
+}
+
+} // namespace

@@ -2,6 +2,8 @@
 // Settings, line events and packet modes of the package's serial-port components, with their
 // conversions to the numbers that settings files, the setup form and the device use. The serial
 // server has enumerations of the same names; this unit's live in its own namespace.
+#include "TiraxBase.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -83,11 +85,11 @@ using TdSetupDialogItems = TEnumSet<TdSetupDialogItem, 7>;
 using TdBaudRates = TEnumSet<TdBaudRate, 13>;
 using TdComPorts = TEnumSet<TdComPort, 32>;
 
-// One-character texts the package's units share.
-inline const std::string STX("\x02");
-inline const std::string ETX("\x03");
-inline const std::string CR("\r");
-inline const std::string LF("\n");
+// One-character texts the package's units share: the base library's.
+using TiraxBase::STX;
+using TiraxBase::ETX;
+using TiraxBase::CR;
+using TiraxBase::LF;
 
 int BaudRateToBps(TdBaudRate rate);
 TdBaudRate BpsToBaudRate(int bps);

@@ -124,8 +124,8 @@ private:
 };
 
 // XML helpers of the filter classes.
-// The text of an XML element's content with "&", "<", ">" (and the double quotation mark when
-// quotes is set) written as entities.
+// The text with "&", "<", ">" (and the double quotation mark when quotes is set) written as
+// entities, for element content and attribute values.
 std::string EscapeFilterXml(const std::string& text, bool quotes);
 // All text inside an element (entities resolved).
 std::string FilterElementText(const pugi::xml_node& node);

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <memory>
 #include <pugixml.hpp>
+#include <vector>
 
 namespace {
 
@@ -61,28 +62,6 @@ std::vector<std::string> XmlFileNames(const std::string& folder)
 
 } // namespace
 
-TKYVFilterSet* TKYVFilterFile::GetSet(int index) const
-{
-    if (index < 0 || index >= GetSetCount())
-        return nullptr;
-    return Sets[static_cast<size_t>(index)].get();
-}
-
-TKYVFilterSet* TKYVFilterFile::AddSet(std::unique_ptr<TKYVFilterSet> set)
-{
-    if (!set)
-        return nullptr;
-    Sets.push_back(std::move(set));
-    return Sets.back().get();
-}
-
-void TKYVFilterFile::RemoveSet(const TKYVFilterSet* set)
-{
-    const auto found = std::find_if(Sets.begin(), Sets.end(), [set](const auto& own) { return own.get() == set; });
-    if (found != Sets.end())
-        Sets.erase(found);
-}
-
 std::string TKYVFilterFile::GetHeadText() const
 {
     return kLineEnd + "<PacketFilterFile>" + kLineEnd + "<Comment>" + EscapeFilterXml(Comment, false) + "</Comment>" + kLineEnd;
@@ -96,8 +75,8 @@ std::string TKYVFilterFile::GetTailText() const
 std::string TKYVFilterFile::GetText() const
 {
     std::string text = GetHeadText();
-    for (const auto& set : Sets)
-        text += set->GetText();
+    for (int i = 0; i < GetSetCount(); ++i)
+        text += GetSet(i)->GetText();
     return text + GetTailText();
 }
 
@@ -157,7 +136,7 @@ void TKYVFilterFile::ReadFileNode(const pugi::xml_node& root)
 bool TKYVFilterFile::SaveToFile()
 {
     const std::string text = GetText();
-    if (!SaveTextSafely(FileName, text))
+    if (FileName.empty() || !SaveTextSafely(FileName, text))
         return false;
     LoadedText = text;
     return true;
@@ -192,22 +171,13 @@ std::string TKYVFilterFile::GetCaption() const
     return GetFileName() + (IsModified() ? " *" : "");
 }
 
-void TKYVFilterFileCollection::Clear()
-{
-    while (!Files.empty())
-        Files.pop_back();
-}
-
-TKYVFilterFile* TKYVFilterFileCollection::GetFile(int index) const
-{
-    if (index < 0 || index >= GetFileCount())
-        return nullptr;
-    return Files[static_cast<size_t>(index)].get();
-}
-
 bool TKYVFilterFileCollection::IsModified() const
 {
-    return std::any_of(Files.begin(), Files.end(), [](const auto& file) { return file->IsModified(); });
+    for (int i = 0; i < GetFileCount(); ++i) {
+        if (GetFile(i)->IsModified())
+            return true;
+    }
+    return false;
 }
 
 void TKYVFilterFileCollection::LoadDirectory(const std::string& folder)
@@ -222,6 +192,6 @@ void TKYVFilterFileCollection::LoadDirectory(const std::string& folder)
     for (const std::string& name : names) {
         auto file = std::make_unique<TKYVFilterFile>();
         if (file->LoadFromFile(path + name))
-            Files.push_back(std::move(file));
+            Files.Add(std::move(file));
     }
 }

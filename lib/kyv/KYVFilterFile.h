@@ -2,10 +2,10 @@
 // Packet filter files: XML files with the root element "PacketFilterFile" holding a comment and
 // filter sets; and all such files of one folder.
 #include "KYVFilterSet.h"
+#include "OwnedList.h"
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace pugi {
 class xml_document;
@@ -17,13 +17,13 @@ public:
     TKYVFilterFile(const TKYVFilterFile&) = delete;
     TKYVFilterFile& operator=(const TKYVFilterFile&) = delete;
 
-    int GetSetCount() const { return static_cast<int>(Sets.size()); }
+    int GetSetCount() const { return Sets.Count(); }
     // None for an index outside the list.
-    TKYVFilterSet* GetSet(int index) const;
+    TKYVFilterSet* GetSet(int index) const { return Sets.Get(index); }
     // The file owns the set from now on; returns it.
-    TKYVFilterSet* AddSet(std::unique_ptr<TKYVFilterSet> set);
+    TKYVFilterSet* AddSet(std::unique_ptr<TKYVFilterSet> set) { return Sets.Add(std::move(set)); }
     // Deletes the set when it is in the file; otherwise nothing.
-    void RemoveSet(const TKYVFilterSet* set);
+    void RemoveSet(const TKYVFilterSet* set) { Sets.Remove(set); }
 
     // CR LF, "<PacketFilterFile>", CR LF, "<Comment>...</Comment>", CR LF.
     std::string GetHeadText() const;
@@ -65,27 +65,26 @@ public:
 private:
     std::string FileName;
     std::string LoadedText;
-    std::vector<std::unique_ptr<TKYVFilterSet>> Sets;
+    TOwnedList<TKYVFilterSet> Sets;
 };
 
 // The filter files of one folder, in name order.
 class TKYVFilterFileCollection {
 public:
     TKYVFilterFileCollection() = default;
-    ~TKYVFilterFileCollection() { Clear(); }
     TKYVFilterFileCollection(const TKYVFilterFileCollection&) = delete;
     TKYVFilterFileCollection& operator=(const TKYVFilterFileCollection&) = delete;
 
     // Deletes every file, the last first.
-    void Clear();
-    int GetFileCount() const { return static_cast<int>(Files.size()); }
+    void Clear() { Files.Clear(); }
+    int GetFileCount() const { return Files.Count(); }
     // None for an index outside the list.
-    TKYVFilterFile* GetFile(int index) const;
+    TKYVFilterFile* GetFile(int index) const { return Files.Get(index); }
     bool IsModified() const;
     // Loads every "*.xml" file of the folder (letter case of the extension ignored) that is a
     // filter file. When the folder is missing or has no such name, the collection keeps its files.
     void LoadDirectory(const std::string& folder);
 
 private:
-    std::vector<std::unique_ptr<TKYVFilterFile>> Files;
+    TOwnedList<TKYVFilterFile> Files;
 };

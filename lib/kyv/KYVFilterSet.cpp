@@ -6,7 +6,6 @@
 #include "SysUtils.h"
 #include "TiraxBase.h"
 
-#include <algorithm>
 #include <pugixml.hpp>
 
 namespace {
@@ -40,33 +39,6 @@ uint32_t DecodeAsciiHexValue(uint32_t value)
 
 } // namespace
 
-void TKYVFilterSet::Clear()
-{
-    Filters.clear();
-}
-
-TKYVFilter* TKYVFilterSet::GetFilter(int index) const
-{
-    if (index < 0 || index >= GetFilterCount())
-        return nullptr;
-    return Filters[static_cast<size_t>(index)].get();
-}
-
-TKYVFilter* TKYVFilterSet::AddFilter(std::unique_ptr<TKYVFilter> filter)
-{
-    if (!filter)
-        return nullptr;
-    Filters.push_back(std::move(filter));
-    return Filters.back().get();
-}
-
-void TKYVFilterSet::RemoveFilter(const TKYVFilter* filter)
-{
-    const auto found = std::find_if(Filters.begin(), Filters.end(), [filter](const auto& own) { return own.get() == filter; });
-    if (found != Filters.end())
-        Filters.erase(found);
-}
-
 std::string TKYVFilterSet::GetFormatName() const
 {
     switch (DisplayFormat) {
@@ -88,8 +60,8 @@ std::string TKYVFilterSet::GetEntryName() const
 
 int TKYVFilterSet::GetAddressLineCount() const
 {
-    for (const auto& filter : Filters) {
-        const int count = filter->GetAddressLineCount();
+    for (int i = 0; i < GetFilterCount(); ++i) {
+        const int count = GetFilter(i)->GetAddressLineCount();
         if (count > 0)
             return count;
     }
@@ -98,9 +70,11 @@ int TKYVFilterSet::GetAddressLineCount() const
 
 bool TKYVFilterSet::HasEqualAddressLengths() const
 {
-    return std::all_of(Filters.begin(), Filters.end(), [this](const auto& filter) {
-        return filter->GetAddressLineCount() == Filters.front()->GetAddressLineCount();
-    });
+    for (int i = 1; i < GetFilterCount(); ++i) {
+        if (GetFilter(i)->GetAddressLineCount() != GetFilter(0)->GetAddressLineCount())
+            return false;
+    }
+    return true;
 }
 
 void TKYVFilterSet::Assign(const TKYVFilterSet* other)
@@ -108,7 +82,8 @@ void TKYVFilterSet::Assign(const TKYVFilterSet* other)
     if (!other || other == this)
         return;
     Clear();
-    for (const auto& source : other->Filters) {
+    for (int i = 0; i < other->GetFilterCount(); ++i) {
+        const TKYVFilter* source = other->GetFilter(i);
         auto copy = std::make_unique<TKYVFilter>();
         copy->CopyBinary(*source);
         copy->SetName(source->GetName());
@@ -124,8 +99,8 @@ std::string TKYVFilterSet::GetText() const
 {
     std::string text = kLineEnd + "<PacketFilterSet name=\"" + EscapeFilterXml(Name, true) + "\" format=\"" +
                        EntryKindXmlWord(EntryKind) + "\" entry=\"" + DisplayFormatXmlWord(DisplayFormat) + "\">" + kLineEnd;
-    for (const auto& filter : Filters)
-        text += filter->GetXML() + kLineEnd;
+    for (int i = 0; i < GetFilterCount(); ++i)
+        text += GetFilter(i)->GetXML() + kLineEnd;
     return text + kLineEnd + "</PacketFilterSet>" + kLineEnd;
 }
 

@@ -2,11 +2,11 @@
 // A named list of packet filters that together describe one serial protocol, with how its
 // addresses are entered (entry kind) and shown (display format).
 #include "KYVFilter.h"
+#include "OwnedList.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 class TKYVFilterSet {
 public:
@@ -15,14 +15,14 @@ public:
     TKYVFilterSet& operator=(const TKYVFilterSet&) = delete;
 
     // Deletes every filter.
-    void Clear();
-    int GetFilterCount() const { return static_cast<int>(Filters.size()); }
+    void Clear() { Filters.Clear(); }
+    int GetFilterCount() const { return Filters.Count(); }
     // None for an index outside the list.
-    TKYVFilter* GetFilter(int index) const;
+    TKYVFilter* GetFilter(int index) const { return Filters.Get(index); }
     // The set owns the filter from now on; returns it.
-    TKYVFilter* AddFilter(std::unique_ptr<TKYVFilter> filter);
+    TKYVFilter* AddFilter(std::unique_ptr<TKYVFilter> filter) { return Filters.Add(std::move(filter)); }
     // Deletes the filter when it is in the set; otherwise nothing.
-    void RemoveFilter(const TKYVFilter* filter);
+    void RemoveFilter(const TKYVFilter* filter) { Filters.Remove(filter); }
 
     // "Decimal", "Hexadecimal", "Text", or "" for another display format.
     std::string GetFormatName() const;
@@ -53,5 +53,5 @@ public:
     std::string Name = "Protocol";
 
 private:
-    std::vector<std::unique_ptr<TKYVFilter>> Filters;
+    TOwnedList<TKYVFilter> Filters;
 };

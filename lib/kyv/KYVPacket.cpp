@@ -15,7 +15,10 @@ constexpr size_t kLengthFieldEnd = 3; // STX and LEN come before the bytes LEN c
 constexpr size_t kMaxMultiBytes = 255;
 
 uint8_t ByteAt(const std::string& bytes, size_t index) { return static_cast<uint8_t>(bytes[index]); }
-uint16_t WordAt(const std::string& bytes, size_t index) { return MakeWord(ByteAt(bytes, index), ByteAt(bytes, index + 1)); }
+uint16_t WordAt(const std::string& bytes, size_t index)
+{
+    return MakeWord(ByteAt(bytes, index), ByteAt(bytes, index + 1));
+}
 
 std::string WordBytes(uint16_t value)
 {

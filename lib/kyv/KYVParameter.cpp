@@ -8,15 +8,14 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
 constexpr uint16_t Identifier(int group, int number) { return static_cast<uint16_t>((group << 12) | number); }
 
-constexpr uint16_t kRssiId = Identifier(1, 55);
-
 // Parameters whose value counts tenths.
-constexpr std::array<uint16_t, 4> kTenthsIds = {Identifier(1, 33), Identifier(1, 80), Identifier(1, 81),
+constexpr std::array<uint16_t, 4> kTenthsIds = {SupplyVoltageId, Identifier(1, 80), Identifier(1, 81),
                                                 Identifier(1, 108)};
 
 const char* const kStatusTexts[] = {"No Error", "Unknown ID", "Incorrect Length", "Invalid Value", "Unknown Error"};
@@ -255,7 +254,7 @@ std::string TKYVParameter::GetText()
 
 double TKYVParameter::GetValueAsFloat()
 {
-    if (Id == kRssiId) {
+    if (Id == RssiId) {
         if (GetValueLength() == 3 && Value.size() == 3)
             return static_cast<int8_t>(Value[2]);
         Status = psIncorrectLength;
@@ -268,28 +267,30 @@ double TKYVParameter::GetValueAsFloat()
 
 void TKYVParameter::UpdateChoices()
 {
-    ChoiceDescriptions.clear();
-    ChoiceValues.clear();
+    ChoiceDescriptions.Clear();
+    ChoiceValues.Clear();
     const StringPairVector fileChoices = TKYVIdentifiers::GetIdChoices(Id);
     if (!fileChoices.empty()) {
         for (const auto& [description, value] : fileChoices) {
-            ChoiceDescriptions.push_back(description);
-            ChoiceValues.push_back(value);
+            ChoiceDescriptions.Add(description);
+            ChoiceValues.Add(value);
         }
     } else if (const BuiltInChoices* builtIn = FindBuiltInChoices(Id)) {
-        ChoiceDescriptions = builtIn->descriptions;
-        ChoiceValues = CommaTextToList(builtIn->values);
+        for (const std::string& description : builtIn->descriptions)
+            ChoiceDescriptions.Add(description);
+        ChoiceValues.SetCommaText(builtIn->values);
     } else if (LookUpType() == vtBOOLEAN) {
-        ChoiceDescriptions = {"False", "True"};
-        ChoiceValues = {"0", "1"};
+        ChoiceDescriptions.Add("False");
+        ChoiceDescriptions.Add("True");
+        ChoiceValues.SetCommaText("0,1");
     }
 }
 
 std::string TKYVParameter::GetChoiceText(const std::string& valueText)
 {
     UpdateChoices();
-    const int index = IndexOfText(ChoiceValues, valueText);
-    if (index < 0 || static_cast<size_t>(index) >= ChoiceDescriptions.size())
+    const int index = ChoiceValues.IndexOf(valueText);
+    if (index < 0 || index >= ChoiceDescriptions.Count())
         return valueText;
     return ChoiceDescriptions[index];
 }
@@ -297,8 +298,8 @@ std::string TKYVParameter::GetChoiceText(const std::string& valueText)
 std::string TKYVParameter::ChoiceValueOf(const std::string& text)
 {
     UpdateChoices();
-    const int index = IndexOfText(ChoiceDescriptions, text);
-    if (index < 0 || static_cast<size_t>(index) >= ChoiceValues.size())
+    const int index = ChoiceDescriptions.IndexOf(text);
+    if (index < 0 || index >= ChoiceValues.Count())
         return text;
     return ChoiceValues[index];
 }

@@ -5,11 +5,11 @@
 //
 // Checks never raise: each leaves its verdict in the status, and a value that cannot be read
 // gives an empty text. SetValue raises only for a text it cannot turn into a record at all.
+#include "StringList.h"
 #include "ValueTypes.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 enum TKYVParameterStatus : uint8_t {
     psNoError = 0,
@@ -69,8 +69,9 @@ public:
     // Fills the choice lists: the identifier file's choices, else the built-in ones, else
     // False/True for a BOOLEAN.
     void UpdateChoices();
-    const std::vector<std::string>& GetChoiceDescriptions() const { return ChoiceDescriptions; }
-    const std::vector<std::string>& GetChoiceValues() const { return ChoiceValues; }
+    // The lists belong to the parameter; UpdateChoices refreshes them.
+    const TStringList& GetChoiceDescriptions() const { return ChoiceDescriptions; }
+    const TStringList& GetChoiceValues() const { return ChoiceValues; }
     // The description of a choice value text; other texts unchanged. Letter case is ignored.
     std::string GetChoiceText(const std::string& valueText);
     // The value text of a choice description; other texts unchanged. Letter case is ignored.
@@ -93,8 +94,8 @@ private:
     uint8_t LengthByte = 2;
     uint16_t Id = 0xFFFF;
     std::string Value;
-    std::vector<std::string> ChoiceDescriptions;
-    std::vector<std::string> ChoiceValues;
+    TStringList ChoiceDescriptions;
+    TStringList ChoiceValues;
 
     bool IsDefinedId() const;
     // The value type without touching the status; vtNONE for an undefined identifier.

@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr uint16_t kRssiId = 0x1037;          // 1.55
-constexpr uint16_t kSupplyVoltageId = 0x1021; // 1.33
-constexpr uint16_t kAlarmStatusId = 0x1039;   // 1.57
-
 bool Fail(std::string& problem, const std::string& why)
 {
     problem = why;
@@ -62,9 +58,10 @@ bool CheckInt32(const std::string& text, std::string& problem)
     errno = 0;
     char* end = nullptr;
     const long long value = std::strtoll(text.c_str(), &end, 0);
-    if (text.empty() || errno != 0 || *end != '\0' || end == text.c_str() ||
+    if (text.empty() || errno != 0 || end != text.c_str() + text.size() ||
         !IsInRange(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()))
-        return Fail(problem, "not " + RangeText(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        return Fail(problem,
+                    "not " + RangeText(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     return true;
 }
 
@@ -82,13 +79,9 @@ bool IsHexNumber(const std::string& text, uint32_t maximum)
 {
     if (text.empty() || !TiraxBase::IsHexString(text))
         return false;
-    uint64_t value = 0;
-    for (char c : text) {
-        value = value * 16 + static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::toupper(c) - 'A' + 10));
-        if (value > maximum)
-            return false;
-    }
-    return true;
+    const size_t firstSignificant = text.find_first_not_of('0');
+    const size_t digits = firstSignificant == std::string::npos ? 0 : text.size() - firstSignificant;
+    return digits <= 8 && TiraxBase::StringHexToInt(text) <= maximum;
 }
 
 bool CheckHex(const std::string& text, uint32_t maximum, std::string& problem)
@@ -138,8 +131,8 @@ bool CheckRssiRecord2(const std::string& text, std::string& problem)
 
 bool CheckVirtualRoute(const std::string& text, std::string& problem)
 {
-    const std::vector<std::string> pieces = SplitAtSeparator(':', text);
-    if (pieces.size() != 3 || !IsHexNumber(pieces[0], 0xFF) || !IsHexNumber(pieces[1], 0xFFFFFFFF) ||
+    const TStringList pieces = SplitPieces(':', text);
+    if (pieces.Count() != 3 || !IsHexNumber(pieces[0], 0xFF) || !IsHexNumber(pieces[1], 0xFFFFFFFF) ||
         !IsHexNumber(pieces[2], 0xFFFF))
         return Fail(problem, "not of the form \"01:0000002A:0005\"");
     return true;
@@ -160,8 +153,8 @@ bool IsSourceRouteItem(const std::string& item, int& addresses)
 
 bool CheckSourceRoute(const std::string& text, std::string& problem)
 {
-    const std::vector<std::string> items = CommaTextToList(text);
-    if (items.size() > 16)
+    const TStringList items = CommaTextItems(text);
+    if (items.Count() > 16)
         return Fail(problem, "more than 16 hops");
     int addresses = 0;
     for (const std::string& item : items)
@@ -174,13 +167,13 @@ bool CheckSourceRoute(const std::string& text, std::string& problem)
 
 bool CheckIdentifierList(const std::string& text, std::string& problem)
 {
-    const std::vector<std::string> items = CommaTextToList(text);
+    const TStringList items = CommaTextItems(text);
     for (const std::string& item : items) {
         uint16_t id = 0;
         if (!TryReadIdentifierText(item, id) || !IsInRange(StrToIntDef(item.substr(2), -1), 0, 4095))
             return Fail(problem, "\"" + item + "\" is not an identifier from 0.0 to 9.4095");
     }
-    return CheckLength(2 * items.size(), TKYVParameter::MaxValueLength, problem);
+    return CheckLength(2 * static_cast<size_t>(items.Count()), TKYVParameter::MaxValueLength, problem);
 }
 
 bool CheckDate(const std::string& text, std::string& problem)
@@ -204,8 +197,8 @@ bool CheckAlarmBits(const std::string& text, std::string& problem)
 
 bool CheckRssiCalibration(const std::string& text, std::string& problem)
 {
-    const std::vector<std::string> items = CommaTextToList(text);
-    if (items.size() != 42)
+    const TStringList items = CommaTextItems(text);
+    if (items.Count() != 42)
         return Fail(problem, "not 42 items index=value");
     std::set<std::string> names;
     for (const std::string& item : items) {
@@ -238,9 +231,9 @@ bool IsFourEscapedBytes(const std::string& item) { return TiraxBase::DecodeEscap
 
 bool CheckFilterHeader(const std::string& text, std::string& problem)
 {
-    const std::vector<std::string> items = CommaTextToList(text);
-    if (items.size() != 8 || !CheckInteger(items[0], 0, 0xFFFF, problem) || !CheckInteger(items[1], 0, 0xFFFF, problem) ||
-        !IsHexNumber(items[2], 0xFFFF) || !CheckInteger(items[3], -128, 127, problem) ||
+    const TStringList items = CommaTextItems(text);
+    if (items.Count() != 8 || !CheckInteger(items[0], 0, 0xFFFF, problem) ||
+        !CheckInteger(items[1], 0, 0xFFFF, problem) || !IsHexNumber(items[2], 0xFFFF) || !CheckInteger(items[3], -128, 127, problem) ||
         !CheckInteger(items[4], 0, 255, problem) || !CheckInteger(items[5], 0, 255, problem) ||
         !CheckInteger(items[6], 0, 255, problem) || !IsFourEscapedBytes(items[7]))
         return Fail(problem, "not 8 items: two numbers, a hexadecimal number, four byte numbers and 4 escaped bytes");
@@ -249,8 +242,8 @@ bool CheckFilterHeader(const std::string& text, std::string& problem)
 
 bool CheckFilterLines(const std::string& text, std::string& problem)
 {
-    const std::vector<std::string> items = CommaTextToList(text);
-    if (items.size() > 10)
+    const TStringList items = CommaTextItems(text);
+    if (items.Count() > 10)
         return Fail(problem, "more than 10 lines");
     for (const std::string& item : items)
         if (!IsFourEscapedBytes(item))
@@ -299,9 +292,9 @@ bool TKYVParameter::IsExactValueText(const std::string& text, std::string* probl
     const TKYVValueType type = LookUpType();
     if (!IsDefinedId()) {
         why = "Unknown ID";
-    } else if (!ChoiceDescriptions.empty() && IndexOfText(ChoiceDescriptions, text) < 0 &&
-               IndexOfText(ChoiceValues, text) < 0) {
-        why = "not one of the choices " + ListToCommaText(ChoiceDescriptions);
+    } else if (ChoiceDescriptions.Count() > 0 && ChoiceDescriptions.IndexOf(text) < 0 &&
+               ChoiceValues.IndexOf(text) < 0) {
+        why = "not one of the choices " + ChoiceDescriptions.CommaText();
     } else {
         const std::string valueText = ChoiceValueOf(text);
         exact = type == vtDIAGNOSTICS_MESSAGE_1 ? IsExactDiagnosticsText(valueText, why)
@@ -314,14 +307,14 @@ bool TKYVParameter::IsExactValueText(const std::string& text, std::string* probl
 
 bool TKYVParameter::IsExactDiagnosticsText(const std::string& text, std::string& problem)
 {
-    const std::vector<std::string> pieces = SplitAtSeparator(',', text);
-    if (pieces.size() < 4)
+    const TStringList pieces = SplitPieces(',', text);
+    if (pieces.Count() < 4)
         return Fail(problem, "not of the form \"RSSI, voltage, alarms\"");
     std::string alarmText = pieces[3];
-    for (size_t piece = 4; piece < pieces.size(); ++piece)
+    for (int piece = 4; piece < pieces.Count(); ++piece)
         alarmText += "," + pieces[piece];
     const std::pair<uint16_t, std::string> parts[] = {
-        {kRssiId, pieces[0] + "," + pieces[1]}, {kSupplyVoltageId, Trim(pieces[2])}, {kAlarmStatusId, Trim(alarmText)}};
+        {RssiId, pieces[0] + "," + pieces[1]}, {SupplyVoltageId, Trim(pieces[2])}, {AlarmStatusId, Trim(alarmText)}};
     for (const auto& [id, partText] : parts) {
         TKYVParameter part;
         part.SetID(id);

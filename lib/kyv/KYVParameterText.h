@@ -1,22 +1,25 @@
 #pragma once
-// Text helpers of the parameter conversions and their strict check: the string list's comma text
-// and letter-case-blind search, splitting, formatting, and the texts that several value types share.
+// Helpers shared by the parameter conversions and their strict check: printf-style formatting and
+// the texts that several value types share.
+#include "StringList.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Items separated by commas or blanks outside double quotes; a doubled quote inside quotes is one
-// quote; a comma at the very end adds an empty item.
-std::vector<std::string> CommaTextToList(const std::string& text);
-// Items joined by commas; an item holding a blank, control character, comma or double quote is
-// quoted; one empty item alone is written as "".
-std::string ListToCommaText(const std::vector<std::string>& items);
-// Index of the first item equal to text ignoring letter case; -1 when none is.
-int IndexOfText(const std::vector<std::string>& items, const std::string& text);
+// The parameters that make up a diagnostics message; 1.55 also reads as a number of its own.
+inline constexpr uint16_t RssiId = 0x1037;          // 1.55
+inline constexpr uint16_t SupplyVoltageId = 0x1021; // 1.33
+inline constexpr uint16_t AlarmStatusId = 0x1039;   // 1.57
+
+// The items of a comma text, and items written as one.
+TStringList CommaTextItems(const std::string& text);
+std::string ItemsCommaText(const std::vector<std::string>& items);
+// The pieces of text between separators (TiraxBase::SplitString).
+TStringList SplitPieces(char separator, const std::string& text);
+
 // Short texts only (up to 255 characters).
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Pieces between separators; a separator as the very last character stays on the last piece.
-std::vector<std::string> SplitAtSeparator(char separator, const std::string& text);
 
 // An identifier text whose point is its second character; false for any other text.
 bool TryReadIdentifierText(const std::string& item, uint16_t& id);

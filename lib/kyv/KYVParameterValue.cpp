@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr uint16_t kRssiId = 0x1037;          // 1.55
-constexpr uint16_t kSupplyVoltageId = 0x1021; // 1.33
-constexpr uint16_t kAlarmStatusId = 0x1039;   // 1.57
-
 constexpr int kRssiCalibrationPairs = 42;
 constexpr int kMaxSourceRouteHops = 16;
 constexpr size_t kFilterNameBytes = 32;
@@ -85,7 +81,7 @@ std::string IdentifierListToText(const std::string& value)
         const uint8_t low = i + 1 < value.size() ? Byte(value, i + 1) : 0;
         items.push_back(IdentifierToString(MakeWord(Byte(value, i), low)));
     }
-    return ListToCommaText(items);
+    return ItemsCommaText(items);
 }
 
 std::string AlarmBitsToText(uint8_t bits)
@@ -94,7 +90,7 @@ std::string AlarmBitsToText(uint8_t bits)
     for (const TAlarmBit& alarm : AlarmBits)
         if (bits & alarm.mask)
             items.emplace_back(alarm.text);
-    return ListToCommaText(items);
+    return ItemsCommaText(items);
 }
 
 std::string RssiCalibrationToText(const std::string& value)
@@ -102,7 +98,7 @@ std::string RssiCalibrationToText(const std::string& value)
     std::vector<std::string> items;
     for (int i = 0; i < kRssiCalibrationPairs; ++i)
         items.push_back(FormatText("%u=%u", Byte(value, 2 * i), Byte(value, 2 * i + 1)));
-    return ListToCommaText(items);
+    return ItemsCommaText(items);
 }
 
 std::string FilterNameToText(const std::string& value)
@@ -113,10 +109,10 @@ std::string FilterNameToText(const std::string& value)
 
 std::string FilterHeaderToText(const std::string& value)
 {
-    return ListToCommaText({FormatText("%hu", Word(value, 0)), FormatText("%hu", Word(value, 2)),
-                            FormatText("%04X", Word(value, 4)), IntToStr(SignedByte(value, 6)),
-                            IntToStr(Byte(value, 7)), IntToStr(Byte(value, 8)), IntToStr(Byte(value, 9)),
-                            Escaped(value.substr(10, 4))});
+    return ItemsCommaText({FormatText("%hu", Word(value, 0)), FormatText("%hu", Word(value, 2)),
+                           FormatText("%04X", Word(value, 4)), IntToStr(SignedByte(value, 6)),
+                           IntToStr(Byte(value, 7)), IntToStr(Byte(value, 8)), IntToStr(Byte(value, 9)),
+                           Escaped(value.substr(10, 4))});
 }
 
 std::string FilterLinesToText(const std::string& value)
@@ -124,7 +120,7 @@ std::string FilterLinesToText(const std::string& value)
     std::vector<std::string> items;
     for (int line = 0; line < kFilterLines; ++line)
         items.push_back(Escaped(value.substr(line * kFilterLineBytes, kFilterLineBytes)));
-    return ListToCommaText(items);
+    return ItemsCommaText(items);
 }
 
 // The value's text; the caller has checked that the value length suits the type.
@@ -219,7 +215,8 @@ std::string TextToRssiRecord1(const std::string& text)
     if (read < 1)
         return std::string(5, '\0');
     return Bytes2(read >= 2 ? static_cast<uint32_t>(from) : 0xFFFF) + Bytes1(static_cast<uint32_t>(level)) +
-           Bytes1(read >= 4 ? static_cast<uint32_t>(minimum) : 0) + Bytes1(read >= 3 ? static_cast<uint32_t>(maximum) : 0);
+           Bytes1(read >= 4 ? static_cast<uint32_t>(minimum) : 0) +
+           Bytes1(read >= 3 ? static_cast<uint32_t>(maximum) : 0);
 }
 
 std::string TextToRssiRecord2(const std::string& text)
@@ -247,8 +244,8 @@ std::string TextToByte(const std::string& text)
 
 std::string TextToVirtualRoute(const std::string& text)
 {
-    const std::vector<std::string> pieces = SplitAtSeparator(':', text);
-    if (pieces.size() != 3)
+    const TStringList pieces = SplitPieces(':', text);
+    if (pieces.Count() != 3)
         return std::string(7, '\0');
     std::string bytes = Bytes1(TiraxBase::StringHexToInt(pieces[0]));
     bytes += Bytes4(TiraxBase::StringHexToInt(pieces[1]));
@@ -271,11 +268,11 @@ void ReadSourceRouteItem(const std::string& item, uint16_t& hop, uint32_t& addre
 
 std::string TextToSourceRoute(const std::string& text)
 {
-    const std::vector<std::string> items = CommaTextToList(text);
-    if (items.empty())
+    const TStringList items = CommaTextItems(text);
+    if (items.Count() == 0)
         return "";
-    if (items.size() > static_cast<size_t>(kMaxSourceRouteHops))
-        RaiseSetValue(FormatText("Too many source route hops: %zu, at most %d", items.size(), kMaxSourceRouteHops));
+    if (items.Count() > kMaxSourceRouteHops)
+        RaiseSetValue(FormatText("Too many source route hops: %d, at most %d", items.Count(), kMaxSourceRouteHops));
     uint32_t address = 0;
     std::string hops;
     try {
@@ -287,13 +284,13 @@ std::string TextToSourceRoute(const std::string& text)
     } catch (const Exception&) {
         return std::string(5, '\0');
     }
-    return Bytes4(address) + Bytes1(static_cast<uint32_t>(items.size())) + hops;
+    return Bytes4(address) + Bytes1(static_cast<uint32_t>(items.Count())) + hops;
 }
 
 std::string TextToIdentifierList(const std::string& text)
 {
     std::string bytes;
-    for (const std::string& item : CommaTextToList(text)) {
+    for (const std::string& item : CommaTextItems(text)) {
         uint16_t id = 0;
         if (!TryReadIdentifierText(item, id))
             break;
@@ -311,33 +308,17 @@ std::string TextToAlarmBits(const std::string& text)
     return Bytes1(bits);
 }
 
-// The name of a name=value item; empty when it has no "=".
-std::string NameOf(const std::string& item)
-{
-    const size_t equals = item.find('=');
-    return equals == std::string::npos ? "" : item.substr(0, equals);
-}
-
-// The value of the first item of that name, as the string list's name lookup gives it.
-std::string ValueOfName(const std::vector<std::string>& items, const std::string& name)
-{
-    for (const std::string& item : items)
-        if (item.find('=') != std::string::npos && SameText(NameOf(item), name))
-            return item.substr(item.find('=') + 1);
-    return "";
-}
-
 // A pair outside its ranges leaves its two bytes 0.
 std::string TextToRssiCalibration(const std::string& text)
 {
-    const std::vector<std::string> items = CommaTextToList(text);
-    if (items.size() != static_cast<size_t>(kRssiCalibrationPairs))
+    const TStringList items = CommaTextItems(text);
+    if (items.Count() != kRssiCalibrationPairs)
         return "";
     std::string bytes(2 * kRssiCalibrationPairs, '\0');
     for (int i = 0; i < kRssiCalibrationPairs; ++i) {
-        const std::string name = NameOf(items[i]);
+        const std::string name = items.Names(i);
         const int index = StrToIntDef(name, 0);
-        const int value = StrToIntDef(ValueOfName(items, name), 0);
+        const int value = StrToIntDef(items.Values(name), 0);
         if (index >= 0 && index <= 179 && value >= 0 && value <= 255) {
             bytes[2 * i] = static_cast<char>(index);
             bytes[2 * i + 1] = static_cast<char>(value);
@@ -368,8 +349,8 @@ std::string TextToFilterName(const std::string& text)
 // An end-character item that decodes to fewer than 4 bytes is filled up with zero bytes.
 std::string TextToFilterHeader(const std::string& text)
 {
-    const std::vector<std::string> items = CommaTextToList(text);
-    if (items.size() != 8)
+    const TStringList items = CommaTextItems(text);
+    if (items.Count() != 8)
         return "";
     std::string bytes = Bytes2(static_cast<uint32_t>(StrToInt(items[0])));
     bytes += Bytes2(static_cast<uint32_t>(StrToInt(items[1])));
@@ -382,9 +363,9 @@ std::string TextToFilterHeader(const std::string& text)
 // A line that decodes to fewer than 4 bytes is filled up with zero bytes.
 std::string TextToFilterLines(const std::string& text)
 {
-    const std::vector<std::string> items = CommaTextToList(text);
-    if (items.size() > static_cast<size_t>(kFilterLines))
-        RaiseSetValue(FormatText("Too many packet filter lines: %zu, at most %d", items.size(), kFilterLines));
+    const TStringList items = CommaTextItems(text);
+    if (items.Count() > kFilterLines)
+        RaiseSetValue(FormatText("Too many packet filter lines: %d, at most %d", items.Count(), kFilterLines));
     std::string bytes;
     for (const std::string& item : items)
         bytes += Fitted(TiraxBase::DecodeEscapedText(item), kFilterLineBytes);
@@ -415,9 +396,9 @@ std::string TKYVParameter::GetValue()
 
 std::string TKYVParameter::DiagnosticsToText()
 {
-    TKYVParameter rssi = PartOfDiagnostics(kRssiId, Value.substr(0, 3));
-    TKYVParameter voltage = PartOfDiagnostics(kSupplyVoltageId, Value.substr(3, 2));
-    TKYVParameter alarms = PartOfDiagnostics(kAlarmStatusId, Value.substr(5, 1));
+    TKYVParameter rssi = PartOfDiagnostics(RssiId, Value.substr(0, 3));
+    TKYVParameter voltage = PartOfDiagnostics(SupplyVoltageId, Value.substr(3, 2));
+    TKYVParameter alarms = PartOfDiagnostics(AlarmStatusId, Value.substr(5, 1));
     if (rssi.GetStatus() != psNoError || voltage.GetStatus() != psNoError || alarms.GetStatus() != psNoError)
         return "";
     return rssi.GetValue() + ", " + voltage.GetValue() + ", " + alarms.GetValue();
@@ -475,16 +456,16 @@ std::string TKYVParameter::TextToValue(TKYVValueType type, const std::string& te
 
 std::string TKYVParameter::TextToDiagnostics(const std::string& text)
 {
-    const std::vector<std::string> pieces = SplitAtSeparator(',', text);
-    if (pieces.size() < 4)
+    const TStringList pieces = SplitPieces(',', text);
+    if (pieces.Count() < 4)
         return "";
     std::string alarmText = pieces[3];
-    for (size_t piece = 4; piece < pieces.size(); ++piece)
+    for (int piece = 4; piece < pieces.Count(); ++piece)
         alarmText += "," + pieces[piece];
     TKYVParameter rssi, voltage, alarms;
-    rssi.SetID(kRssiId);
-    voltage.SetID(kSupplyVoltageId);
-    alarms.SetID(kAlarmStatusId);
+    rssi.SetID(RssiId);
+    voltage.SetID(SupplyVoltageId);
+    alarms.SetID(AlarmStatusId);
     rssi.SetValue(pieces[0] + "," + pieces[1]);
     voltage.SetValue(pieces[2]);
     alarms.SetValue(alarmText);

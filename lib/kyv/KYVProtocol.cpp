@@ -22,23 +22,27 @@ uint8_t TKYVProtocol::AddData(const uint8_t* data, uint16_t length)
         // The bytes are lost; the buffer goes on unchanged.
     }
     uint8_t firstProblem = prOK;
-    while (!Buffer.empty()) {
-        const uint8_t result = SkipToSTX() ? CutOneFrame() : static_cast<uint8_t>(prNoSTX);
+    const auto note = [&firstProblem](uint8_t result) {
         if (firstProblem == prOK)
             firstProblem = result;
+    };
+    for (bool firstPass = true; !Buffer.empty(); firstPass = false) {
+        // Bytes before the first frame of a call are dropped silently; bytes between frames and a
+        // buffer without any STX count as stray bytes.
+        const size_t start = Buffer.find(static_cast<char>(TKYVPacket::STX));
+        if (start == std::string::npos || (start > 0 && !firstPass))
+            note(prNoSTX);
+        Buffer.erase(0, start); // npos empties the buffer: no frame can start in it
+        if (Buffer.empty())
+            break;
+        const uint8_t result = CutOneFrame();
+        note(result);
         if (result == prIncomplete)
             break;
     }
     if (firstProblem != prOK && RawDataTag != 0 && OnRawData)
         OnRawData(RawDataTag, received);
     return firstProblem;
-}
-
-bool TKYVProtocol::SkipToSTX()
-{
-    const size_t start = Buffer.find(static_cast<char>(TKYVPacket::STX));
-    Buffer.erase(0, start); // npos empties the buffer: bytes before no STX can start no frame
-    return start != std::string::npos;
 }
 
 uint8_t TKYVProtocol::CutOneFrame()

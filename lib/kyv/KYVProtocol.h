@@ -26,8 +26,9 @@ public:
     TKYVProtocol& operator=(const TKYVProtocol&) = delete;
 
     // Appends the bytes and takes every complete frame. Returns 0 when all went well, else the
-    // first problem met (a TKYVParseResult): bad checksum, stray bytes, incomplete, refused,
-    // too long. Bad input is dropped and the cutting goes on behind it.
+    // first problem met (a TKYVParseResult): bad checksum, stray bytes between frames or no STX
+    // at all, incomplete, refused, too long. Bad input is dropped and the cutting goes on behind
+    // it; bytes before the first STX of a call are dropped silently.
     uint8_t AddData(const uint8_t* data, uint16_t length);
     // The oldest queued frame, waiting up to Timeout ms for one; null and timedOut true when none
     // came (at once for a Timeout of 0 or less). The caller owns the frame.
@@ -59,8 +60,6 @@ private:
     TCriticalSection QueueLock;
     std::condition_variable_any QueueChanged;
 
-    // Drops everything before the first STX; false when the buffer holds none (it is emptied).
-    bool SkipToSTX();
     // Takes one frame or drops what cannot start one; the parse result.
     uint8_t CutOneFrame();
     void Deliver(std::unique_ptr<TKYVPacket> packet);

@@ -5,7 +5,6 @@
 #include "SysUtils.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fstream>
 
 uint16_t SwapBytes16(uint16_t value)

@@ -269,7 +269,8 @@ TEST_F(SerialPortOnPty, EventBitsRaiseTheirHandlersInOrder)
     Port.WndProc(WM_COMMEVENT + 1, Commporttools::EV_RING, 0);
     EXPECT_EQ(raised, "");
 
-    Port.ActivateEvent(ceRing);
+    // Leaving packet mode takes ceRxChar away even when it was asked for on its own.
+    Port.vSetEvents({ceRxChar, ceRing});
     Port.vSetPacketMode(false);
     EXPECT_FALSE(Port.Events().Contains(ceRxChar));
     EXPECT_TRUE(Port.Events().Contains(ceRing));

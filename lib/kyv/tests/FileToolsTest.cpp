@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "ScriptedUserInteraction.h"
 #include "support/FileSizeLimit.h"
+#include "support/FolderListing.h"
 #include "support/ScratchFolder.h"
 
 #include <cstdlib>
@@ -12,14 +13,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::set<std::string> FolderEntries(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 class SafeSave : public testing::Test {
 protected:

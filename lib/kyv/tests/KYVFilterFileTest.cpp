@@ -3,6 +3,8 @@
 #include "Exception.h"
 #include "ScriptedUserInteraction.h"
 #include "support/FileSizeLimit.h"
+#include "support/FilterChecks.h"
+#include "support/FolderListing.h"
 #include "support/ScratchFolder.h"
 
 #include <filesystem>
@@ -13,14 +15,6 @@
 namespace {
 
 const std::string kFixtures = std::string(TIRAX_TEST_SOURCE_DIR) + "/tests/fixtures/filters/";
-
-std::set<std::string> FolderEntries(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 TKYVFilterLine Line(const char* type, int number, uint8_t position, std::vector<uint8_t> values)
 {
@@ -76,24 +70,8 @@ void ExpectSameFile(const TKYVFilterFile& actual, const TKYVFilterFile& expected
 {
     EXPECT_EQ(actual.Comment, expected.Comment);
     ASSERT_EQ(actual.GetSetCount(), expected.GetSetCount());
-    for (int s = 0; s < expected.GetSetCount(); ++s) {
-        const TKYVFilterSet& a = *actual.GetSet(s);
-        const TKYVFilterSet& e = *expected.GetSet(s);
-        SCOPED_TRACE("set " + e.Name);
-        EXPECT_EQ(a.Name, e.Name);
-        EXPECT_EQ(a.EntryKind, e.EntryKind);
-        EXPECT_EQ(a.DisplayFormat, e.DisplayFormat);
-        ASSERT_EQ(a.GetFilterCount(), e.GetFilterCount());
-        for (int f = 0; f < e.GetFilterCount(); ++f) {
-            SCOPED_TRACE(f);
-            EXPECT_EQ(a.GetFilter(f)->Header, e.GetFilter(f)->Header);
-            EXPECT_EQ(a.GetFilter(f)->Lines, e.GetFilter(f)->Lines);
-            EXPECT_EQ(a.GetFilter(f)->Extension, e.GetFilter(f)->Extension);
-            EXPECT_EQ(a.GetFilter(f)->GetName(), e.GetFilter(f)->GetName());
-            EXPECT_EQ(a.GetFilter(f)->GetId(), e.GetFilter(f)->GetId());
-            EXPECT_EQ(a.GetFilter(f)->FrameLength, e.GetFilter(f)->FrameLength);
-        }
-    }
+    for (int s = 0; s < expected.GetSetCount(); ++s)
+        ExpectSameSet(*actual.GetSet(s), *expected.GetSet(s), TFrameLengths::Compared);
 }
 
 // Three sets (two, none and three filters) and a comment with characters XML reserves.
@@ -145,6 +123,10 @@ TEST_F(FilterFiles, FileText)
     EXPECT_EQ(file.GetHeadText(), "\r\n<PacketFilterFile>\r\n<Comment>a&lt;b&gt;&amp;c \"d\"</Comment>\r\n");
     EXPECT_EQ(file.GetTailText(), "\r\n</PacketFilterFile>");
     EXPECT_EQ(file.GetText(), file.GetHeadText() + file.GetSet(0)->GetText() + file.GetTailText());
+    // A file that was never loaded has nowhere to go.
+    EXPECT_TRUE(file.IsModified());
+    EXPECT_FALSE(file.SaveToFile());
+    EXPECT_TRUE(file.IsModified());
 }
 
 TEST_F(FilterFiles, TextsReadBackUnchanged)

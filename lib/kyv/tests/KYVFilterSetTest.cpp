@@ -1,6 +1,7 @@
 #include "KYVFilterSet.h"
 
 #include "Exception.h"
+#include "support/FilterChecks.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -28,21 +29,10 @@ std::unique_ptr<TKYVFilter> MakeFilter(int32_t id, int addressLines)
     return filter;
 }
 
+// Assign does not copy frame lengths; the text form carries them.
 void ExpectSameFilters(const TKYVFilterSet& actual, const TKYVFilterSet& expected)
 {
-    EXPECT_EQ(actual.Name, expected.Name);
-    EXPECT_EQ(actual.EntryKind, expected.EntryKind);
-    EXPECT_EQ(actual.DisplayFormat, expected.DisplayFormat);
-    ASSERT_EQ(actual.GetFilterCount(), expected.GetFilterCount());
-    for (int i = 0; i < expected.GetFilterCount(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NE(actual.GetFilter(i), expected.GetFilter(i));
-        EXPECT_EQ(actual.GetFilter(i)->Header, expected.GetFilter(i)->Header);
-        EXPECT_EQ(actual.GetFilter(i)->Lines, expected.GetFilter(i)->Lines);
-        EXPECT_EQ(actual.GetFilter(i)->Extension, expected.GetFilter(i)->Extension);
-        EXPECT_EQ(actual.GetFilter(i)->GetName(), expected.GetFilter(i)->GetName());
-        EXPECT_EQ(actual.GetFilter(i)->GetId(), expected.GetFilter(i)->GetId());
-    }
+    ExpectSameSet(actual, expected, TFrameLengths::Ignored);
 }
 
 void ReadSet(TKYVFilterSet& set, const std::string& xml)

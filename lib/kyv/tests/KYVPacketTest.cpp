@@ -1,27 +1,15 @@
 #include "KYVPacket.h"
 
 #include "Exception.h"
-#include "KYVIdentifiers.h"
 #include "support/FrameBytes.h"
+#include "support/ParameterTypesTable.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
-class PacketTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        TKYVIdentifiers::SetFilePathForTesting(TIRAX_TEST_SOURCE_DIR "/tests/fixtures/ParameterTypes.ID");
-        TKYVIdentifiers::ResetForTesting();
-    }
-    void TearDown() override
-    {
-        TKYVIdentifiers::ResetForTesting();
-        TKYVIdentifiers::SetFilePathForTesting("");
-    }
-};
+using PacketTest = ParameterTypesTable;
 
 constexpr uint16_t kSupplyVoltage = 0x1021; // 1.33, UINT16
 constexpr uint16_t kStringType = 0x200A;    // 2.10, STRING
@@ -40,7 +28,7 @@ TEST_F(PacketTest, WorkedGetValFrame)
     Address(request, ptGETVAL);
     request.SetParameterID(kSupplyVoltage);
     const std::string wire = request.GetData();
-    EXPECT_EQ(Hex(wire), "02 00 0B 00 00 12 00 05 00 01 00 3A 10 21 3F 6C");
+    EXPECT_EQ(BytesToHex(wire), "02 00 0B 00 00 12 00 05 00 01 00 3A 10 21 3F 6C");
     EXPECT_EQ(request.GetLength(), 0); // building leaves the LEN field alone
 
     std::string buffer = wire;
@@ -80,7 +68,7 @@ TEST_F(PacketTest, EveryTypeBuiltParsedAndDumped)
          " ERRORNo error (65535) SAddr"},
         {"ERROR other", [](TKYVPacket& p) { Address(p, ptERROR); p.SetErrorCode(7); }, 12,
          " ERRORUnknown KYV Error (7) SAddr"},
-        {"MULTI", [](TKYVPacket& p) { Address(p, ptMULTI); p.SetMultiData(Bytes("01 02 03")); }, 13,
+        {"MULTI", [](TKYVPacket& p) { Address(p, ptMULTI); p.SetMultiData(HexToBytes("01 02 03")); }, 13,
          " MULTI SAddr:0001H DAddr:0005H ReqID:0012H D-TTL:0 FType:IMMEDIATE"},
         {"SETVAL",
          [](TKYVPacket& p) {
@@ -113,12 +101,12 @@ TEST_F(PacketTest, EveryTypeBuiltParsedAndDumped)
         EXPECT_EQ((static_cast<uint8_t>(wire[1]) << 8) | static_cast<uint8_t>(wire[2]), c.length);
         EXPECT_EQ(built.GetText().rfind(c.text, 0), 0u) << built.GetText();
 
-        std::string buffer = wire + Bytes("02 00");
+        std::string buffer = wire + HexToBytes("02 00");
         TKYVPacket parsed;
         ASSERT_EQ(parsed.ParseData(buffer), prOK);
-        EXPECT_EQ(Hex(buffer), "02 00");
+        EXPECT_EQ(BytesToHex(buffer), "02 00");
         EXPECT_EQ(parsed.GetText(), built.GetText());
-        EXPECT_EQ(Hex(parsed.GetData()), Hex(wire));
+        EXPECT_EQ(BytesToHex(parsed.GetData()), BytesToHex(wire));
     }
 }
 
@@ -130,7 +118,7 @@ TEST_F(PacketTest, ReceivedPayloads)
     ASSERT_EQ(error.ParseData(buffer), prOK);
     EXPECT_EQ(error.GetErrorCode(), 4);
     ASSERT_EQ(multi.ParseData(buffer), prOK);
-    EXPECT_EQ(Hex(multi.GetMultiData()), "AA BB");
+    EXPECT_EQ(BytesToHex(multi.GetMultiData()), "AA BB");
     ASSERT_EQ(value.ParseData(buffer), prOK);
     EXPECT_EQ(value.GetParameter()->GetID(), kSupplyVoltage);
     EXPECT_EQ(value.GetParameter()->GetValue(), "300");
@@ -144,7 +132,7 @@ TEST_F(PacketTest, LongValueFrame)
     packet.SetParameterID(kStringType);
     packet.GetParameter()->SetValue(std::string(250, 'v'));
     const std::string wire = packet.GetData();
-    EXPECT_EQ(Hex(wire.substr(1, 2)), "01 06"); // 9 + 253
+    EXPECT_EQ(BytesToHex(wire.substr(1, 2)), "01 06"); // 9 + 253
     EXPECT_EQ(wire.size(), 262u + 5);
 
     packet.SetMaxLength(261);
@@ -179,12 +167,13 @@ TEST_F(PacketTest, ParseResults)
         std::string rest;
         uint16_t maxLength;
     } cases[] = {
-        {"one byte", Bytes("00"), prIncomplete, Bytes("00"), 0xFFFF},
-        {"two bytes", Bytes("41 42"), prIncomplete, Bytes("41 42"), 0xFFFF},
-        {"no STX", Bytes("00 02 00"), prNoSTX, Bytes("00 02 00"), 0xFFFF},
-        {"header part", Bytes("02 00 0B 00 00 12 00 05"), prIncomplete, Bytes("02 00 0B 00 00 12 00 05"), 0xFFFF},
+        {"one byte", HexToBytes("00"), prIncomplete, HexToBytes("00"), 0xFFFF},
+        {"two bytes", HexToBytes("41 42"), prIncomplete, HexToBytes("41 42"), 0xFFFF},
+        {"no STX", HexToBytes("00 02 00"), prNoSTX, HexToBytes("00 02 00"), 0xFFFF},
+        {"header part", HexToBytes("02 00 0B 00 00 12 00 05"), prIncomplete, HexToBytes("02 00 0B 00 00 12 00 05"),
+         0xFFFF},
         {"bad CRC then good", badCRC + good, prBadCRC, good, 0xFFFF},
-        {"LEN above maximum", Bytes("02 02 58 00 00"), prTooLong, Bytes("02 02 58 00 00"), 512},
+        {"LEN above maximum", HexToBytes("02 02 58 00 00"), prTooLong, HexToBytes("02 02 58 00 00"), 512},
         {"unknown type", FrameBytes(FrameBody(1, 0x50, "01 02")) + good, prRefused, good, 0xFFFF},
         {"LEN 0", FrameBytes("") + good, prRefused, good, 0xFFFF},
         {"LEN 8", FrameBytes("00 00 01 00 05 00 01 00") + good, prRefused, good, 0xFFFF},
@@ -197,7 +186,7 @@ TEST_F(PacketTest, ParseResults)
         {"VALUE record without identifier", FrameBytes(FrameBody(1, ptVALUE, "01 10")) + good, prRefused, good,
          0xFFFF},
         {"SETVAL empty", FrameBytes(FrameBody(1, ptSETVAL, "")) + good, prRefused, good, 0xFFFF},
-        {"good", good + Bytes("02"), prOK, Bytes("02"), 0xFFFF},
+        {"good", good + HexToBytes("02"), prOK, HexToBytes("02"), 0xFFFF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,7 +194,7 @@ TEST_F(PacketTest, ParseResults)
         TKYVPacket packet;
         packet.SetMaxLength(c.maxLength);
         EXPECT_EQ(packet.ParseData(buffer), c.result);
-        EXPECT_EQ(Hex(buffer), Hex(c.rest));
+        EXPECT_EQ(BytesToHex(buffer), BytesToHex(c.rest));
     }
 }
 

@@ -1,8 +1,8 @@
 #include "KYVParameter.h"
 
 #include "Exception.h"
-#include "KYVIdentifiers.h"
 #include "support/FrameBytes.h"
+#include "support/ParameterTypesTable.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +10,7 @@ namespace {
 
 // The fixture file defines 2.<n> with value type n for every type, plus the few real parameters
 // whose identifiers the conversions and the built-in choices name.
-class ParameterTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        TKYVIdentifiers::SetFilePathForTesting(TIRAX_TEST_SOURCE_DIR "/tests/fixtures/ParameterTypes.ID");
-        TKYVIdentifiers::ResetForTesting();
-    }
-    void TearDown() override
-    {
-        TKYVIdentifiers::ResetForTesting();
-        TKYVIdentifiers::SetFilePathForTesting("");
-    }
-};
+using ParameterTest = ParameterTypesTable;
 
 uint16_t TypeId(TKYVValueType type) { return static_cast<uint16_t>(0x2000 | type); }
 
@@ -80,7 +68,7 @@ TEST_F(ParameterTest, NewParameter)
     EXPECT_EQ(parameter.GetValueLength(), 0);
     EXPECT_EQ(parameter.GetIDText(), "15.4095");
     EXPECT_EQ(parameter.GetStatus(), psNoError);
-    EXPECT_EQ(Hex(parameter.GetWireData()), "02 FF FF");
+    EXPECT_EQ(BytesToHex(parameter.GetWireData()), "02 FF FF");
 }
 
 TEST_F(ParameterTest, IdentifierTexts)
@@ -134,15 +122,15 @@ TEST_F(ParameterTest, ValueLengths)
 TEST_F(ParameterTest, WireDataOfTwoBytesKeepsTheRecord)
 {
     TKYVParameter parameter;
-    parameter.SetWireData(Bytes("04 10 21 01 2C"));
-    parameter.SetWireData(Bytes("09 99"));
-    EXPECT_EQ(Hex(parameter.GetWireData()), "04 10 21 01 2C");
+    parameter.SetWireData(HexToBytes("04 10 21 01 2C"));
+    parameter.SetWireData(HexToBytes("09 99"));
+    EXPECT_EQ(BytesToHex(parameter.GetWireData()), "04 10 21 01 2C");
     EXPECT_EQ(parameter.GetValue(), "300");
 
     TKYVParameter copy;
     copy = parameter;
-    EXPECT_EQ(Hex(copy.GetWireData()), "04 10 21 01 2C");
-    EXPECT_EQ(Hex(TKYVParameter(parameter).GetWireData()), "04 10 21 01 2C");
+    EXPECT_EQ(BytesToHex(copy.GetWireData()), "04 10 21 01 2C");
+    EXPECT_EQ(BytesToHex(TKYVParameter(parameter).GetWireData()), "04 10 21 01 2C");
 }
 
 TEST_F(ParameterTest, IsValidLength)
@@ -166,7 +154,7 @@ TEST_F(ParameterTest, IsValidLength)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string record = Bytes(c.record);
+        std::string record = HexToBytes(c.record);
         record[1] = static_cast<char>(TypeId(c.type) >> 8);
         record[2] = static_cast<char>(TypeId(c.type) & 0xFF);
         TKYVParameter parameter;
@@ -211,7 +199,7 @@ TEST_F(ParameterTest, BytesToText)
         {vtALARM_BITS_1, "A0", "\"SWR Alarm\",\"PA Temp Alarm\""},
         {vtALARM_BITS_1, "1F", ""},
         {vtDIAGNOSTICS_MESSAGE_1, "00 0C AB 00 7D 40", "-85 dBm, From 12, 125, \"WakeUp Alarm\""},
-        {vtRSSI_CALIBRATION_VALUES, Hex(CalibrationBytes()), CalibrationText()},
+        {vtRSSI_CALIBRATION_VALUES, BytesToHex(CalibrationBytes()), CalibrationText()},
         {vtACCESS_1, "03 61 62 63 64 65 66 67 68", "3:abcdefgh"},
         {vtPACKET_FILTER_NAME, kFilterName, "5:Office"},
         {vtPACKET_FILTER_NAME, "01 00 41", "256:A"},
@@ -221,7 +209,7 @@ TEST_F(ParameterTest, BytesToText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(ValueTypeName(c.type) + " " + c.bytes);
-        TKYVParameter parameter = ParameterWithValue(TypeId(c.type), Bytes(c.bytes));
+        TKYVParameter parameter = ParameterWithValue(TypeId(c.type), HexToBytes(c.bytes));
         EXPECT_EQ(parameter.GetValue(), c.text);
         EXPECT_EQ(parameter.GetStatus(), psNoError);
     }
@@ -243,7 +231,7 @@ TEST_F(ParameterTest, UnreadableValuesGiveEmptyTextAndStatus)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(ValueTypeName(c.type) + " " + c.bytes);
-        TKYVParameter parameter = ParameterWithValue(TypeId(c.type), Bytes(c.bytes));
+        TKYVParameter parameter = ParameterWithValue(TypeId(c.type), HexToBytes(c.bytes));
         EXPECT_EQ(parameter.GetValue(), "");
         EXPECT_EQ(parameter.GetStatus(), psIncorrectLength);
     }
@@ -312,7 +300,7 @@ TEST_F(ParameterTest, TextToBytes)
         {vtALARM_BITS_1, "swr alarm", "00"},
         {vtDIAGNOSTICS_MESSAGE_1, "-85 dBm, From 12, 125, \"WakeUp Alarm\"", "00 0C AB 00 7D 40"},
         {vtDIAGNOSTICS_MESSAGE_1, "-85 dBm, From 12, 125", ""},
-        {vtRSSI_CALIBRATION_VALUES, CalibrationText(), Hex(CalibrationBytes())},
+        {vtRSSI_CALIBRATION_VALUES, CalibrationText(), BytesToHex(CalibrationBytes())},
         {vtRSSI_CALIBRATION_VALUES, "1=2", ""},
         {vtACCESS_1, "3:abcdefgh", "03 61 62 63 64 65 66 67 68"},
         {vtACCESS_1, "3:abc", "78 78 78 78 78 78 78 78"},
@@ -332,7 +320,7 @@ TEST_F(ParameterTest, TextToBytes)
         SCOPED_TRACE(ValueTypeName(c.type) + " \"" + c.text + "\"");
         TKYVParameter parameter = ParameterOfType(c.type);
         parameter.SetValue(c.text);
-        EXPECT_EQ(Hex(parameter.GetRawValue()), c.bytes);
+        EXPECT_EQ(BytesToHex(parameter.GetRawValue()), c.bytes);
         EXPECT_EQ(parameter.GetValueLength(), static_cast<int>(parameter.GetRawValue().size()));
     }
 }
@@ -418,11 +406,11 @@ TEST_F(ParameterTest, TextsReadBackToTheSameBytes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(ValueTypeName(c.type) + " " + c.bytes);
-        TKYVParameter parameter = ParameterWithValue(TypeId(c.type), Bytes(c.bytes));
+        TKYVParameter parameter = ParameterWithValue(TypeId(c.type), HexToBytes(c.bytes));
         const std::string text = parameter.GetValue();
         TKYVParameter written = ParameterOfType(c.type);
         written.SetValue(text);
-        EXPECT_EQ(Hex(written.GetRawValue()), c.bytes) << text;
+        EXPECT_EQ(BytesToHex(written.GetRawValue()), c.bytes) << text;
     }
 }
 
@@ -450,7 +438,7 @@ TEST_F(ParameterTest, Choices)
         for (const std::string& description : parameter.GetChoiceDescriptions())
             joined += description + "|";
         EXPECT_EQ(joined, list.descriptions) << parameter.GetIDText();
-        EXPECT_EQ(parameter.GetChoiceValues().size(), parameter.GetChoiceDescriptions().size());
+        EXPECT_EQ(parameter.GetChoiceValues().Count(), parameter.GetChoiceDescriptions().Count());
     }
 
     TKYVParameter routing;
@@ -459,7 +447,7 @@ TEST_F(ParameterTest, Choices)
     EXPECT_EQ(routing.GetChoiceText("1"), "Source Routing");
     EXPECT_EQ(routing.GetChoiceText("7"), "7");
     routing.SetValue("Source Routing");
-    EXPECT_EQ(Hex(routing.GetRawValue()), "01");
+    EXPECT_EQ(BytesToHex(routing.GetRawValue()), "01");
     EXPECT_EQ(routing.GetValue(), "Source Routing");
 
     TKYVParameter role; // 1.409 lists "Basic - Repeater" twice: the first value wins
@@ -469,22 +457,22 @@ TEST_F(ParameterTest, Choices)
     TKYVParameter power; // 1.267: file values are escaped bytes shown as decimal
     power.SetID(0x110B);
     power.SetValue("500 mW");
-    EXPECT_EQ(Hex(power.GetRawValue()), "02");
+    EXPECT_EQ(BytesToHex(power.GetRawValue()), "02");
     EXPECT_EQ(power.GetValue(), "500 mW");
 }
 
 TEST_F(ParameterTest, ValueAsFloat)
 {
-    TKYVParameter voltage = ParameterWithValue(0x1021, Bytes("00 7D"));
+    TKYVParameter voltage = ParameterWithValue(0x1021, HexToBytes("00 7D"));
     EXPECT_DOUBLE_EQ(voltage.GetValueAsFloat(), 12.5);
 
-    TKYVParameter rssi = ParameterWithValue(0x1037, Bytes("00 0C AB"));
+    TKYVParameter rssi = ParameterWithValue(0x1037, HexToBytes("00 0C AB"));
     EXPECT_DOUBLE_EQ(rssi.GetValueAsFloat(), -85);
-    TKYVParameter shortRssi = ParameterWithValue(0x1037, Bytes("00 0C"));
+    TKYVParameter shortRssi = ParameterWithValue(0x1037, HexToBytes("00 0C"));
     EXPECT_DOUBLE_EQ(shortRssi.GetValueAsFloat(), 0);
     EXPECT_EQ(shortRssi.GetStatus(), psIncorrectLength);
 
-    TKYVParameter routing = ParameterWithValue(0x118F, Bytes("02"));
+    TKYVParameter routing = ParameterWithValue(0x118F, HexToBytes("02"));
     EXPECT_DOUBLE_EQ(routing.GetValueAsFloat(), 2);
     TKYVParameter text = ParameterWithValue(TypeId(vtSTRING), "abc");
     EXPECT_DOUBLE_EQ(text.GetValueAsFloat(), 0);
@@ -492,7 +480,7 @@ TEST_F(ParameterTest, ValueAsFloat)
 
 TEST_F(ParameterTest, TextLine)
 {
-    TKYVParameter parameter = ParameterWithValue(0x1021, Bytes("00 7D"));
+    TKYVParameter parameter = ParameterWithValue(0x1021, HexToBytes("00 7D"));
     EXPECT_EQ(parameter.GetText(), "Parameter ID: 1.33 Name: Supply Voltage Value: 125");
 }
 
@@ -564,8 +552,9 @@ TEST_F(ParameterTest, ExactValueTexts)
         {TypeId(vtDIAGNOSTICS_MESSAGE_1), "-85 dBm, From 12, 125, \"WakeUp Alarm\"", true},
         {TypeId(vtDIAGNOSTICS_MESSAGE_1), "-85 dBm, From 12, 70000, SWR Alarm", false},
         {TypeId(vtRSSI_CALIBRATION_VALUES), CalibrationText(), true},
-        {TypeId(vtRSSI_CALIBRATION_VALUES), "0=9," + CalibrationText().substr(CalibrationText().find(',') + 1) + ",", false},
-        {TypeId(vtRSSI_CALIBRATION_VALUES), "1=1," + CalibrationText().substr(CalibrationText().find(',') + 1), false},
+        {TypeId(vtRSSI_CALIBRATION_VALUES), CalibrationText() + ",", false},                // 43 items
+        {TypeId(vtRSSI_CALIBRATION_VALUES), "1=1," + CalibrationText().substr(4), false},   // index 1 twice
+        {TypeId(vtRSSI_CALIBRATION_VALUES), "0=256," + CalibrationText().substr(4), false}, // value too big
         {TypeId(vtACCESS_1), "3:abcdefgh", true},
         {TypeId(vtACCESS_1), "3:abc", false},
         {TypeId(vtPACKET_FILTER_NAME), "5:" + std::string(32, 'n'), true},

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-std::string Bytes(const std::string& hex)
+std::string HexToBytes(const std::string& hex)
 {
     std::string bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 3)
@@ -12,7 +12,7 @@ std::string Bytes(const std::string& hex)
     return bytes;
 }
 
-std::string Hex(const std::string& bytes)
+std::string BytesToHex(const std::string& bytes)
 {
     std::string hex;
     char digits[4];
@@ -25,7 +25,7 @@ std::string Hex(const std::string& bytes)
 
 std::string FrameBytes(const std::string& bodyHex, int length)
 {
-    const std::string body = Bytes(bodyHex);
+    const std::string body = HexToBytes(bodyHex);
     const uint16_t len = static_cast<uint16_t>(length >= 0 ? length : static_cast<int>(body.size()));
     const uint16_t crc = TiraxBase::CountCRC(reinterpret_cast<const unsigned char*>(body.data()),
                                              static_cast<uint32_t>(body.size()), 0xFFFF, 0x1021, 1, 1, 0);

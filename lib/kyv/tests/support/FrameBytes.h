@@ -5,9 +5,9 @@
 #include <string>
 
 // "02 00 0B" to its bytes.
-std::string Bytes(const std::string& hex);
+std::string HexToBytes(const std::string& hex);
 // Bytes to "02 00 0B".
-std::string Hex(const std::string& bytes);
+std::string BytesToHex(const std::string& bytes);
 // STX, LEN, the body (FType to the end of the payload) and its CRC. LEN is 9 less than the body
 // length unless given.
 std::string FrameBytes(const std::string& bodyHex, int length = -1);

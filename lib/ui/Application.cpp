@@ -1,0 +1,82 @@
+#include "Application.h"
+
+#include "Exception.h"
+#include "Latin1.h"
+#include "MainThread.h"
+#include "QtUserInteraction.h"
+
+#include <QMessageBox>
+
+#include <clocale>
+
+namespace {
+
+std::string MessageOf(const std::exception_ptr& error)
+{
+    if (!error)
+        return std::string();
+    try {
+        std::rethrow_exception(error);
+    } catch (const Exception& exception) {
+        return exception.Message;
+    } catch (const std::exception& exception) {
+        return exception.what();
+    } catch (...) {
+        return "Unknown exception";
+    }
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Qt has taken the user's locale for every category; number texts are read and written
+    // with '.' throughout the suite.
+    std::setlocale(LC_NUMERIC, "C");
+    previousHooks_ = SetUserInteraction(std::make_shared<QtUserInteraction>());
+}
+
+TApplication::~TApplication()
+{
+    // A thread still waiting on the main thread would wait for ever once the object is gone.
+    CheckSynchronize();
+    SetUserInteraction(previousHooks_);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException();
+    }
+    return false;
+}
+
+void TApplication::HandleException()
+{
+    if (const std::exception_ptr error = std::current_exception())
+        ShowException(error);
+}
+
+void TApplication::ShowException(const std::exception_ptr& error)
+{
+    const QString text = ToQString(ExceptionText(error));
+    try {
+        Synchronize([&text] {
+            QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                            QApplication::activeWindow());
+            box.exec();
+        });
+    } catch (...) {
+        // Nothing is left to show a failure of the error box itself.
+    }
+}
+
+std::string TApplication::ExceptionText(const std::exception_ptr& error)
+{
+    std::string text = MessageOf(error);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}

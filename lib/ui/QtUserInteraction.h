@@ -1,0 +1,15 @@
+#pragma once
+// The hooks of the window programs: message boxes and the input box. Safe to call from any
+// thread: the dialog always runs on the main thread while the calling thread waits for it.
+#include "UserInteraction.h"
+
+class QtUserInteraction : public UserInteraction {
+public:
+    // Captioned "Error", "Information", "Warning" or "Confirm", with an OK button.
+    void ShowMessage(MessageKind kind, const std::string& text) override;
+    // Yes and No; closing the box answers No.
+    bool AskYesNo(MessageKind kind, const std::string& text) override;
+    bool InputText(const std::string& caption, const std::string& prompt, std::string& value) override;
+    // Asks the event loop to end; returns at once.
+    void EndApplication() override;
+};

@@ -1,0 +1,105 @@
+#include "UiTestSupport.h"
+
+#include "Latin1.h"
+
+#include <QDir>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace {
+
+int applicationArgc = 1;
+char applicationName[] = "ui_test";
+char* applicationArgv[] = {applicationName, nullptr};
+
+} // namespace
+
+void UiTest::SetUp()
+{
+    app_ = std::make_unique<TApplication>(applicationArgc, applicationArgv);
+}
+
+void UiTest::TearDown()
+{
+    app_.reset();
+}
+
+ModalDriver::ModalDriver()
+{
+    qApp->installEventFilter(this);
+}
+
+ModalDriver::~ModalDriver()
+{
+    qApp->removeEventFilter(this);
+}
+
+ModalDriver& ModalDriver::Then(Action action)
+{
+    actions_.push_back(std::move(action));
+    return *this;
+}
+
+bool ModalDriver::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && widget->isModal())
+            Handle(widget);
+    }
+    return false;
+}
+
+void ModalDriver::Handle(QWidget* window)
+{
+    const auto* box = qobject_cast<QMessageBox*>(window);
+    seen_.push_back({ToStdString(window->windowTitle()), box ? ToStdString(box->text()) : std::string(),
+                     window->thread() == qApp->thread()});
+    Action action;
+    if (actions_.empty()) {
+        ++unexpected_;
+        action = CloseWindow();
+    } else {
+        action = std::move(actions_.front());
+        actions_.pop_front();
+    }
+    // Runs once the window's own event loop is going.
+    QPointer<QWidget> target(window);
+    QTimer::singleShot(0, window, [target, action] {
+        if (target)
+            action(target);
+    });
+}
+
+ModalDriver::Action ModalDriver::ClickMessageButton(QMessageBox::StandardButton button)
+{
+    return [button](QWidget* window) { qobject_cast<QMessageBox*>(window)->button(button)->click(); };
+}
+
+ModalDriver::Action ModalDriver::ClickButton(const char* objectName)
+{
+    return [objectName](QWidget* window) {
+        QTest::mouseClick(window->findChild<QPushButton*>(QString::fromLatin1(objectName)), Qt::LeftButton);
+    };
+}
+
+ModalDriver::Action ModalDriver::CloseWindow()
+{
+    return [](QWidget* window) { window->close(); };
+}
+
+ModalDriver::Action ModalDriver::PressEscape()
+{
+    return [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); };
+}
+
+void SaveWidgetPicture(QWidget* widget, const std::string& name)
+{
+    const std::filesystem::path folder = std::filesystem::path(TIRAX_TEST_BIN_DIR).parent_path() / "screenshots" / "ui";
+    std::filesystem::create_directories(folder);
+    widget->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
+}

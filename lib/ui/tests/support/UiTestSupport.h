@@ -1,0 +1,84 @@
+#pragma once
+// What the widget tests share: an application object per test, a driver that answers modal
+// dialogs as they appear (so no test ever blocks on one), waiting for a worker thread while the
+// event loop runs, and pictures of widgets for a person to look at.
+#include "Application.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+class UiTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<TApplication> app_;
+};
+
+// A modal window as it was shown.
+struct SeenModal {
+    std::string title;
+    std::string text; // message boxes only
+    bool createdOnMainThread;
+};
+
+// Each modal window that is shown gets the next queued action, run from inside its own event
+// loop; a modal window without an action is rejected and counted as unexpected.
+class ModalDriver : public QObject {
+public:
+    using Action = std::function<void(QWidget*)>;
+
+    ModalDriver();
+    ~ModalDriver() override;
+
+    ModalDriver& Then(Action action);
+    const std::vector<SeenModal>& Seen() const { return seen_; }
+    int Unexpected() const { return unexpected_; }
+
+    static Action ClickMessageButton(QMessageBox::StandardButton button);
+    // Clicks the push button of that object name.
+    static Action ClickButton(const char* objectName);
+    static Action CloseWindow();
+    static Action PressEscape();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Handle(QWidget* window);
+
+    std::deque<Action> actions_;
+    std::vector<SeenModal> seen_;
+    int unexpected_ = 0;
+};
+
+// Waits, running the event loop, until the future is ready; fails the test after 20 s.
+template <class T>
+T WaitWithEventLoop(std::future<T>& future)
+{
+    const bool ready = QTest::qWaitFor(
+        [&future] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000);
+    EXPECT_TRUE(ready) << "the worker did not finish";
+    return future.get();
+}
+
+// Runs function on a new thread and returns its result, running the event loop meanwhile.
+template <class F>
+auto RunOnWorker(F function)
+{
+    auto future = std::async(std::launch::async, std::move(function));
+    return WaitWithEventLoop(future);
+}
+
+// Saves the widget as <build>/screenshots/ui/<name>.png.
+void SaveWidgetPicture(QWidget* widget, const std::string& name);

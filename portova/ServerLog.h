@@ -1,0 +1,19 @@
+#pragma once
+// The serial server's log as the connection threads and the port holders use it. The server
+// window supplies the real one; until one is installed, lines go nowhere.
+#include <memory>
+#include <string>
+
+class TServerLog {
+public:
+    virtual ~TServerLog() = default;
+    // Queues the local date and time, a blank and the text.
+    virtual void LogLine(const std::string& text) = 0;
+    // LogLine, only while detailed logs are switched on.
+    virtual void LogDetail(const std::string& text) = 0;
+};
+
+// Any thread. An empty pointer goes back to the silent log.
+void SetServerLog(std::shared_ptr<TServerLog> log);
+// Never empty; the caller's copy stays valid while a new log is installed.
+std::shared_ptr<TServerLog> GetServerLog();

@@ -53,7 +53,10 @@ public:
     int32_t Addref();
     int32_t Release();
     int32_t GetClientCount() const;
-    // Brings the port's StatusText up to date with the client count and whether it is open.
+    // Whether the port was open when the exchange lock's holder last looked.
+    bool IsPortOpen() const;
+    // Brings the port's StatusText up to date with the client count and whether the port is
+    // open. Called with the exchange lock held, since it looks at the port itself.
     void GetStatusText();
     TPortStatus GetPortStatus() const;
 
@@ -83,6 +86,8 @@ private:
     std::unique_ptr<TSerialPort> FPort;
     mutable std::mutex FStateLock;
     int32_t FClientCount = 0;
+    // Whether the port was open when the exchange lock's holder last looked.
+    bool FPortOpen = false;
 };
 
 // Compares a holder's port name with the one carried.

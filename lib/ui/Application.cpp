@@ -8,6 +8,7 @@
 #include <QMessageBox>
 
 #include <clocale>
+#include <string>
 
 namespace {
 
@@ -26,6 +27,14 @@ std::string MessageOf(const std::exception_ptr& error)
     }
 }
 
+std::string ExceptionText(const std::exception_ptr& error)
+{
+    std::string text = MessageOf(error);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
@@ -38,9 +47,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 
 TApplication::~TApplication()
 {
+    SetUserInteraction(previousHooks_);
     // A thread still waiting on the main thread would wait for ever once the object is gone.
     CheckSynchronize();
-    SetUserInteraction(previousHooks_);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
@@ -73,10 +82,3 @@ void TApplication::ShowException(const std::exception_ptr& error)
     }
 }
 
-std::string TApplication::ExceptionText(const std::exception_ptr& error)
-{
-    std::string text = MessageOf(error);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
-        text += '.';
-    return text;
-}

@@ -7,7 +7,6 @@
 
 #include <exception>
 #include <memory>
-#include <string>
 
 class UserInteraction;
 
@@ -21,10 +20,9 @@ public:
     // Shows the exception being handled; for the catch blocks around window creation and the
     // event loop of a program's main function.
     static void HandleException();
-    // The error box captioned with the application's display name, from any thread.
+    // The error box captioned with the application's display name, from any thread. Its text is
+    // the exception's message, with a '.' added when it ends in a character above '.'.
     static void ShowException(const std::exception_ptr& error);
-    // The box's text: the exception's message, with a '.' added as the class library did.
-    static std::string ExceptionText(const std::exception_ptr& error);
 
 private:
     std::shared_ptr<UserInteraction> previousHooks_;

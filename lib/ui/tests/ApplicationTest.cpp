@@ -1,6 +1,6 @@
 #include "Exception.h"
 #include "ScriptedUserInteraction.h"
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <QKeyEvent>
 #include <QTimer>
@@ -102,10 +102,7 @@ TEST(ApplicationLifetime, InstallsTheQtHooksAndPutsThePreviousOnesBack)
     auto scripted = std::make_shared<ScriptedUserInteraction>();
     ScopedUserInteraction installed(scripted);
     {
-        int argc = 1;
-        char name[] = "ui_test";
-        char* argv[] = {name, nullptr};
-        TApplication app(argc, argv);
+        const std::unique_ptr<TApplication> app = CreateTestApplication();
         ModalDriver driver;
         driver.Then(ModalDriver::ClickMessageButton(QMessageBox::Ok));
         GetUserInteraction().ShowMessage(UserInteraction::MessageKind::Error, "shown in a box");
@@ -124,11 +121,8 @@ TEST(ApplicationLocale, NumberTextsKeepTheCLocale)
         GTEST_SKIP() << "no C.UTF-8 locale";
     std::setlocale(LC_ALL, "C");
     setenv("LC_ALL", "C.UTF-8", 1);
-    int argc = 1;
-    char name[] = "ui_test";
-    char* argv[] = {name, nullptr};
     {
-        TApplication app(argc, argv);
+        const std::unique_ptr<TApplication> app = CreateTestApplication();
         EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
         EXPECT_STREQ(std::localeconv()->decimal_point, ".");
     }

@@ -1,6 +1,6 @@
 #include "Exception.h"
 #include "MainThread.h"
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <QEventLoop>
 
@@ -101,7 +101,7 @@ TEST_F(MainThreadTest, CallsFromTwoThreadsRunOneAfterAnother)
             secondStarted = true;
             Synchronize([&] { order.push_back("second"); });
         });
-        QTest::qWaitFor([&] { return secondStarted.load(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return secondStarted.load(); }, 5000));
         // The nested loop a dialog would run; the second call must not run inside it.
         QTest::qWait(100);
         order.push_back("first ends");

@@ -18,9 +18,14 @@ char* applicationArgv[] = {applicationName, nullptr};
 
 } // namespace
 
+std::unique_ptr<TApplication> CreateTestApplication()
+{
+    return std::make_unique<TApplication>(applicationArgc, applicationArgv);
+}
+
 void UiTest::SetUp()
 {
-    app_ = std::make_unique<TApplication>(applicationArgc, applicationArgv);
+    app_ = CreateTestApplication();
 }
 
 void UiTest::TearDown()
@@ -77,13 +82,28 @@ void ModalDriver::Handle(QWidget* window)
 
 ModalDriver::Action ModalDriver::ClickMessageButton(QMessageBox::StandardButton button)
 {
-    return [button](QWidget* window) { qobject_cast<QMessageBox*>(window)->button(button)->click(); };
+    return [button](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        QAbstractButton* target = box ? box->button(button) : nullptr;
+        if (target == nullptr) {
+            ADD_FAILURE() << "no such message box button";
+            window->close();
+            return;
+        }
+        target->click();
+    };
 }
 
 ModalDriver::Action ModalDriver::ClickButton(const char* objectName)
 {
     return [objectName](QWidget* window) {
-        QTest::mouseClick(window->findChild<QPushButton*>(QString::fromLatin1(objectName)), Qt::LeftButton);
+        auto* button = window->findChild<QPushButton*>(QString::fromLatin1(objectName));
+        if (button == nullptr) {
+            ADD_FAILURE() << "no button " << objectName;
+            window->close();
+            return;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
     };
 }
 

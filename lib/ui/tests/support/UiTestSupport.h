@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+// An application object for a test; argc and argv outlive it, as Qt needs.
+std::unique_ptr<TApplication> CreateTestApplication();
+
 class UiTest : public testing::Test {
 protected:
     void SetUp() override;

@@ -1,0 +1,110 @@
+#include "support/UiTestSupport.h"
+#include "UserInteraction.h"
+
+#include <QInputDialog>
+#include <QTimer>
+
+#include <thread>
+
+namespace {
+
+using Kind = UserInteraction::MessageKind;
+using QtUserInteractionTest = UiTest;
+
+TEST_F(QtUserInteractionTest, MessagesFromAWorkerShowOnTheMainThreadWithTheirKindsCaption)
+{
+    const std::vector<std::pair<Kind, std::string>> cases = {
+        {Kind::Error, "Error"}, {Kind::Information, "Information"},
+        {Kind::Warning, "Warning"}, {Kind::Confirmation, "Confirm"}};
+    for (const auto& [kind, caption] : cases) {
+        SCOPED_TRACE(caption);
+        ModalDriver driver;
+        driver.Then(ModalDriver::ClickMessageButton(QMessageBox::Ok));
+        RunOnWorker([kind = kind] {
+            GetUserInteraction().ShowMessage(kind, "Settings saved");
+            return 0;
+        });
+        ASSERT_EQ(driver.Seen().size(), 1u);
+        EXPECT_EQ(driver.Seen()[0].title, caption);
+        EXPECT_EQ(driver.Seen()[0].text, "Settings saved");
+        EXPECT_TRUE(driver.Seen()[0].createdOnMainThread);
+    }
+}
+
+TEST_F(QtUserInteractionTest, YesNoFromAWorkerIsTrueOnlyForYes)
+{
+    const std::vector<std::pair<const char*, ModalDriver::Action>> cases = {
+        {"Yes", ModalDriver::ClickMessageButton(QMessageBox::Yes)},
+        {"No", ModalDriver::ClickMessageButton(QMessageBox::No)},
+        {"closed", ModalDriver::PressEscape()}};
+    for (const auto& [answer, action] : cases) {
+        SCOPED_TRACE(answer);
+        ModalDriver driver;
+        driver.Then(action);
+        const bool yes = RunOnWorker([] {
+            return GetUserInteraction().AskYesNo(Kind::Warning, "All connections will be terminated, Continue?");
+        });
+        EXPECT_EQ(yes, std::string(answer) == "Yes");
+        ASSERT_EQ(driver.Seen().size(), 1u);
+        EXPECT_EQ(driver.Seen()[0].title, "Warning");
+        EXPECT_TRUE(driver.Seen()[0].createdOnMainThread);
+    }
+}
+
+TEST_F(QtUserInteractionTest, YesNoOnTheMainThreadRunsDirectly)
+{
+    ModalDriver driver;
+    driver.Then(ModalDriver::ClickMessageButton(QMessageBox::Yes));
+    EXPECT_TRUE(GetUserInteraction().AskYesNo(Kind::Confirmation, "Delete modem?"));
+    EXPECT_EQ(driver.Seen().size(), 1u);
+}
+
+ModalDriver::Action TypeAndConfirm(const QString& text)
+{
+    return [text](QWidget* window) {
+        auto* dialog = qobject_cast<QInputDialog*>(window);
+        EXPECT_EQ(dialog->labelText(), QStringLiteral("Input"));
+        EXPECT_EQ(dialog->textValue(), QStringLiteral("468.250 MHz"));
+        dialog->setTextValue(text);
+        dialog->accept();
+    };
+}
+
+TEST_F(QtUserInteractionTest, InputTextFromAWorkerReturnsTheTypedTextOrKeepsTheValue)
+{
+    struct Case {
+        const char* name;
+        ModalDriver::Action action;
+        bool confirmed;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        {"confirmed, Latin-1 intact", TypeAndConfirm(QString::fromLatin1("458.125 \xB5Hz")), true, "458.125 \xB5Hz"},
+        {"cancelled", ModalDriver::PressEscape(), false, "468.250 MHz"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModalDriver driver;
+        driver.Then(c.action);
+        std::string value = "468.250 MHz";
+        const bool confirmed = RunOnWorker([&value] {
+            return GetUserInteraction().InputText("Please input the new frequency", "Input", value);
+        });
+        EXPECT_EQ(confirmed, c.confirmed);
+        EXPECT_EQ(value, c.value);
+        ASSERT_EQ(driver.Seen().size(), 1u);
+        EXPECT_EQ(driver.Seen()[0].title, "Please input the new frequency");
+        EXPECT_TRUE(driver.Seen()[0].createdOnMainThread);
+    }
+}
+
+TEST_F(QtUserInteractionTest, EndApplicationFromAWorkerEndsTheEventLoop)
+{
+    std::thread ender;
+    QTimer::singleShot(0, app_.get(), [&ender] { ender = std::thread([] { GetUserInteraction().EndApplication(); }); });
+    // A loop that is not ended fails the test instead of hanging it.
+    QTimer::singleShot(20000, app_.get(), [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(app_->exec(), 0);
+    ender.join();
+}
+
+} // namespace

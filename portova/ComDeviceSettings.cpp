@@ -1,0 +1,124 @@
+#include "ComDeviceSettings.h"
+
+#include "SysUtils.h"
+#include "TextCommandParser.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <utility>
+
+namespace {
+
+constexpr char kDevices[] = "Devices";
+constexpr int kHighestPortNumber = 255;
+
+struct TNumberedDevice {
+    int Number;
+    std::string Name;
+};
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = readdir(dir))
+        names.emplace_back(entry->d_name);
+    closedir(dir);
+    return names;
+}
+
+// The devices named prefix + decimal number, by number.
+std::vector<std::string> NumberedDevices(const std::vector<std::string>& entries, const std::string& prefix)
+{
+    std::vector<TNumberedDevice> found;
+    for (const std::string& name : entries) {
+        if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 4)
+            continue;
+        const std::string digits = name.substr(prefix.size());
+        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            found.push_back({std::stoi(digits), name});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const TNumberedDevice& a, const TNumberedDevice& b) { return a.Number < b.Number; });
+    std::vector<std::string> names;
+    for (const TNumberedDevice& device : found)
+        names.push_back(device.Name);
+    return names;
+}
+
+// The kernel gives every possible ttyS a device; only those with a UART type other than
+// unknown (0) have a port behind them.
+bool HasUart(const TDeviceFolders& folders, const std::string& name)
+{
+    std::ifstream typeFile(folders.TtyClassFolder + "/" + name + "/type");
+    int type = 0;
+    return typeFile >> type && type != 0;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info{};
+    return !path.empty() && stat(path.c_str(), &info) == 0;
+}
+
+} // namespace
+
+std::vector<std::string> ProposeComDevices(const TDeviceFolders& folders)
+{
+    const std::vector<std::string> entries = FolderEntries(folders.DeviceFolder);
+    std::vector<std::string> devices;
+    for (const char* prefix : {"ttyUSB", "ttyACM", "ttyS"}) {
+        for (const std::string& name : NumberedDevices(entries, prefix)) {
+            if (std::string(prefix) != "ttyS" || HasUart(folders, name))
+                devices.push_back(folders.DeviceFolder + "/" + name);
+        }
+    }
+    return devices;
+}
+
+TComDeviceSettings::TComDeviceSettings(std::map<std::string, std::string> devices) : FDevices(std::move(devices)) {}
+
+std::shared_ptr<const TComDeviceSettings> TComDeviceSettings::Load(TSettingsStore& store,
+                                                                   const TDeviceFolders& folders)
+{
+    std::map<std::string, std::string> devices;
+    if (!store.SectionExists(kDevices)) {
+        const std::vector<std::string> proposed = ProposeComDevices(folders);
+        for (size_t i = 0; i < proposed.size() && i < kHighestPortNumber; ++i) {
+            const std::string name = PortNameFromNumber(static_cast<int>(i) + 1);
+            store.WriteString(kDevices, name, proposed[i]);
+            devices[name] = proposed[i];
+        }
+        return std::make_shared<const TComDeviceSettings>(std::move(devices));
+    }
+    TStringList names;
+    store.ReadSection(kDevices, names);
+    for (const std::string& name : names) {
+        const std::string portName = UpperCase(name);
+        const std::string device = store.ReadString(kDevices, name, "");
+        if (PortNumberFromName(portName) > 0 && !device.empty() && !devices.contains(portName))
+            devices[portName] = device;
+    }
+    return std::make_shared<const TComDeviceSettings>(std::move(devices));
+}
+
+std::string TComDeviceSettings::DevicePath(const std::string& portName) const
+{
+    const auto found = FDevices.find(portName);
+    return found == FDevices.end() ? "" : found->second;
+}
+
+TStringList TComDeviceSettings::PresentPorts() const
+{
+    TStringList ports;
+    for (const auto& [name, device] : FDevices) {
+        if (Exists(device))
+            ports.Add(name);
+    }
+    ports.Sort();
+    return ports;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// One client's use of a shared serial port: finds or creates the port's holder, keeps the
+// client's connection, its port settings as texts and its own frame reassembler, opens the port
+// when nobody has yet, and runs the client's exchanges with the modems.
+#include "ClientConnection.h"
+#include "CommPortHolder.h"
+#include "KYVProtocol.h"
+#include "TextCommandParser.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TCommPortMuxer {
+public:
+    // Joins the holder of the port name, creating it with the keep-open time as its countdown.
+    // A name that PortNumberFromName rejects gets no holder, and such a use never opens.
+    TCommPortMuxer(const std::string& portName, TClientConnection* connection, int32_t replyTimeoutMs,
+                   int32_t keepOpenSeconds);
+    // Leaves the holder; the last client of a holder whose countdown is 0 destroys it.
+    ~TCommPortMuxer();
+    TCommPortMuxer(const TCommPortMuxer&) = delete;
+    TCommPortMuxer& operator=(const TCommPortMuxer&) = delete;
+
+    // "COM7,9600,8E2[,...]": port name, bit rate and settings texts; further items are ignored.
+    // Raises Exception "Invalid nbr of port settings" for fewer than three.
+    void ApplySettings(const std::string& commaText);
+    // True when the port is open for this client: opened now with this client's settings (up to
+    // five tries, each failure told to the client), or shared as it was opened before.
+    bool OpenShared();
+    // Port name, bit rate and settings texts joined by commas.
+    std::string GetOpenedText() const;
+
+    // One "kyv" command, its words one per line (the quoting of the words is lost), or its words
+    // as split from the command line. Writes the reply lines to the client; holds the port for
+    // the whole command.
+    void RunKyvTextCommand(const std::string& commandText);
+    void RunKyvTextCommand(const std::vector<TCommandWord>& words);
+
+    TCommPortHolder* GetHolder() const { return FHolder; }
+
+    // The pause between two tries of opening the port.
+    int32_t OpenRetryPauseMs = 500;
+
+private:
+    void RunKyvCommand(const TTextCommandParser& command);
+    // Writes one request and answers its replies until it ends.
+    void RunKyvRequest(TSerialPort& port, TKYVPacket& request, const TTextCommandParser& command);
+    // The oldest frame of the reassembler; null when it holds none.
+    std::unique_ptr<TKYVPacket> TakeFrame();
+    void ApplySettingsToPort(TSerialPort& port);
+    void TakeTextsFromPort(const TSerialPort& port);
+    bool OpenWithRetries(TSerialPort& port);
+    // Waits for this client's reply bytes; true when the reply timeout ran out without any.
+    bool WaitForReply();
+    // Reads the bytes waiting at the port into the reassembler, under the feed lock.
+    void FeedReassembler();
+    std::string PortLabel() const;
+
+    TCommPortHolder* FHolder = nullptr;
+    TClientConnection* FConnection;
+    std::string FPortName;
+    std::string FBaudRateText;
+    std::string FSettingsText;
+    TKYVProtocol FReassembler;
+    std::mutex FFeedLock;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// The serial server without a window (`portova --hidden`, and wherever no display is): the
+// server core with its log lines on an output stream, the tick on a thread of its own, and
+// SIGINT or SIGTERM to stop it.
+#include "ServerCore.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <ostream>
+#include <thread>
+
+// Writes every line added to the log, one per line; a console has no port list to refill.
+class TConsoleHost : public TServerHost {
+public:
+    explicit TConsoleHost(std::ostream& out) : FOut(out) {}
+    void LogChanged(size_t removed, const std::vector<std::string>& added) override;
+    void FillPortGrid(const std::string&) override {}
+    // Writes lines that bypass the log's queue (the log's first line).
+    void WriteLines(const std::vector<std::string>& lines);
+
+private:
+    std::mutex FLock;
+    std::ostream& FOut;
+};
+
+// Runs the tick once per interval on a thread of its own until it is destroyed, which stops and
+// joins the thread without waiting out the interval.
+class TServerTicker {
+public:
+    TServerTicker(std::function<void()> tick, std::chrono::milliseconds interval);
+    ~TServerTicker();
+    TServerTicker(const TServerTicker&) = delete;
+    TServerTicker& operator=(const TServerTicker&) = delete;
+
+private:
+    void Run();
+
+    const std::function<void()> FTick;
+    const std::chrono::milliseconds FInterval;
+    std::mutex FLock;
+    std::condition_variable FStopRequested;
+    bool FStop = false;
+    std::thread FThread;
+};
+
+// Serves until SIGINT or SIGTERM arrives, then stops the listener, writes the last log lines
+// and gives the exit code 0. The two signals are blocked in the calling thread, which must be
+// the program's only thread so far, so that every thread started later leaves them to it.
+int RunHiddenServer(std::ostream& out);

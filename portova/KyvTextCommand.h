@@ -1,0 +1,38 @@
+#pragma once
+// The "kyv" text commands of the command port: their words turned into request frames, and the
+// reply frames turned into text lines.
+//
+// Words: "kyv", the sub-command (get, set, info, getall, list), an identifier or name, a value.
+// Switches anywhere: -d<n> destination, -s<n> source address, -w FType WAIT, -a ACK lines.
+#include "KYVIdentifiers.h"
+#include "KYVPacket.h"
+#include "TextCommandParser.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+using TKyvRequestList = std::vector<std::unique_ptr<TKYVPacket>>;
+
+// The identifier that asks a modem for all its values, and the one whose VALUE ends them.
+constexpr uint16_t KYV_READ_ALL_ID = 0x1C13;
+constexpr uint16_t KYV_END_OF_LIST_ID = 0x0FFF;
+
+// Empty when requests holds the command's request frames; else the error line to answer with
+// (every one begins with "error"), and requests is empty.
+std::string ParseKyvCommand(const TTextCommandParser& command, TKyvRequestList& requests);
+
+// The line for a reply that belongs to one of the command's requests; empty when it gets none.
+std::string FormatKyvReply(TKYVPacket& reply, const TTextCommandParser& command);
+
+// Whether the reply ends its request: a VALUE (for getall and list only the one of 0.4095), or
+// an ERROR.
+bool EndsKyvRequest(const TKYVPacket& reply, const TTextCommandParser& command);
+
+// "g.n" or a parameter name (letter case ignored); 0xFFFF for neither.
+uint16_t IdentifierFromText(const std::string& text);
+
+// The definitions whose names contain the text, letter case ignored, in the file's order; an
+// empty text matches none.
+std::vector<_KyvParameterInfo> FindParameterInfos(const std::string& text);

@@ -1,0 +1,124 @@
+#pragma once
+// The serial server without its window: the settings in force, the port settings table, the log
+// queue and the log, the TCP listener of the command port and the raw ports, the machine's
+// serial ports, and the one-second tick that closes idle ports and moves queued log lines into
+// the log. A host shows it: the server window, or the console of `portova --hidden`.
+//
+// Threads: the settings in force, the table, the log queue and the port map each have a lock of
+// their own and serve any thread. Loading, saving and the tick belong to the host's main thread
+// (the console's tick thread counts as that for the tick).
+#include "ComDeviceSettings.h"
+#include "PortSettingsTable.h"
+#include "ServerLogQueue.h"
+#include "ServerSettings.h"
+#include "TcpServer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TServerHost {
+public:
+    virtual ~TServerHost() = default;
+    // The tick took `removed` lines from the front of the log and appended `added`, oldest first.
+    virtual void LogChanged(size_t removed, const std::vector<std::string>& added) = 0;
+    // The port list wants filling again: all of it for an empty text, else the row of the port
+    // whose name begins the text ("COM3,..."). Any thread: the host hands the request to its own
+    // thread and returns at once.
+    virtual void FillPortGrid(const std::string& text) = 0;
+};
+
+class TServerCore {
+public:
+    // Installs its log queue as the server log. Loads nothing yet: see LoadSettings.
+    explicit TServerCore(TServerHost& host, TDeviceFolders deviceFolders = {});
+    // Stops the listener, which ends every connection.
+    ~TServerCore();
+    TServerCore(const TServerCore&) = delete;
+    TServerCore& operator=(const TServerCore&) = delete;
+
+    // The log queue (any thread).
+    void LogLine(const std::string& text);
+    void LogDetail(const std::string& text);
+    void QueueLogLine(const std::string& text);
+    // The log as its host shows it: "TIRAX Serial Server ready." and the lines moved in since.
+    std::vector<std::string> GetLogLines() const;
+
+    // The settings in force (any thread): what the settings pages hold, saved or not.
+    TServerSettings GetSettings() const;
+    void SetSettings(const TServerSettings& settings);
+    int32_t GetTimeout() const;
+    // 0 while keep-open is off.
+    int32_t GetKeepOpenTime() const;
+    bool IsInUseTesting() const;
+
+    // The port settings table (any thread); the settings pages edit it in place.
+    TPortSettingsTable& PortSettings() { return FPortTable; }
+    std::string GetPortSetting(const std::string& portName, int column) const;
+    std::string GetPortDefaults(const std::string& portName) const;
+    std::string GetMappedPort(int localPort) const;
+
+    // The ports of [Devices] whose device exists, as comma text sorted by name (any thread).
+    std::string GetSerialPortList() const;
+    // Whether another program has the port's device open; a port without a device counts as in
+    // use (any thread).
+    bool IsPortInUse(const std::string& portName) const;
+    // Asks the host to fill the port list again (any thread).
+    void FillPortGrid(const std::string& text);
+
+    // Reads the settings and the device map, logs the identifier file's information and binds
+    // the command port and every raw port afresh (ending the connections served so far).
+    void LoadSettings();
+    // Writes the settings in force and the table.
+    void SaveSettings();
+    // Caps the log size at 5000 and advises on a short timeout; raises EConvertError when the
+    // log size or the timeout field holds no number.
+    void CheckSettings();
+    // "Apply and Save settings" and "Cancel changes", each after the user's confirmation.
+    void ButtonSaveClick();
+    void ButtonCancelClick();
+    // The one-second tick: counts down the ports kept open without clients and closes at most
+    // one of them, then trims the log and moves the queued lines into it.
+    void Timer1Timer();
+    // The tick's log step alone.
+    void MoveQueuedLogLines();
+    // Stops serving; every connection ends.
+    void StopListener();
+    // The ports listened on.
+    std::vector<uint16_t> ListenerPorts() const;
+
+    // The connect and serve steps of every accepted connection (connection threads).
+    void IdTCPServer1Connect(TTcpConnection& connection);
+    void IdTCPServer1Execute(TTcpConnection& connection);
+
+private:
+    std::shared_ptr<const TComDeviceSettings> Devices() const;
+    void LoadDevices(TSettingsStore& store);
+    void BindListener(const TServerSettings& settings);
+    void CloseIdlePorts(const TServerSettings& settings);
+
+    TServerHost& FHost;
+    const TDeviceFolders FDeviceFolders;
+    const std::shared_ptr<TServerLogQueue> FLog;
+
+    mutable std::mutex FSettingsLock;
+    TServerSettings FSettings;
+
+    TPortSettingsTable FPortTable;
+
+    mutable std::mutex FDevicesLock;
+    std::shared_ptr<const TComDeviceSettings> FDevices;
+
+    // The log and its size limit, kept by the tick.
+    mutable std::mutex FLogMemoLock;
+    std::deque<std::string> FLogMemo;
+    std::atomic<int32_t> FLogSizeLimit{2000};
+
+    // Raw ports bound by the last load; main thread.
+    std::vector<uint16_t> FRawPortsBound;
+    TTcpServer FListener;
+};

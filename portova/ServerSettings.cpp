@@ -1,0 +1,113 @@
+#include "ServerSettings.h"
+
+#include "SysUtils.h"
+#include "TiraxBase.h"
+
+namespace {
+
+constexpr char kSettings[] = "Settings";
+constexpr int32_t kDefaultTimeoutMs = 3000;
+constexpr int32_t kTimeoutWithoutNumberMs = 5000;
+constexpr int32_t kDefaultKeepOpenSeconds = 15;
+constexpr int32_t kDefaultLogSize = 2000;
+
+enum TPortColumn { pcName, pcSpeed, pcSettings, pcIPPort, pcDescription };
+
+bool IsDecimalDigits(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+std::string NumberField(const TSettingsStore& store, const std::string& name, int32_t fallback)
+{
+    return IntToStr(store.ReadInteger(kSettings, name, fallback));
+}
+
+TPortRow ReadPortRow(const TSettingsStore& store, const std::string& portName)
+{
+    TPortRow row;
+    row[pcName] = portName;
+    row[pcSpeed] = store.ReadString(portName, "BPS", "");
+    row[pcSettings] = store.ReadString(portName, "Settings", "");
+    row[pcDescription] = store.ReadString(portName, "Description", "");
+    row[pcIPPort] = store.ReadString(portName, "IPPort", "");
+    return row;
+}
+
+void WritePortRow(TSettingsStore& store, const std::string& portName, const TPortRow& row)
+{
+    store.WriteString(portName, "BPS", row[pcSpeed]);
+    store.WriteString(portName, "Settings", UpperCase(row[pcSettings]));
+    store.WriteString(portName, "IPPort", row[pcIPPort]);
+    store.WriteString(portName, "Description", row[pcDescription]);
+}
+
+} // namespace
+
+int32_t TServerSettings::GetTimeout() const { return StrToIntDef(Timeout, kTimeoutWithoutNumberMs); }
+
+int32_t TServerSettings::GetKeepOpenTime() const { return KeepOpen ? KeepOpenSeconds() : 0; }
+
+int32_t TServerSettings::KeepOpenSeconds() const { return StrToIntDef(KeepOpenTime, kDefaultKeepOpenSeconds); }
+
+int32_t TServerSettings::LogSizeLimit() const { return StrToIntDef(LogSize, kDefaultLogSize); }
+
+uint16_t TServerSettings::CommandPort() const
+{
+    const int32_t port = StrToIntDef(CommandModePort, 0);
+    return port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : DefaultCommandPort;
+}
+
+void ReadServerSettings(const TSettingsStore& store, TServerSettings& settings, std::vector<TPortRow>& portRows)
+{
+    TStringList ports;
+    ports.SetCommaText(store.ReadString(kSettings, "Ports", ""));
+    settings.CommandModePort = store.ReadString(kSettings, "CommandModePort", "55555");
+    settings.ExtraLogs = store.ReadBool(kSettings, "ExtraLogs", false);
+    settings.InUseTesting = store.ReadBool(kSettings, "InUseTesting", false);
+    settings.Timeout = NumberField(store, "Timeout", kDefaultTimeoutMs);
+    settings.KeepOpen = store.ReadBool(kSettings, "KeepOpen", true);
+    settings.KeepOpenTime = NumberField(store, "KeepOpenTime", kDefaultKeepOpenSeconds);
+    settings.LogSize = NumberField(store, "LogSize", kDefaultLogSize);
+
+    portRows.clear();
+    for (const std::string& port : ports)
+        portRows.push_back(ReadPortRow(store, port));
+}
+
+void WriteServerSettings(TSettingsStore& store, const TServerSettings& settings, const std::vector<TPortRow>& portRows)
+{
+    store.WriteString(kSettings, "CommandModePort", settings.CommandModePort);
+    store.WriteBool(kSettings, "ExtraLogs", settings.ExtraLogs);
+    store.WriteBool(kSettings, "InUseTesting", settings.InUseTesting);
+    store.WriteInteger(kSettings, "Timeout", StrToIntDef(settings.Timeout, kDefaultTimeoutMs));
+    store.WriteBool(kSettings, "KeepOpen", settings.KeepOpen);
+    store.WriteInteger(kSettings, "KeepOpenTime", settings.KeepOpenSeconds());
+    store.WriteInteger(kSettings, "LogSize", settings.LogSizeLimit());
+
+    TStringList ports;
+    for (const TPortRow& row : portRows) {
+        const std::string name = SavedPortName(row[pcName]);
+        if (!name.empty()) {
+            ports.Add(name);
+            WritePortRow(store, name, row);
+        } else if (!Trim(row[pcName]).empty()) {
+            TiraxBase::ShowErrorMessage("Invalid Port name " + UpperCase(Trim(row[pcName])) + ", use COMx or COMxx");
+        }
+    }
+    store.WriteString(kSettings, "Ports", UpperCase(ports.CommaText()));
+}
+
+std::string SavedPortName(const std::string& cell)
+{
+    const std::string name = UpperCase(Trim(cell));
+    if (!name.starts_with("COM") || !IsDecimalDigits(name.substr(3)))
+        return "";
+    return name;
+}

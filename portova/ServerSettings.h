@@ -1,0 +1,49 @@
+#pragma once
+// The serial server's settings in Portova/1.0.ini: [Settings] with the values of the settings
+// pages, and one section per serial port of the port settings table ([COM1], ...). The fields
+// hold texts, as the pages show them; where a number is needed, a field that holds none gives
+// its default.
+#include "PortSettingsTable.h"
+#include "SettingsStore.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr char PortovaSettingsKey[] = "Software\\Tirax\\Portova\\1.0";
+inline constexpr uint16_t DefaultCommandPort = 55555;
+
+struct TServerSettings {
+    std::string CommandModePort = "55555";
+    bool ExtraLogs = false;
+    bool InUseTesting = false;
+    std::string Timeout = "3000";
+    bool KeepOpen = true;
+    std::string KeepOpenTime = "15";
+    std::string LogSize = "2000";
+
+    // The reply timeout in ms; 5000 when the field holds no number.
+    int32_t GetTimeout() const;
+    // 0 while keep-open is off, else KeepOpenSeconds().
+    int32_t GetKeepOpenTime() const;
+    // The keep-open time field; 15 when it holds no number.
+    int32_t KeepOpenSeconds() const;
+    // The log size field; 2000 when it holds no number.
+    int32_t LogSizeLimit() const;
+    // The command port field; 55555 when it holds no port number (1 to 65535).
+    uint16_t CommandPort() const;
+
+    bool operator==(const TServerSettings&) const = default;
+};
+
+// Reads [Settings] and the sections of the ports that "Ports" lists, one row per listed port.
+void ReadServerSettings(const TSettingsStore& store, TServerSettings& settings, std::vector<TPortRow>& portRows);
+// Writes [Settings], then the section of every valid port row, then "Ports" with the names of
+// those rows. A row whose name is not "COM" and a number gets the message "Invalid Port name
+// <name>, use COMx or COMxx" and is not saved; a row without a name is skipped. Sections of
+// ports that left the table stay.
+void WriteServerSettings(TSettingsStore& store, const TServerSettings& settings, const std::vector<TPortRow>& portRows);
+
+// The port name of a table cell as it is saved: trimmed and in upper case; "" when the name is
+// not "COM" followed by digits only (a name that also becomes a section of the file).
+std::string SavedPortName(const std::string& cell);

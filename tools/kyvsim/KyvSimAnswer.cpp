@@ -1,0 +1,165 @@
+#include "KyvSimAnswer.h"
+
+#include "KYVIdentifiers.h"
+#include "SysUtils.h"
+#include "VarovUzaValue.h"
+
+namespace {
+
+uint16_t RequestedIdentifier(const TKYVPacket& request)
+{
+    return request.Type == ptSETVAL ? request.GetParameter()->GetID() : request.GetParameterID();
+}
+
+// The value bytes of a text, by the identifier's value type.
+std::string TypedValue(uint16_t id, const std::string& text)
+{
+    TKYVParameter parameter;
+    parameter.SetID(id);
+    parameter.SetValue(text);
+    return parameter.GetRawValue();
+}
+
+class Responder {
+public:
+    Responder(const TKYVPacket& request, TKyvSimModem& modem)
+        : Request(request), Modem(modem), Id(RequestedIdentifier(request)), Info(TKYVIdentifiers::GetIdInfo(Id))
+    {
+    }
+
+    std::vector<std::unique_ptr<TKYVPacket>> Serve()
+    {
+        if (Request.Type == ptSETVAL && Id == KyvSimGetAllValues)
+            return ReadAll();
+        if (Request.Type == ptGETVAL && Id == KyvSimParameterCount)
+            return One(Value(Id, TypedValue(Id, IntToStr(static_cast<int64_t>(Modem.ReadAllIdentifiers().size())))));
+        if (Info.id != Id)
+            return One(Error(KyvErrorUnsupportedId));
+        return Request.Type == ptGETVAL ? Read() : Write();
+    }
+
+    std::unique_ptr<TKYVPacket> Error(uint16_t code) const
+    {
+        auto frame = KyvSimReplyFrame(Request, Modem.Address, ptERROR);
+        frame->SetErrorCode(code);
+        return frame;
+    }
+
+    static std::vector<std::unique_ptr<TKYVPacket>> One(std::unique_ptr<TKYVPacket> frame)
+    {
+        std::vector<std::unique_ptr<TKYVPacket>> frames;
+        frames.push_back(std::move(frame));
+        return frames;
+    }
+
+private:
+    std::unique_ptr<TKYVPacket> Value(uint16_t id, const std::string& bytes) const
+    {
+        return KyvSimValueFrame(static_cast<uint16_t>(Request.GetReqID() + 1), Request.GetSAddr(), Modem.Address, id, bytes);
+    }
+
+    std::vector<std::unique_ptr<TKYVPacket>> Read() const
+    {
+        if (!Info.readable)
+            return One(Error(KyvErrorAccessDenied));
+        const std::string* bytes = Modem.FindValueBytes(Id);
+        return One(Value(Id, bytes ? *bytes : std::string()));
+    }
+
+    std::vector<std::unique_ptr<TKYVPacket>> Write() const
+    {
+        if (!Info.writable)
+            return One(Error(KyvErrorAccessDenied));
+        TKYVParameter& parameter = *Request.GetParameter();
+        if (!parameter.IsValidLength())
+            return One(Error(KyvErrorProtocol));
+        Modem.SetValueBytes(Id, parameter.GetRawValue());
+        return One(Value(Id, *Modem.FindValueBytes(Id)));
+    }
+
+    // The start confirmed with "True", every readable value, and the end of the list.
+    std::vector<std::unique_ptr<TKYVPacket>> ReadAll() const
+    {
+        std::vector<std::unique_ptr<TKYVPacket>> frames;
+        frames.push_back(Value(KyvSimGetAllValues, TypedValue(KyvSimGetAllValues, "True")));
+        for (uint16_t id : Modem.ReadAllIdentifiers())
+            frames.push_back(Value(id, *Modem.FindValueBytes(id)));
+        frames.push_back(Value(KyvSimEndOfList, std::string()));
+        return frames;
+    }
+
+    const TKYVPacket& Request;
+    TKyvSimModem& Modem;
+    const uint16_t Id;
+    const _KyvParameterInfo Info;
+};
+
+bool ErrorFaultHits(const TKyvSimFaults& faults, uint16_t id)
+{
+    return faults.ErrorCode != 0 && (faults.ErrorIdentifier == 0xFFFF || faults.ErrorIdentifier == id);
+}
+
+// The modem a destination address reaches: the attached one for 0 and its own address.
+TKyvSimModem* Destination(TKyvSimNetwork& network, uint16_t address)
+{
+    return address == 0 ? network.Attached() : network.FindModem(address);
+}
+
+} // namespace
+
+std::unique_ptr<TKYVPacket> KyvSimReplyFrame(const TKYVPacket& request, uint16_t modem, uint8_t type)
+{
+    auto frame = std::make_unique<TKYVPacket>();
+    frame->SetType(type);
+    frame->SetReqID(static_cast<uint16_t>(request.GetReqID() + 1));
+    frame->SetDAddr(request.GetSAddr());
+    frame->SetSAddr(modem);
+    return frame;
+}
+
+std::unique_ptr<TKYVPacket> KyvSimValueFrame(uint16_t reqId, uint16_t destination, uint16_t modem, uint16_t id,
+                                            const std::string& value)
+{
+    auto frame = std::make_unique<TKYVPacket>();
+    frame->SetType(ptVALUE);
+    frame->SetParameterID(id);
+    frame->GetParameter()->SetRawValue(value);
+    frame->SetReqID(reqId);
+    frame->SetDAddr(destination);
+    frame->SetSAddr(modem);
+    return frame;
+}
+
+TKyvSimAnswer KyvSimAnswerRequest(TKyvSimNetwork& network, const TKYVPacket& request)
+{
+    TKyvSimAnswer answer;
+    if (request.Type != ptGETVAL && request.Type != ptSETVAL) {
+        answer.NoAnswerReason = "not a request";
+        return answer;
+    }
+    TKyvSimModem* modem = Destination(network, request.GetDAddr());
+    const bool routed = modem != nullptr;
+    if (!routed) {
+        if (network.UnknownAddressSilent || network.Attached() == nullptr) {
+            answer.NoAnswerReason = "no modem has the address " + IntToStr(request.GetDAddr());
+            return answer;
+        }
+        modem = network.Attached();
+    }
+    const TKyvSimFaults& faults = network.FaultsOf(*modem);
+    if (faults.Silent) {
+        answer.NoAnswerReason = "modem " + IntToStr(modem->Address) + " is silent";
+        return answer;
+    }
+    Responder responder(request, *modem);
+    if (!routed)
+        answer.Frames = Responder::One(responder.Error(KyvErrorNoRoute));
+    else if (ErrorFaultHits(faults, RequestedIdentifier(request)))
+        answer.Frames = Responder::One(responder.Error(faults.ErrorCode));
+    else
+        answer.Frames = responder.Serve();
+    answer.Modem = modem;
+    answer.DelayMs = (routed ? network.RadioDelayOf(*modem) : 0) + faults.LateReplyMs;
+    answer.AckFirst = faults.AckBeforeValue;
+    return answer;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The modems a simulator plays: their addresses, parameter values and faults, read from a line
+// XML network description or made up for a quick start. Values are kept as the bytes a VALUE
+// frame carries, converted from text by the value types of the identifier table.
+#include "KyvSimFaults.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Parameter identifiers the simulated modems treat specially.
+constexpr uint16_t KyvSimParameterCount = 0x0001;  // 0.1: how many values a read-all sends
+constexpr uint16_t KyvSimEndOfList = 0x0FFF;       // 0.4095: the last frame of a read-all
+constexpr uint16_t KyvSimGetAllValues = 0x1C13;    // 1.3091: starts a read-all
+constexpr uint16_t KyvSimAlarmStatus = 0x1039;     // 1.57: what unsolicited frames carry
+constexpr uint16_t KyvSimModemName = 0x1301;       // 1.769
+constexpr uint16_t KyvSimSerialNumber = 0x928C;    // 9.652
+constexpr uint16_t KyvSimSerialNumberRO = 0x128C;  // 1.652
+
+// A parameter named by "g.n" or by its name in the identifier table (letter case ignored).
+// Raises Exception for a text that names no parameter of the table.
+uint16_t KyvSimIdentifier(const std::string& text);
+
+class TKyvSimModem {
+public:
+    // A modem with the values every simulated modem starts with: zeros by value type for each
+    // readable parameter, and a name, serial number and address of its own.
+    explicit TKyvSimModem(uint16_t address);
+
+    // Converts the text by the identifier's value type. Raises Exception for an identifier the
+    // table does not define and for a text the type does not take as it stands.
+    void SetValueText(uint16_t id, const std::string& text);
+    // The value as text by its type; empty when the modem holds none.
+    std::string GetValueText(uint16_t id) const;
+    void SetValueBytes(uint16_t id, const std::string& bytes) { Values[id] = bytes; }
+    // Null when the modem holds no value for the identifier.
+    const std::string* FindValueBytes(uint16_t id) const;
+    // The readable parameters a read-all sends, in the order of the identifier file.
+    std::vector<uint16_t> ReadAllIdentifiers() const;
+
+    uint16_t Address;
+    // Its own faults; the network's when not set.
+    std::optional<TKyvSimFaults> Faults;
+    // Its own radio delay; the network's when not set. The attached modem has none.
+    std::optional<int> RadioDelayMs;
+
+private:
+    std::map<uint16_t, std::string> Values;
+};
+
+class TKyvSimNetwork {
+public:
+    // No modem; see MakeDefault.
+    TKyvSimNetwork() = default;
+    // Two modems: 1 attached to the line, 2 behind the radio.
+    static TKyvSimNetwork MakeDefault();
+
+    // Replaces this network by the file's. Raises Exception naming the file and the problem;
+    // the network is then unchanged.
+    void LoadFromFile(const std::string& path);
+    void LoadFromText(const std::string& text, const std::string& sourceName = "network");
+
+    // Appends a modem with the starting values. Raises Exception for address 0, 0xFFFF or one
+    // already taken. The reference holds until the next modem is added.
+    TKyvSimModem& AddModem(uint16_t address);
+    TKyvSimModem* FindModem(uint16_t address);
+    // The modem on the line: the first one. Null for a network without modems.
+    TKyvSimModem* Attached();
+    // The delay of a modem's answers: none for the attached modem, else its own or the network's.
+    int RadioDelayOf(const TKyvSimModem& modem) const;
+    const TKyvSimFaults& FaultsOf(const TKyvSimModem& modem) const;
+
+    std::vector<TKyvSimModem> Modems;
+    int RadioDelayMs = 200;
+    // What a frame to an address no modem has gets: silence, or "No route to destination".
+    bool UnknownAddressSilent = false;
+    // The faults of every modem without its own.
+    TKyvSimFaults Faults;
+};

@@ -1,5 +1,7 @@
 #include "KYVProtocol.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <mutex>
 #include <new>
@@ -74,14 +76,14 @@ void TKYVProtocol::Deliver(std::unique_ptr<TKYVPacket> packet)
 
 TKYVPacket* TKYVProtocol::GetPacket(bool& timedOut)
 {
+    // A time-out of zero or less still hands over a frame that is already queued: otherwise a
+    // server configured with no reply time-out would refuse every reply it has received.
     TKYVPacket* packet = nullptr;
-    if (Timeout > 0) {
-        std::unique_lock<TCriticalSection> lock(QueueLock);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Timeout);
-        if (QueueChanged.wait_until(lock, deadline, [this] { return !Queue.empty(); })) {
-            packet = Queue.front();
-            Queue.pop_front();
-        }
+    std::unique_lock<TCriticalSection> lock(QueueLock);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int32_t>(Timeout, 0));
+    if (QueueChanged.wait_until(lock, deadline, [this] { return !Queue.empty(); })) {
+        packet = Queue.front();
+        Queue.pop_front();
     }
     timedOut = packet == nullptr;
     return packet;

@@ -19,16 +19,6 @@ using Clock = std::chrono::steady_clock;
 constexpr uint16_t MODEM_NAME = 0x1301; // 1.769
 constexpr int REPLY_TIMEOUT_MS = 400;
 
-std::vector<TCommandWord> Words(const std::vector<std::string>& texts)
-{
-    std::vector<TCommandWord> words;
-    for (const std::string& text : texts) {
-        const bool quoted = text.size() >= 2 && text.front() == '"' && text.back() == '"';
-        words.push_back({quoted ? text.substr(1, text.size() - 2) : text, quoted});
-    }
-    return words;
-}
-
 TKyvSimFaults Faults(const std::vector<std::string>& texts)
 {
     TKyvSimFaults faults;
@@ -68,7 +58,7 @@ protected:
     {
         TRecordingClient client;
         auto muxer = OpenPort("COM3", client);
-        muxer->RunKyvTextCommand(Words(words));
+        muxer->RunKyvTextCommand(CommandWords(words));
         return client.Lines();
     }
 
@@ -80,6 +70,22 @@ protected:
                 received.push_back(entry);
         }
         return received;
+    }
+
+    static std::string FirstSent(TKyvSimulator& modems)
+    {
+        for (const auto& entry : modems.Log().Entries()) {
+            if (entry.Event == TKyvSimEvent::Sent)
+                return entry.Bytes;
+        }
+        return std::string();
+    }
+
+    static std::string FrameText(std::string bytes)
+    {
+        TKYVPacket frame;
+        EXPECT_EQ(frame.ParseData(bytes), prOK);
+        return frame.GetText();
     }
 
     TServerScope Scope;
@@ -102,12 +108,13 @@ TEST_F(KyvExchange, GetReadsTheAttachedModemAndTheModemsOverTheRadio)
             lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[0].rfind("Send KYV: GETVAL", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1].rfind("Got KYV: VALUE", 0), 0u) << lines[1];
+    const std::string reply = FirstSent(Modems3);
+    EXPECT_EQ(lines[0], "Send KYV: " + FrameText(received[0].Bytes));
+    EXPECT_EQ(lines[1], "Got KYV: " + FrameText(reply));
     const auto details = Scope.Log->Details();
     ASSERT_EQ(details.size(), 6u);
     EXPECT_EQ(details[0], "COM3 SENT KYV DATA: " + TiraxBase::EncodeEscapedText(received[0].Bytes, 4, ""));
-    EXPECT_EQ(details[1].rfind("COM3 GOT KYV DATA: \\02\\00", 0), 0u) << details[1];
+    EXPECT_EQ(details[1], "COM3 GOT KYV DATA: " + TiraxBase::EncodeEscapedText(reply, 4, ""));
 }
 
 TEST_F(KyvExchange, SetWritesOnlyValuesTheParameterTakes)
@@ -211,9 +218,9 @@ TEST_F(KyvExchange, ALateReplyIsDroppedByTheNextRequest)
     auto muxer = OpenPort("COM3", client);
     Modems3.SetModemFaults(1, Faults({"late=600"}));
     Modems3.SetRadioDelay(300);
-    muxer->RunKyvTextCommand(Words({"kyv", "get", "1.769"}));
+    muxer->RunKyvTextCommand(CommandWords({"kyv", "get", "1.769"}));
     // Modem 1's late reply arrives while this request waits for modem 2.
-    muxer->RunKyvTextCommand(Words({"kyv", "get", "-d2", "1.769"}));
+    muxer->RunKyvTextCommand(CommandWords({"kyv", "get", "-d2", "1.769"}));
     EXPECT_EQ(client.Lines(), (std::vector<std::string> {"error Modem timeout", "value Beta"}));
     const auto logged = Scope.Log->Lines();
     EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [](const std::string& line) { return line.rfind("Got KYV", 0) == 0; }), 1);
@@ -228,7 +235,7 @@ TEST_F(KyvExchange, ClientsOfOnePortTakeTurnsOnTheLine)
     auto secondUse = OpenPort("COM3", second);
     auto runMany = [](TCommPortMuxer& muxer, const std::string& address) {
         for (int i = 0; i < 4; ++i)
-            muxer.RunKyvTextCommand(Words({"kyv", "get", address, "1.769"}));
+            muxer.RunKyvTextCommand(CommandWords({"kyv", "get", address, "1.769"}));
     };
     auto firstRun = std::async(std::launch::async, runMany, std::ref(*firstUse), "-d2");
     auto secondRun = std::async(std::launch::async, runMany, std::ref(*secondUse), "-d1");
@@ -245,13 +252,13 @@ TEST_F(KyvExchange, ALongExchangeKeepsOnlyItsOwnPortBusy)
     Modems3.SetFaults(Faults({"silent"}));
     TRecordingClient slow;
     auto slowUse = OpenPort("COM3", slow, 1500);
-    auto slowRun = std::async(std::launch::async, [&] { slowUse->RunKyvTextCommand(Words({"kyv", "get", "1.769"})); });
+    auto slowRun = std::async(std::launch::async, [&] { slowUse->RunKyvTextCommand(CommandWords({"kyv", "get", "1.769"})); });
     ASSERT_TRUE(Modems3.Log().WaitForCount(TKyvSimEvent::Received, 1, 2000));
 
     const auto start = Clock::now();
     TRecordingClient other;
     auto otherUse = OpenPort("COM4", other);
-    otherUse->RunKyvTextCommand(Words({"kyv", "get", "1.769"}));
+    otherUse->RunKyvTextCommand(CommandWords({"kyv", "get", "1.769"}));
     TRecordingClient joining;
     auto joiningUse = OpenPort("COM3", joining);
     EXPECT_EQ(joiningUse->GetHolder()->GetPortStatus().StatusText, "Open_x2");
@@ -268,7 +275,7 @@ TEST_F(KyvExchange, AClientThatLeavesEndsItsCommand)
     TRecordingClient client;
     auto muxer = OpenPort("COM3", client, 3000);
     const auto start = Clock::now();
-    auto run = std::async(std::launch::async, [&] { muxer->RunKyvTextCommand(Words({"kyv", "info", "rssi"})); });
+    auto run = std::async(std::launch::async, [&] { muxer->RunKyvTextCommand(CommandWords({"kyv", "info", "rssi"})); });
     ASSERT_TRUE(Modems3.Log().WaitForCount(TKyvSimEvent::Received, 1, 2000));
     client.Disconnect();
     run.get();
@@ -284,7 +291,7 @@ TEST_F(KyvExchange, RepliesAreTakenAsSoonAsTheyArrive)
     TRecordingClient client;
     auto muxer = OpenPort("COM3", client);
     const auto start = Clock::now();
-    muxer->RunKyvTextCommand(Words({"kyv", "info", "e"}));
+    muxer->RunKyvTextCommand(CommandWords({"kyv", "info", "e"}));
     const int64_t elapsed = MillisecondsSince(start);
     const size_t requests = Received(Modems3).size();
     ASSERT_GT(requests, 50u);

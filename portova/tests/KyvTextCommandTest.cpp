@@ -8,22 +8,11 @@
 
 namespace {
 
-// Words as the command line gives them; a word in double quotes is a quoted one.
-std::vector<TCommandWord> Words(const std::vector<std::string>& texts)
-{
-    std::vector<TCommandWord> words;
-    for (const std::string& text : texts) {
-        const bool quoted = text.size() >= 2 && text.front() == '"' && text.back() == '"';
-        words.push_back({quoted ? text.substr(1, text.size() - 2) : text, quoted});
-    }
-    return words;
-}
-
 class KyvTextCommand : public testing::Test {
 protected:
     std::string Parse(const std::vector<std::string>& texts)
     {
-        return ParseKyvCommand(TTextCommandParser(Words(texts)), Requests);
+        return ParseKyvCommand(TTextCommandParser(CommandWords(texts)), Requests);
     }
 
     TServerScope Scope;
@@ -205,14 +194,14 @@ TEST_F(KyvTextCommand, ReplyLinesFollowTheSubCommand)
         {{"kyv", "get", "1.398"}, getval.get(), ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FormatKyvReply(*c.Reply, TTextCommandParser(Words(c.Words))), c.Line) << c.Words[1];
+        EXPECT_EQ(FormatKyvReply(*c.Reply, TTextCommandParser(CommandWords(c.Words))), c.Line) << c.Words[1];
     }
 }
 
 TEST_F(KyvTextCommand, WriteOnlyParametersShowW)
 {
     const auto save = ValueReply(0x1C00, "1");
-    EXPECT_EQ(FormatKyvReply(*save, TTextCommandParser(Words({"kyv", "list"}))),
+    EXPECT_EQ(FormatKyvReply(*save, TTextCommandParser(CommandWords({"kyv", "list"}))),
               "1.3072 \"Save User Settings\" \"BOOLEAN\" W VALUE: \"Yes\" ");
 }
 

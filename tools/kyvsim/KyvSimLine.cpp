@@ -97,8 +97,9 @@ void TKyvSimPtyLine::ReadLoop(const std::function<void(const std::string&)>& onB
 
 bool TKyvSimPtyLine::Write(const std::string& bytes)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(WriteTimeoutMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(Unread ? 0 : WriteTimeoutMs);
     size_t sent = 0;
+    Unread = true;
     while (sent < bytes.size()) {
         const ssize_t result = write(Pty.PeerHandle(), bytes.data() + sent, bytes.size() - sent);
         if (result > 0)
@@ -108,6 +109,7 @@ bool TKyvSimPtyLine::Write(const std::string& bytes)
         else if (!WaitReady(POLLOUT, MillisecondsUntil(deadline)))
             return false;
     }
+    Unread = false;
     return true;
 }
 

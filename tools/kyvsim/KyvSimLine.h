@@ -41,7 +41,9 @@ public:
     void Start(std::function<void(const std::string&)> onBytes);
     // Wakes the reading thread and any write and joins the thread; final.
     void Stop();
-    // Waits at most WriteTimeoutMs for room when the client does not read.
+    // Waits at most WriteTimeoutMs for room while the client reads slowly. Once a write found no
+    // room in that time, nobody reads: later writes take only what fits at once, as bytes on a
+    // serial line nobody listens to are lost, until one goes out whole again.
     bool Write(const std::string& bytes) override;
 
     static constexpr int WriteTimeoutMs = 2000;
@@ -53,6 +55,7 @@ private:
 
     SerialDevicePty Pty;
     int WakeFd = -1; // readable once the line stops
+    bool Unread = false; // used by the writing thread only
     std::thread Reader;
 };
 

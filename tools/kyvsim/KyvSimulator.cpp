@@ -215,12 +215,12 @@ void TKyvSimulator::HandleFrame(const std::shared_ptr<TKyvSimLine>& line, std::u
     std::lock_guard<std::mutex> guard(Lock);
     if (Stopping)
         return;
-    const Clock::time_point arrival = Clock::now();
     TKyvSimLogEntry received = LogEntry(TKyvSimEvent::Received, line->Number, 0, request->GetReqID(), request->GetData(), request->GetText());
     received.PendingAnswers = line->PendingAnswers;
     FLog.Add(std::move(received));
     try {
-        Answer(line, *request, arrival);
+        // Delays count from the logged arrival, so the log never shows an answer early.
+        Answer(line, *request, Clock::now());
     } catch (const Exception& e) {
         FLog.Add(LogEntry(TKyvSimEvent::NoAnswer, line->Number, 0, request->GetReqID(), "", e.Message));
     }

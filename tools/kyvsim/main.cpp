@@ -28,6 +28,8 @@ int Serve(const TKyvSimSettings& settings)
 {
     const sigset_t signals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // A caller that stops reading our output must not end the simulator.
+    std::signal(SIGPIPE, SIG_IGN);
     TKyvSimulator simulator(KyvSimNetworkFor(settings));
     if (!settings.LogFile.empty())
         simulator.Log().WriteToFile(settings.LogFile);

@@ -4,6 +4,7 @@
 
 #include "ProcessTools.h"
 #include "ProgramFolder.h"
+#include "support/CommModuleProbe.h"
 #include "support/CommandPortStandIn.h"
 #include "support/ScratchFolder.h"
 
@@ -17,24 +18,6 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-class RecordingProgress : public TKYVProgressTracker {
-public:
-    void Step(const std::string& text) override { Steps.push_back(text); }
-    void Step() override {}
-    void SetPosition(int, const std::string&) override {}
-    void SetMax(int) override {}
-    std::vector<std::string> Steps;
-};
-
-bool LogHas(const TKYVCommModule& module, const std::string& text)
-{
-    for (const std::string& entry : module.TrafficLog) {
-        if (entry.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
 
 // A stand-in serial server: a script named portova that notes its pid and arguments in the file
 // "started", then serves the command port with the greeting, the prompt and "opened".

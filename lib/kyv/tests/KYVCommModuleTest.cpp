@@ -2,6 +2,7 @@
 
 #include "ProcessTools.h"
 #include "TcpConnection.h"
+#include "support/CommModuleProbe.h"
 #include "support/CommandPortStandIn.h"
 
 #include <chrono>
@@ -11,24 +12,6 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-class RecordingProgress : public TKYVProgressTracker {
-public:
-    void Step(const std::string& text) override { Steps.push_back(text); }
-    void Step() override {}
-    void SetPosition(int, const std::string&) override {}
-    void SetMax(int) override {}
-    std::vector<std::string> Steps;
-};
-
-bool LogHas(const TKYVCommModule& module, const std::string& text)
-{
-    for (const std::string& entry : module.TrafficLog) {
-        if (entry.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
-}
 
 // A module aimed at the stand-in, with short time-outs. The process list always shows a running
 // serial server, so that no test here looks for or starts one.
@@ -103,7 +86,7 @@ TEST_F(CommModuleTest, ConnectingAgainClosesTheOpenLinkFirst)
     ASSERT_TRUE(module.Connect(true));
     EXPECT_TRUE(LogHas(module, "Disconnecting IP Port"));
     EXPECT_TRUE(standIn.WaitForClosedConnections(1, kWaitMs));
-    EXPECT_EQ(standIn.Connections(), 2);
+    EXPECT_TRUE(standIn.WaitForConnections(2, kWaitMs));
     EXPECT_TRUE(module.IsConnected());
 }
 

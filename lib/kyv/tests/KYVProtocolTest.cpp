@@ -157,14 +157,18 @@ TEST_F(ProtocolTest, WaitTimesOut)
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50));
 }
 
-TEST_F(ProtocolTest, NoTimeoutTakesNothing)
+TEST_F(ProtocolTest, NoTimeoutStillTakesAQueuedFrameWithoutWaiting)
 {
-    Feed(GetVal(1));
     protocol.SetTimeout(0);
     bool timedOut = false;
     EXPECT_EQ(protocol.GetPacket(timedOut), nullptr);
     EXPECT_TRUE(timedOut);
-    EXPECT_EQ(protocol.GetPacketCount(), 1u);
+
+    Feed(GetVal(1));
+    std::unique_ptr<TKYVPacket> packet(protocol.GetPacket(timedOut));
+    ASSERT_NE(packet, nullptr);
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(protocol.GetPacketCount(), 0u);
 }
 
 TEST_F(ProtocolTest, WaitEndsAsSoonAsAFrameArrives)

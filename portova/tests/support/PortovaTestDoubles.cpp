@@ -94,3 +94,13 @@ TServerScope::~TServerScope()
     InstallComDeviceMap(nullptr);
     SetServerLog(nullptr);
 }
+
+std::vector<TCommandWord> CommandWords(const std::vector<std::string>& texts)
+{
+    std::vector<TCommandWord> words;
+    for (const std::string& text : texts) {
+        const bool quoted = text.size() >= 2 && text.front() == '"' && text.back() == '"';
+        words.push_back({quoted ? text.substr(1, text.size() - 2) : text, quoted});
+    }
+    return words;
+}

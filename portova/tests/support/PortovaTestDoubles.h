@@ -5,6 +5,7 @@
 #include "ClientConnection.h"
 #include "ComDeviceMap.h"
 #include "ServerLog.h"
+#include "TextCommandParser.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -69,3 +70,6 @@ public:
 
     std::shared_ptr<TRecordingLog> Log = std::make_shared<TRecordingLog>();
 };
+
+// Words as the command line gives them: a text in double quotes is a quoted word.
+std::vector<TCommandWord> CommandWords(const std::vector<std::string>& texts);

@@ -15,8 +15,13 @@ CommandPortStandIn::CommandPortStandIn(Options options) : options_(std::move(opt
         {
             std::lock_guard<std::mutex> guard(lock_);
             ++connections_;
+            changed_.notify_all();
         }
-        connection.Write(options_.greeting);
+        try {
+            connection.Write(options_.greeting);
+        } catch (const ETcpError&) {
+            // A client that left at once; the serve step notes the end.
+        }
     });
     server_.SetOnExecute([this](TTcpConnection& connection) { Serve(connection); });
     if (!server_.Start({0}).empty() || server_.BoundPorts().empty())
@@ -93,6 +98,11 @@ template <typename Condition> bool CommandPortStandIn::WaitFor(int timeoutMs, Co
 {
     std::unique_lock<std::mutex> guard(lock_);
     return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), condition);
+}
+
+bool CommandPortStandIn::WaitForConnections(int count, int timeoutMs) const
+{
+    return WaitFor(timeoutMs, [&] { return connections_ >= count; });
 }
 
 bool CommandPortStandIn::WaitForCommands(size_t count, int timeoutMs) const

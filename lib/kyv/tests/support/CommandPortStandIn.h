@@ -33,6 +33,7 @@ public:
     std::vector<std::string> Commands() const;
     int Connections() const;
     // Each waits up to timeoutMs; false when the count was not reached.
+    bool WaitForConnections(int count, int timeoutMs) const;
     bool WaitForCommands(size_t count, int timeoutMs) const;
     bool WaitForPrompts(int count, int timeoutMs) const;
     bool WaitForClosedConnections(int count, int timeoutMs) const;

@@ -1,0 +1,128 @@
+// The server core where it binds no port: log queue and log, settings checks and saving.
+#include "ServerCore.h"
+
+#include "IniFile.h"
+#include "support/RecordingServerHost.h"
+#include "ScriptedUserInteraction.h"
+#include "TestFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ServerCoreFixture : public testing::Test {
+protected:
+    std::string Saved(const std::string& name) const
+    {
+        return TMemIniFile(Home.TiraxFolder() + "/Portova/1.0.ini").ReadString("Settings", name, "<missing>");
+    }
+
+    TTestConfigHome Home;
+    std::shared_ptr<ScriptedUserInteraction> Ui = std::make_shared<ScriptedUserInteraction>();
+    ScopedUserInteraction UiScope{Ui};
+    TRecordingServerHost Host;
+    TServerCore Core{Host};
+};
+
+TEST(ServerLogQueue, LinesCarryTheShortDateAndLongTime)
+{
+    TDateTime when = EncodeDate(2024, 3, 5) + EncodeTime(14, 3, 7, 250);
+    EXPECT_EQ(TimeStampedLogLine(when, "Com Port COM3 Closed"), "03/05/24 14:03:07 Com Port COM3 Closed");
+}
+
+TEST_F(ServerCoreFixture, LoggedLinesReachTheLogAtTheTickInTheirOrder)
+{
+    Core.LogLine("first");
+    GetServerLog()->LogLine("second");
+    Core.QueueLogLine("as it stands");
+    Core.LogDetail("hidden detail");
+    TServerSettings settings;
+    settings.ExtraLogs = true;
+    Core.SetSettings(settings);
+    GetServerLog()->LogDetail("shown detail");
+    EXPECT_EQ(Core.GetLogLines(), std::vector<std::string>{"TIRAX Serial Server ready."});
+
+    Core.Timer1Timer();
+    const auto log = Core.GetLogLines();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[0], "TIRAX Serial Server ready.");
+    EXPECT_TRUE(log[1].ends_with(" first"));
+    EXPECT_TRUE(log[2].ends_with(" second"));
+    EXPECT_EQ(log[3], "as it stands");
+    EXPECT_TRUE(log[4].ends_with(" shown detail"));
+    const auto changes = Host.LogChanges();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].Removed, 0u);
+    EXPECT_EQ(changes[0].Added, std::vector<std::string>(log.begin() + 1, log.end()));
+
+    // A tick with nothing to do tells the host nothing.
+    Core.Timer1Timer();
+    EXPECT_EQ(Host.LogChanges().size(), 1u);
+}
+
+TEST_F(ServerCoreFixture, ALogOverItsLimitLosesATenthMoreThanItsExcess)
+{
+    for (int i = 1; i <= 2000; ++i)
+        Core.QueueLogLine("line " + std::to_string(i));
+    Core.Timer1Timer();
+    EXPECT_EQ(Core.GetLogLines().size(), 2001u);
+
+    Core.QueueLogLine("newest");
+    Core.Timer1Timer();
+    const auto log = Core.GetLogLines();
+    ASSERT_EQ(log.size(), 1801u);
+    EXPECT_EQ(log.front(), "line 201");
+    EXPECT_EQ(log.back(), "newest");
+    EXPECT_EQ(Host.LogChanges().back().Removed, 201u);
+}
+
+TEST_F(ServerCoreFixture, SavingCapsTheLogSizeAndAdvisesOnAShortTimeout)
+{
+    TServerSettings settings;
+    settings.LogSize = "9000";
+    settings.Timeout = "1000";
+    Core.SetSettings(settings);
+    Core.CheckSettings();
+    Core.SaveSettings();
+    EXPECT_EQ(Core.GetSettings().LogSize, "5000");
+    EXPECT_EQ(Saved("LogSize"), "5000");
+    EXPECT_EQ(Saved("Timeout"), "1000");
+    const auto messages = Ui->Calls();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].messageKind, UserInteraction::MessageKind::Information);
+    EXPECT_EQ(messages[0].text, "Maximum log size is 5000 lines. The value is now 5000. Saving will proceed.");
+    EXPECT_EQ(messages[1].messageKind, UserInteraction::MessageKind::Information);
+    EXPECT_NE(messages[1].text.find("3000 ms"), std::string::npos);
+}
+
+TEST_F(ServerCoreFixture, AFieldWithoutNumberStopsTheSave)
+{
+    const std::pair<const char*, const char*> fields[] = {{"abc", "3000"}, {"2000", ""}};
+    for (const auto& [logSize, timeout] : fields) {
+        TServerSettings settings;
+        settings.LogSize = logSize;
+        settings.Timeout = timeout;
+        Core.SetSettings(settings);
+        Ui->QueueYesNo(true);
+        EXPECT_THROW(Core.ButtonSaveClick(), EConvertError) << logSize << " " << timeout;
+    }
+    EXPECT_EQ(Saved("LogSize"), "<missing>");
+}
+
+TEST_F(ServerCoreFixture, SavingOrCancellingNeedsTheUsersYes)
+{
+    TServerSettings settings;
+    settings.LogSize = "100";
+    Core.SetSettings(settings);
+    Ui->QueueYesNo(false);
+    Core.ButtonSaveClick();
+    Ui->QueueYesNo(false);
+    Core.ButtonCancelClick();
+    EXPECT_EQ(Ui->Texts(), (std::vector<std::string>{"All connections will be terminated, Continue?",
+                                                       "All connections will be terminated, Continue?"}));
+    EXPECT_EQ(Saved("LogSize"), "<missing>");
+    EXPECT_EQ(Core.GetSettings().LogSize, "100");
+    EXPECT_TRUE(Host.PortGridRequests().empty());
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TMBaseTrans;
@@ -40,9 +41,11 @@ public:
     TKYVCommModule(const TKYVCommModule&) = delete;
     TKYVCommModule& operator=(const TKYVCommModule&) = delete;
 
-    // Opens the link (closing an open one first) and, unless linkOnly, prepares the translator.
-    // Returns whether the link is connected. Raises NoSerialServerException, Exception with the
-    // connect messages, or the TCP client's other errors; failures of Prepare pass on.
+    // Opens the link (closing an open one first), answers a serial server's password request
+    // when the connection's password switch is on and, unless linkOnly, prepares the
+    // translator. Returns whether the link is connected. Raises NoSerialServerException,
+    // Exception with the connect messages (a refused password among them), or the TCP client's
+    // other errors; failures of Prepare pass on.
     bool Connect(bool linkOnly, TKYVProgressTracker& progress);
     bool Connect(bool linkOnly);
     // Closes the link without a word to the server; harmless when not connected.
@@ -97,6 +100,18 @@ private:
     void WaitForCommandPort() const;
     void ConnectLink();
     void ReplaceTranslatorIfStyleChanged();
+    // With the password switch on, a serial server may ask for the password after its greeting.
+    // What the login reads besides the request and its answer stays in ReadAhead, so that the
+    // conversation goes on as with a server that asks for none.
+    void LogIn();
+    // Reads until the host's password trigger or its prompt came; true for the trigger, which
+    // is not kept.
+    bool WaitForPasswordRequest(const std::string& trigger);
+    // Reads the answer to the password up to the prompt; raises the connect failure when the
+    // host refused the password.
+    void ReadPasswordAnswer();
+    // The next byte, ReadAhead first.
+    std::optional<char> NextByte(int timeoutMs);
     bool WaitPrompt();
     // Reads up to CR within the read time-out; "" when no line came.
     std::string ReadLineUpToCR();
@@ -105,4 +120,7 @@ private:
     TKYVConnectionStyle TranslatorStyle = csLocalServer;
     std::unique_ptr<TTcpClient> Client;
     std::unique_ptr<TMBaseTrans> Translator;
+    // Bytes of the conversation that the login has read already; every text read takes them
+    // first.
+    std::string ReadAhead;
 };

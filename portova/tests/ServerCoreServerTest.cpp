@@ -163,7 +163,7 @@ TEST_F(ListeningServer, SavingBindsExactlyTheNewPortsAndCancellingRestoresTheSav
     EXPECT_EQ(Host.PortGridRequests(), (std::vector<std::string>{"", ""}));
 }
 
-TEST_F(ListeningServer, CommandClientsAreGreetedAndRawClientsAreNot)
+TEST_F(ListeningServer, CommandClientsAreGreetedAndRawClientsLoggedWithTheirSerialPort)
 {
     const uint16_t rawPort = FreeTcpPort();
     WriteIni("[Settings]\nCommandModePort=" + Port(CommandPort) + "\nPorts=COM1\n[COM1]\nIPPort=" + Port(rawPort) + "\n");

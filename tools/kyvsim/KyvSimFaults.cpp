@@ -132,17 +132,17 @@ void ApplyKyvSimFault(const std::string& text, TKyvSimFaults& faults)
 
 std::string KyvSimFaultHelp()
 {
-    return "  silent             never answer\n"
-           "  error=CODE[:ID]    answer with an ERROR frame of CODE (2 Access denied, 3 No route\n"
-           "                     to destination, 4 Unsupported KYV ID, 5 Protocol Error), for every\n"
-           "                     request or only for parameter ID (g.n or name)\n"
-           "  bad-checksum[=N]   break the checksum of every Nth frame sent (default every frame)\n"
-           "  garbage            write stray bytes before every frame\n"
-           "  split=SIZE[:GAP]   write frames in pieces of SIZE bytes, GAP ms apart (default 50)\n"
-           "  late=MS            answer MS later than usual\n"
-           "  wrong-reqid[=N]    give every Nth frame sent a ReqID that matches no request\n"
-           "  ack-first          send an ACK at once, before the answer\n"
-           "  unsolicited=MS     send the Alarm Status (1.57) as a VALUE nobody asked for every MS\n"
-           "                     (ReqID FFFF, to address 0)\n"
-           "  none               switch every fault off\n";
+    return "    silent             never answer\n"
+           "    error=CODE[:ID]    answer with an ERROR frame of CODE (2 Access denied, 3 No route\n"
+           "                       to destination, 4 Unsupported KYV ID, 5 Protocol Error), for every\n"
+           "                       request or only for parameter ID (g.n or name)\n"
+           "    bad-checksum[=N]   break the checksum of every Nth frame sent (default every frame)\n"
+           "    garbage            write stray bytes before every frame\n"
+           "    split=SIZE[:GAP]   write frames in pieces of SIZE bytes, GAP ms apart (default 50)\n"
+           "    late=MS            answer MS later than usual\n"
+           "    wrong-reqid[=N]    give every Nth frame sent a ReqID that matches no request\n"
+           "    ack-first          send an ACK at once, before the answer\n"
+           "    unsolicited=MS     send the Alarm Status (1.57) as a VALUE nobody asked for every MS\n"
+           "                       (ReqID FFFF, to address 0)\n"
+           "    none               switch every fault off\n";
 }

@@ -203,7 +203,8 @@ void TKyvSimulator::Feed(const std::shared_ptr<TKyvSimLine>& line, const std::st
     line->Reassembler.OnPacket = [this, &line](TKYVPacket* packet) { HandleFrame(line, std::unique_ptr<TKYVPacket>(packet)); };
     for (size_t offset = 0; offset < bytes.size(); offset += 0xFFFF) {
         const std::string chunk = bytes.substr(offset, 0xFFFF);
-        const uint8_t result = line->Reassembler.AddData(reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<uint16_t>(chunk.size()));
+        const uint8_t result =
+            line->Reassembler.AddData(reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<uint16_t>(chunk.size()));
         if (result != prOK && result != prIncomplete)
             FLog.Add(LogEntry(TKyvSimEvent::BadData, line->Number, 0, 0, chunk, BadDataReason(result)));
     }
@@ -215,7 +216,8 @@ void TKyvSimulator::HandleFrame(const std::shared_ptr<TKyvSimLine>& line, std::u
     std::lock_guard<std::mutex> guard(Lock);
     if (Stopping)
         return;
-    TKyvSimLogEntry received = LogEntry(TKyvSimEvent::Received, line->Number, 0, request->GetReqID(), request->GetData(), request->GetText());
+    TKyvSimLogEntry received =
+        LogEntry(TKyvSimEvent::Received, line->Number, 0, request->GetReqID(), request->GetData(), request->GetText());
     received.PendingAnswers = line->PendingAnswers;
     FLog.Add(std::move(received));
     try {
@@ -296,7 +298,8 @@ void TKyvSimulator::QueueUnsolicited(Clock::time_point now)
         state.NextUnsolicited = now + std::chrono::milliseconds(interval);
         const std::string* alarms = modem.FindValueBytes(KyvSimAlarmStatus);
         for (const auto& line : Lines) {
-            auto frame = KyvSimValueFrame(KyvSimUnsolicitedReqID, 0, modem.Address, KyvSimAlarmStatus, alarms ? *alarms : std::string());
+            auto frame =
+                KyvSimValueFrame(KyvSimUnsolicitedReqID, 0, modem.Address, KyvSimAlarmStatus, alarms ? *alarms : std::string());
             Schedule(now, Job {line, modem.Address, false, false, {Prepare(*frame, modem.Address, faults)}});
         }
     }
@@ -369,7 +372,7 @@ bool TKyvSimulator::WriteUnlocked(std::unique_lock<std::mutex>& lock, const Job&
     const bool written = job.Line->Write(bytes);
     lock.lock();
     if (!written && !Stopping)
-        FLog.Add(LogEntry(TKyvSimEvent::LineError, job.Line->Number, job.Modem, 0, bytes, "the line took not all of these bytes"));
+        FLog.Add(LogEntry(TKyvSimEvent::LineError, job.Line->Number, job.Modem, 0, bytes, "the line did not take all of these bytes"));
     return written;
 }
 

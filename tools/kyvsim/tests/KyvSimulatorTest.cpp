@@ -253,8 +253,9 @@ TEST_P(KyvSimulatorTest, BadChecksumOnEveryNthFrame)
     TKyvSimFaults faults;
     faults.BadChecksumEvery = 2;
     Simulator->SetFaults(faults);
-    const std::string good = Ask(GetValFrame(2, 0, 0, kModemName))->GetData();
+    ASSERT_TRUE(Ask(GetValFrame(2, 0, 0, kModemName)));
 
+    const std::string good = ExpectedNameReply(2, 1, "Modem 1");
     Client->Send(GetValFrame(2, 0, 0, kModemName));
     std::string broken = Client->ReadBytes(good.size(), kWait);
     ASSERT_EQ(broken.size(), good.size());

@@ -93,6 +93,11 @@ std::vector<std::unique_ptr<TKYVPacket>> SimClient::FramesUntil(bool (*last)(con
     return frames;
 }
 
+void PrintTo(SimLineKind kind, std::ostream* out)
+{
+    *out << (kind == SimLineKind::Pty ? "pseudo-terminal" : "TCP port");
+}
+
 std::unique_ptr<SimClient> ConnectSimClient(TKyvSimulator& simulator, SimLineKind kind)
 {
     if (kind == SimLineKind::Pty)

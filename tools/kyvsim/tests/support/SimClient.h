@@ -7,10 +7,13 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 enum class SimLineKind { Pty, Tcp };
+// Names the line in the test's name instead of its bytes.
+void PrintTo(SimLineKind kind, std::ostream* out);
 
 class TKyvSimulator;
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -48,6 +49,19 @@ std::string RefusedMessage(TKYVConnectionStyle style)
 }
 
 const char kHostNotFoundMessage[] = "IP Host not found. Please check that the IP address is entered correctly.";
+const char kWrongPasswordMessage[] = "The host did not accept the password. \r\n"
+                                     "Please check the password in the connection settings.";
+
+// What the login waits for when the connection names no trigger, as the connection dialog offers.
+constexpr char kDefaultPasswordTrigger[] = "password:";
+constexpr char kPasswordRefusal[] = "error Wrong password";
+// The password never reaches the log or the trace.
+constexpr char kPasswordInLog[] = "********";
+
+bool EndsWithText(const std::string& text, const std::string& ending)
+{
+    return text.size() >= ending.size() && SameText(text.substr(text.size() - ending.size()), ending);
+}
 
 int MillisecondsUntil(Clock::time_point deadline)
 {
@@ -94,6 +108,7 @@ bool TKYVCommModule::Connect(bool linkOnly, TKYVProgressTracker& progress)
     progress.Step(connecting);
     Log(connecting, lkPlain);
     ConnectLink();
+    LogIn();
     if (Connection.LinkOnly)
         return IsConnected();
     Translator->Prepare();
@@ -152,6 +167,7 @@ void TKYVCommModule::WaitForCommandPort() const
 
 void TKYVCommModule::ConnectLink()
 {
+    ReadAhead.clear();
     try {
         Client->Connect(Connection.Address, static_cast<uint16_t>(Connection.IPPort & 0xFFFF), Connection.Timeout);
     } catch (const ETcpError& failure) {
@@ -168,10 +184,81 @@ void TKYVCommModule::ConnectLink()
     }
 }
 
+void TKYVCommModule::LogIn()
+{
+    if (!Connection.PasswordEnabled || Connection.ConnectionStyle == csDirectPort)
+        return;
+    const std::string trigger = Connection.PasswordTrigger.empty() ? kDefaultPasswordTrigger : Connection.PasswordTrigger;
+    if (!WaitForPasswordRequest(trigger))
+        return;
+    Log("Sending text: " + std::string(kPasswordInLog), lkPlain);
+    Client->Write(Connection.Password + "\r\n");
+    ReadPasswordAnswer();
+}
+
+bool TKYVCommModule::WaitForPasswordRequest(const std::string& trigger)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(Connection.Timeout);
+    try {
+        for (int left = Connection.Timeout; left > 0; left = MillisecondsUntil(deadline)) {
+            const std::optional<char> c = Client->ReadByte(left);
+            if (!c)
+                break;
+            ReadAhead += *c;
+            if (EndsWithText(ReadAhead, trigger)) {
+                ReadAhead.resize(ReadAhead.size() - trigger.size());
+                return true;
+            }
+            if (*c == '>') {
+                KeepRestOfPrompt();
+                break;
+            }
+        }
+    } catch (const ETcpError&) {
+        // The host closed: what follows finds no link.
+    }
+    return false;
+}
+
+void TKYVCommModule::ReadPasswordAnswer()
+{
+    const size_t answerStart = ReadAhead.size();
+    const auto deadline = Clock::now() + std::chrono::milliseconds(Connection.Timeout);
+    bool refused = false;
+    try {
+        for (int left = Connection.Timeout; left > 0 && !refused; left = MillisecondsUntil(deadline)) {
+            const std::optional<char> c = Client->ReadByte(left);
+            if (!c)
+                break;
+            ReadAhead += *c;
+            if (*c == '>') {
+                KeepRestOfPrompt();
+                break;
+            }
+            refused = *c == '\r' && ContainsText(ReadAhead.substr(answerStart), kPasswordRefusal);
+        }
+    } catch (const ETcpError&) {
+        // The host closed without a word: what follows finds no link.
+    }
+    if (!refused)
+        return;
+    Disconnect();
+    Log(kWrongPasswordMessage, lkPlain);
+    throw Exception(kWrongPasswordMessage);
+}
+
+void TKYVCommModule::KeepRestOfPrompt()
+{
+    if (const std::optional<char> blank = Client->ReadByte(Connection.Timeout))
+        ReadAhead += *blank;
+}
+
 void TKYVCommModule::Disconnect()
 {
     Log("Disconnecting IP Port", lkPlain);
     std::string remaining;
+    for (unsigned char byte : std::exchange(ReadAhead, std::string()))
+        remaining += IntToStr(byte);
     try {
         for (std::string bytes = Client->ReadAvailable(0); !bytes.empty(); bytes = Client->ReadAvailable(0)) {
             for (unsigned char byte : bytes)
@@ -250,11 +337,11 @@ bool TKYVCommModule::WaitPrompt()
 {
     try {
         for (;;) {
-            const std::optional<char> c = Client->ReadByte(Connection.Timeout);
+            const std::optional<char> c = NextByte(Connection.Timeout);
             if (!c)
                 return false;
             if (*c == '>')
-                return Client->ReadByte(Connection.Timeout).has_value();
+                return NextByte(Connection.Timeout).has_value();
         }
     } catch (const ETcpError&) {
         return false;
@@ -267,9 +354,27 @@ void TKYVCommModule::SendTextLine(const std::string& text)
         SendText(text + "\r\n");
 }
 
+std::optional<char> TKYVCommModule::NextByte(int timeoutMs)
+{
+    if (ReadAhead.empty())
+        return Client->ReadByte(timeoutMs);
+    const char c = ReadAhead.front();
+    ReadAhead.erase(0, 1);
+    return c;
+}
+
 std::string TKYVCommModule::ReadLineUpToCR()
 {
-    return Client->ReadLn(Connection.Timeout, '\r').value_or(std::string());
+    const size_t cr = ReadAhead.find('\r');
+    if (cr != std::string::npos) {
+        std::string line = ReadAhead.substr(0, cr);
+        ReadAhead.erase(0, cr + 1);
+        return line;
+    }
+    const std::optional<std::string> line = Client->ReadLn(Connection.Timeout, '\r');
+    if (!line)
+        return std::string();
+    return std::exchange(ReadAhead, std::string()) + *line;
 }
 
 std::string TKYVCommModule::ReadTextLine()

@@ -110,6 +110,8 @@ private:
     // Reads the answer to the password up to the prompt; raises the connect failure when the
     // host refused the password.
     void ReadPasswordAnswer();
+    // The character behind the prompt's ">", into ReadAhead.
+    void KeepRestOfPrompt();
     // The next byte, ReadAhead first.
     std::optional<char> NextByte(int timeoutMs);
     bool WaitPrompt();

@@ -55,25 +55,50 @@ std::string CommandPortStandIn::ReplyTo(const std::string& command)
     return "error5: Unrecognized command or not enough parameters (" + command + ")\r\n";
 }
 
+bool CommandPortStandIn::LogIn(TTcpConnection& connection)
+{
+    if (options_.password.empty())
+        return true;
+    connection.Write(options_.passwordTrigger);
+    const std::optional<std::string> line = connection.ReadLn(-1);
+    if (!line)
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        passwordAttempts_.push_back(*line);
+        changed_.notify_all();
+    }
+    if (*line == options_.password)
+        return true;
+    connection.Write("error Wrong password\r\n");
+    return false;
+}
+
+void CommandPortStandIn::AnswerCommands(TTcpConnection& connection)
+{
+    for (;;) {
+        if (options_.prompt) {
+            connection.Write("> ");
+            std::lock_guard<std::mutex> guard(lock_);
+            ++prompts_;
+            changed_.notify_all();
+        }
+        const std::optional<std::string> line = connection.ReadLn(-1);
+        if (!line)
+            return;
+        if (*line == "exit" || *line == "quit") {
+            connection.Write("Bye\r\n");
+            return;
+        }
+        connection.Write(ReplyTo(*line));
+    }
+}
+
 void CommandPortStandIn::Serve(TTcpConnection& connection)
 {
     try {
-        for (;;) {
-            if (options_.prompt) {
-                connection.Write("> ");
-                std::lock_guard<std::mutex> guard(lock_);
-                ++prompts_;
-                changed_.notify_all();
-            }
-            const std::optional<std::string> line = connection.ReadLn(-1);
-            if (!line)
-                break;
-            if (*line == "exit" || *line == "quit") {
-                connection.Write("Bye\r\n");
-                break;
-            }
-            connection.Write(ReplyTo(*line));
-        }
+        if (LogIn(connection))
+            AnswerCommands(connection);
     } catch (const ETcpError&) {
         // The client has gone.
     }
@@ -86,6 +111,12 @@ std::vector<std::string> CommandPortStandIn::Commands() const
 {
     std::lock_guard<std::mutex> guard(lock_);
     return commands_;
+}
+
+std::vector<std::string> CommandPortStandIn::PasswordAttempts() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return passwordAttempts_;
 }
 
 int CommandPortStandIn::Connections() const

@@ -2,7 +2,9 @@
 // A scripted stand-in of the serial server's command port on a free local port: it greets each
 // connection, writes the prompt "> " before every command, and answers each command line with
 // the next queued reply; without one, "open" gets "opened COM1,9600,8N1" and anything else the
-// server's error5 line. "exit" and "quit" get "Bye" and the connection is closed.
+// server's error5 line. "exit" and "quit" get "Bye" and the connection is closed. In login mode
+// it asks for a password after the greeting, as a server with a password set does: a wrong one
+// gets "error Wrong password" and the connection is closed.
 #include "TcpServer.h"
 
 #include <condition_variable>
@@ -19,6 +21,8 @@ public:
     struct Options {
         std::string greeting = DefaultGreeting;
         bool prompt = true; // false: a server that never shows its prompt
+        std::string password;                  // not empty: login mode
+        std::string passwordTrigger = "password: "; // written, without a line end, to ask for it
     };
 
     CommandPortStandIn();
@@ -31,6 +35,8 @@ public:
 
     // The command lines received, without their line end, in order.
     std::vector<std::string> Commands() const;
+    // The password lines received in login mode, in order.
+    std::vector<std::string> PasswordAttempts() const;
     int Connections() const;
     // Each waits up to timeoutMs; false when the count was not reached.
     bool WaitForConnections(int count, int timeoutMs) const;
@@ -40,6 +46,9 @@ public:
 
 private:
     void Serve(TTcpConnection& connection);
+    // False when the client did not give the password.
+    bool LogIn(TTcpConnection& connection);
+    void AnswerCommands(TTcpConnection& connection);
     std::string ReplyTo(const std::string& command);
     template <typename Condition> bool WaitFor(int timeoutMs, Condition condition) const;
 
@@ -50,6 +59,7 @@ private:
     mutable std::condition_variable changed_;
     std::deque<std::string> replies_;
     std::vector<std::string> commands_;
+    std::vector<std::string> passwordAttempts_;
     int connections_ = 0;
     int closed_ = 0;
     int prompts_ = 0;

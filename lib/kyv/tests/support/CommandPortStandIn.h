@@ -20,8 +20,8 @@ public:
 
     struct Options {
         std::string greeting = DefaultGreeting;
-        bool prompt = true; // false: a server that never shows its prompt
-        std::string password;                  // not empty: login mode
+        bool prompt = true;                         // false: a server that never shows its prompt
+        std::string password;                       // not empty: login mode
         std::string passwordTrigger = "password: "; // written, without a line end, to ask for it
     };
 

@@ -3,16 +3,12 @@
 // frames for its serial port, every other port is a command connection.
 #include "ServerCore.h"
 
+#include "CommandConnection.h"
 #include "SysUtils.h"
 
 namespace {
 
 const std::string kLineEnd = "\r\n";
-
-std::string PeerText(const TTcpConnection& connection)
-{
-    return connection.PeerAddress() + ":" + IntToStr(connection.PeerPort());
-}
 
 } // namespace
 
@@ -30,19 +26,42 @@ void TServerCore::IdTCPServer1Connect(TTcpConnection& connection)
     LogLine(logText);
 }
 
-// Neither the command loop nor the raw relay is served yet: a command connection is told so,
-// and either kind is closed as at its end.
+// A connection that was refused (a wrong password, a raw peer from elsewhere) is closed without
+// "Bye"; whatever ends a connection, the port use it still holds is released.
 void TServerCore::IdTCPServer1Execute(TTcpConnection& connection)
 {
     const std::string peer = PeerText(connection);
+    TCommandConnection command(*this, connection);
     try {
-        if (GetMappedPort(connection.LocalPort()).empty())
-            connection.Write("error: commands are not served yet" + kLineEnd);
-        connection.Write("Bye" + kLineEnd);
-        LogLine("Connection from " + peer + " closed");
+        bool served = false;
+        if (GetMappedPort(connection.LocalPort()).empty()) {
+            served = command.LogIn();
+            if (served)
+                command.RunCommandLoop();
+        } else if (AcceptsRawPeer(connection)) {
+            ServeRawConnection(connection);
+            served = true;
+        } else {
+            LogLine("Connection from " + peer + " refused: while a password is set, Raw KYV connections are "
+                    "accepted from this machine only");
+        }
+        if (served) {
+            connection.Write("Bye" + kLineEnd);
+            LogLine("Connection from " + peer + " closed");
+        }
     } catch (const Exception& failure) {
         LogLine("Connection from " + peer + " closed: " + failure.Message);
     } catch (...) {
         LogLine("Connection from " + peer + " closed because of unknown exception");
     }
+    command.StopUsingPort();
+    connection.Disconnect();
 }
+
+bool TServerCore::AcceptsRawPeer(const TTcpConnection& connection) const
+{
+    return !IsPasswordSet() || connection.IsPeerLoopback();
+}
+
+// Frames are not relayed yet: the connection ends at once.
+void TServerCore::ServeRawConnection(TTcpConnection&) {}

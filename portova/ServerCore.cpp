@@ -3,10 +3,12 @@
 #include "CommPortHolder.h"
 #include "KYVIdentifiers.h"
 #include "SerialDevice.h"
+#include "StringList.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -18,6 +20,19 @@ const TTcpBindFailure* FailureOf(const std::vector<TTcpBindFailure>& failures, u
     const auto found = std::find_if(failures.begin(), failures.end(),
                                     [port](const TTcpBindFailure& failure) { return failure.Port == port; });
     return found == failures.end() ? nullptr : &*found;
+}
+
+// The status of the port while the server holds it.
+std::optional<TPortStatus> HeldPortStatus(const std::string& portName)
+{
+    TMCSAutoReleaser listLock(&HolderListLock());
+    const TCommPortHolder* holder = FindHolder(portName);
+    if (!holder || !holder->GetPort())
+        return std::nullopt;
+    TPortStatus status = holder->GetPortStatus();
+    if (status.PortName != portName)
+        return std::nullopt;
+    return status;
 }
 
 } // namespace
@@ -71,6 +86,15 @@ int32_t TServerCore::GetKeepOpenTime() const { return GetSettings().GetKeepOpenT
 
 bool TServerCore::IsInUseTesting() const { return GetSettings().InUseTesting; }
 
+bool TServerCore::IsPasswordSet() const { return GetSettings().HasPassword(); }
+
+bool TServerCore::CheckPassword(const std::string& given) const
+{
+    const TServerSettings settings = GetSettings();
+    std::lock_guard<std::mutex> guard(FPasswordCheckLock);
+    return settings.PasswordMatches(given);
+}
+
 std::string TServerCore::GetPortSetting(const std::string& portName, int column) const
 {
     return FPortTable.GetPortSetting(portName, column);
@@ -105,6 +129,29 @@ bool TServerCore::IsPortInUse(const std::string& portName) const
 }
 
 void TServerCore::FillPortGrid(const std::string& text) { FHost.FillPortGrid(text); }
+
+std::string TServerCore::GetPortStatusLine(const std::string& portName, bool quick) const
+{
+    const std::string tableFields = "," + GetPortSetting(portName, pcIPPort) + "," +
+                                    GetPortSetting(portName, pcDescription);
+    if (const std::optional<TPortStatus> held = HeldPortStatus(portName))
+        return held->StatusText + "," + held->BaudRate + "," + held->Settings + tableFields;
+    std::string status = "unknown";
+    if (!quick && IsInUseTesting())
+        status = IsPortInUse(portName) ? "InUse" : "Available";
+    return status + "," + GetPortSetting(portName, pcSpeed) + "," + GetPortSetting(portName, pcSettings) +
+           tableFields;
+}
+
+std::string TServerCore::GetPortStatusLines(bool quick) const
+{
+    TStringList ports;
+    ports.SetCommaText(GetSerialPortList());
+    std::string lines;
+    for (const std::string& port : ports)
+        lines += port + "," + GetPortStatusLine(port, quick) + "\r\n";
+    return lines;
+}
 
 void TServerCore::LoadDevices(TSettingsStore& store)
 {
@@ -151,6 +198,8 @@ void TServerCore::BindListener(const TServerSettings& settings)
             FRawPortsBound.push_back(mapping.IPPort);
         }
     }
+    if (settings.HasPassword() && !FRawPortsBound.empty())
+        LogLine("A password is set: Raw KYV connections are accepted from this machine only");
     if (const TTcpBindFailure* failure = FailureOf(failures, commandPort)) {
         TiraxBase::ShowErrorMessage(failure->Message);
         LogLine("Could not start server, is another instance already running?");

@@ -55,6 +55,11 @@ public:
     // 0 while keep-open is off.
     int32_t GetKeepOpenTime() const;
     bool IsInUseTesting() const;
+    // Whether command clients must give the password.
+    bool IsPasswordSet() const;
+    // Whether the text is the password. Checks run one at a time: each takes a deliberately
+    // large amount of time and memory.
+    bool CheckPassword(const std::string& given) const;
 
     // The port settings table (any thread); the settings pages edit it in place.
     TPortSettingsTable& PortSettings() { return FPortTable; }
@@ -69,6 +74,14 @@ public:
     bool IsPortInUse(const std::string& portName) const;
     // Asks the host to fill the port list again (any thread).
     void FillPortGrid(const std::string& text);
+    // The status of one port as the port list and "portstatus" show it, without the port name:
+    // status, speed, character settings, raw IP port, description in double quotes. The status
+    // is the holder's ("Closed", "Open", "Open_x2") while the server holds the port, else
+    // "unknown" when quick or when the in-use test is off, else "InUse" or "Available"
+    // (any thread).
+    std::string GetPortStatusLine(const std::string& portName, bool quick) const;
+    // For every port of GetSerialPortList: its name, a comma and its status, then CR LF.
+    std::string GetPortStatusLines(bool quick) const;
 
     // Reads the settings and the device map, logs the identifier file's information and binds
     // the command port and every raw port afresh (ending the connections served so far).
@@ -100,6 +113,10 @@ private:
     void LoadDevices(TSettingsStore& store);
     void BindListener(const TServerSettings& settings);
     void CloseIdlePorts(const TServerSettings& settings);
+    // Whether a raw port may serve this peer: while a password is set, raw ports, which cannot
+    // ask for it, serve only this machine.
+    bool AcceptsRawPeer(const TTcpConnection& connection) const;
+    void ServeRawConnection(TTcpConnection& connection);
 
     TServerHost& FHost;
     const TDeviceFolders FDeviceFolders;
@@ -107,6 +124,7 @@ private:
 
     mutable std::mutex FSettingsLock;
     TServerSettings FSettings;
+    mutable std::mutex FPasswordCheckLock;
 
     TPortSettingsTable FPortTable;
 

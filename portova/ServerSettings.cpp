@@ -1,5 +1,6 @@
 #include "ServerSettings.h"
 
+#include "PasswordHash.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
 
@@ -10,8 +11,6 @@ constexpr int32_t kDefaultTimeoutMs = 3000;
 constexpr int32_t kTimeoutWithoutNumberMs = 5000;
 constexpr int32_t kDefaultKeepOpenSeconds = 15;
 constexpr int32_t kDefaultLogSize = 2000;
-
-enum TPortColumn { pcName, pcSpeed, pcSettings, pcIPPort, pcDescription };
 
 bool IsDecimalDigits(const std::string& text)
 {
@@ -48,6 +47,12 @@ void WritePortRow(TSettingsStore& store, const std::string& portName, const TPor
     store.WriteString(portName, "Description", row[pcDescription]);
 }
 
+// What the file keeps of the password: never the password itself.
+std::string StoredPassword(const std::string& password)
+{
+    return password.empty() || IsPasswordHash(password) ? password : HashPassword(password);
+}
+
 } // namespace
 
 int32_t TServerSettings::GetTimeout() const { return StrToIntDef(Timeout, kTimeoutWithoutNumberMs); }
@@ -57,6 +62,11 @@ int32_t TServerSettings::GetKeepOpenTime() const { return KeepOpen ? KeepOpenSec
 int32_t TServerSettings::KeepOpenSeconds() const { return StrToIntDef(KeepOpenTime, kDefaultKeepOpenSeconds); }
 
 int32_t TServerSettings::LogSizeLimit() const { return StrToIntDef(LogSize, kDefaultLogSize); }
+
+bool TServerSettings::PasswordMatches(const std::string& given) const
+{
+    return IsPasswordHash(Password) ? VerifyPassword(Password, given) : Password == given;
+}
 
 uint16_t TServerSettings::CommandPort() const
 {
@@ -75,6 +85,7 @@ void ReadServerSettings(const TSettingsStore& store, TServerSettings& settings, 
     settings.KeepOpen = store.ReadBool(kSettings, "KeepOpen", true);
     settings.KeepOpenTime = NumberField(store, "KeepOpenTime", kDefaultKeepOpenSeconds);
     settings.LogSize = NumberField(store, "LogSize", kDefaultLogSize);
+    settings.Password = store.ReadString(kSettings, "Password", "");
 
     portRows.clear();
     for (const std::string& port : ports)
@@ -83,6 +94,8 @@ void ReadServerSettings(const TSettingsStore& store, TServerSettings& settings, 
 
 void WriteServerSettings(TSettingsStore& store, const TServerSettings& settings, const std::vector<TPortRow>& portRows)
 {
+    // Hashed first: a hash that cannot be made leaves the file as it was.
+    const std::string password = StoredPassword(settings.Password);
     store.WriteString(kSettings, "CommandModePort", settings.CommandModePort);
     store.WriteBool(kSettings, "ExtraLogs", settings.ExtraLogs);
     store.WriteBool(kSettings, "InUseTesting", settings.InUseTesting);
@@ -90,6 +103,7 @@ void WriteServerSettings(TSettingsStore& store, const TServerSettings& settings,
     store.WriteBool(kSettings, "KeepOpen", settings.KeepOpen);
     store.WriteInteger(kSettings, "KeepOpenTime", settings.KeepOpenSeconds());
     store.WriteInteger(kSettings, "LogSize", settings.LogSizeLimit());
+    store.WriteString(kSettings, "Password", password);
 
     TStringList ports;
     for (const TPortRow& row : portRows) {

@@ -3,6 +3,10 @@
 // pages, and one section per serial port of the port settings table ([COM1], ...). The fields
 // hold texts, as the pages show them; where a number is needed, a field that holds none gives
 // its default.
+//
+// "Password" holds the hash of the password that command clients must give; empty, nobody is
+// asked. A plain text written into the file by hand is taken as the password and replaced by its
+// hash at the next save. The password never reaches a log.
 #include "PortSettingsTable.h"
 #include "SettingsStore.h"
 
@@ -13,6 +17,9 @@
 inline constexpr char PortovaSettingsKey[] = "Software\\Tirax\\Portova\\1.0";
 inline constexpr uint16_t DefaultCommandPort = 55555;
 
+// The columns of a port row of the port settings table.
+enum TPortColumn { pcName, pcSpeed, pcSettings, pcIPPort, pcDescription };
+
 struct TServerSettings {
     std::string CommandModePort = "55555";
     bool ExtraLogs = false;
@@ -21,6 +28,8 @@ struct TServerSettings {
     bool KeepOpen = true;
     std::string KeepOpenTime = "15";
     std::string LogSize = "2000";
+    // The hash, or a plain password not yet saved.
+    std::string Password;
 
     // The reply timeout in ms; 5000 when the field holds no number.
     int32_t GetTimeout() const;
@@ -32,16 +41,20 @@ struct TServerSettings {
     int32_t LogSizeLimit() const;
     // The command port field; 55555 when it holds no port number (1 to 65535).
     uint16_t CommandPort() const;
+    // Whether clients must log in.
+    bool HasPassword() const { return !Password.empty(); }
+    // Whether the given text is the password; slow on purpose when a hash is held.
+    bool PasswordMatches(const std::string& given) const;
 
     bool operator==(const TServerSettings&) const = default;
 };
 
 // Reads [Settings] and the sections of the ports that "Ports" lists, one row per listed port.
 void ReadServerSettings(const TSettingsStore& store, TServerSettings& settings, std::vector<TPortRow>& portRows);
-// Writes [Settings], then the section of every valid port row, then "Ports" with the names of
-// those rows. A row whose name is not "COM" and a number gets the message "Invalid Port name
-// <name>, use COMx or COMxx" and is not saved; a row without a name is skipped. Sections of
-// ports that left the table stay.
+// Writes [Settings] (a plain password as its hash), then the section of every valid port row,
+// then "Ports" with the names of those rows. A row whose name is not "COM" and a number gets
+// the message "Invalid Port name <name>, use COMx or COMxx" and is not saved; a row without a
+// name is skipped. Sections of ports that left the table stay.
 void WriteServerSettings(TSettingsStore& store, const TServerSettings& settings, const std::vector<TPortRow>& portRows);
 
 // The port name of a table cell as it is saved: trimmed and in upper case; "" when the name is

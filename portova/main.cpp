@@ -1,12 +1,40 @@
-// The serial server. Until its window exists it always runs without one, as `portova --hidden`
-// asks: the log goes to standard output and SIGINT or SIGTERM stops it.
+// The serial server. Started by hand on a display it shows its window (minimised with
+// --minimized); with --hidden, as the other programs start it, or where no display is, it runs
+// without one: the log goes to standard output and SIGINT or SIGTERM stops it. That path never
+// creates an application object, so it needs no display.
 #include "ConsoleHost.h"
+#include "FormServer.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 
-int main(int, char**)
+namespace {
+
+bool IsSet(const char* name)
 {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+bool HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"); }
+
+bool HasArgument(int argc, char** argv, const char* wanted)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], wanted) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!HasArgument(argc, argv, "--hidden") && HasDisplay())
+        return RunServerWindow(argc, argv, HasArgument(argc, argv, "--minimized"));
     try {
         return RunHiddenServer(std::cout);
     } catch (const std::exception& failure) {

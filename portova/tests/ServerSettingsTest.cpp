@@ -1,6 +1,7 @@
 #include "ServerSettings.h"
 
 #include "IniFile.h"
+#include "PasswordHash.h"
 #include "ScriptedUserInteraction.h"
 #include "TestFolders.h"
 
@@ -119,6 +120,38 @@ TEST_F(ServerSettingsFile, SavesValidPortRowsAndRefusesInvalidNames)
     ReadServerSettings(store, settings, readBack);
     ASSERT_EQ(readBack.size(), 2u);
     EXPECT_EQ(readBack[0], (TPortRow{"COM3", "19200", "7E2", "4002", "Line \"A\""}));
+}
+
+TEST_F(ServerSettingsFile, APasswordIsKeptOnlyAsItsHash)
+{
+    // Written by hand: taken as it stands until the next save replaces it by its hash.
+    WriteIni("[Settings]\nPassword=open sesame\n");
+    TServerSettings settings;
+    std::vector<TPortRow> rows;
+    TSettingsStore store(PortovaSettingsKey);
+    ReadServerSettings(store, settings, rows);
+    EXPECT_TRUE(settings.HasPassword());
+    EXPECT_TRUE(settings.PasswordMatches("open sesame"));
+    EXPECT_FALSE(settings.PasswordMatches("open sesame "));
+
+    WriteServerSettings(store, settings, rows);
+    const std::string hash = Value("Settings", "Password");
+    EXPECT_TRUE(IsPasswordHash(hash)) << hash;
+    EXPECT_EQ(ReadTextFile(IniPath()).find("open sesame"), std::string::npos);
+    ReadServerSettings(store, settings, rows);
+    EXPECT_EQ(settings.Password, hash);
+    EXPECT_TRUE(settings.PasswordMatches("open sesame"));
+    EXPECT_FALSE(settings.PasswordMatches("open"));
+    EXPECT_FALSE(settings.PasswordMatches(hash));
+
+    // A hash is saved as it is, and no password stays none.
+    WriteServerSettings(store, settings, rows);
+    EXPECT_EQ(Value("Settings", "Password"), hash);
+    settings.Password.clear();
+    WriteServerSettings(store, settings, rows);
+    EXPECT_EQ(Value("Settings", "Password"), "");
+    ReadServerSettings(store, settings, rows);
+    EXPECT_FALSE(settings.HasPassword());
 }
 
 TEST(ServerSettings, NumbersOfTheFields)

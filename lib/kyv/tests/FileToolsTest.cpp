@@ -1,10 +1,9 @@
 #include "FileTools.h"
 
 #include "Exception.h"
+#include "FileSizeLimit.h"
 #include "ScriptedUserInteraction.h"
-#include "support/FileSizeLimit.h"
-#include "support/FolderListing.h"
-#include "support/ScratchFolder.h"
+#include "TestFolders.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,12 +17,12 @@ class SafeSave : public testing::Test {
 protected:
     std::shared_ptr<ScriptedUserInteraction> ui = std::make_shared<ScriptedUserInteraction>();
     ScopedUserInteraction installed{ui};
-    ScratchFolder folder;
+    TTempFolder folder;
 };
 
 TEST(GetUniqueTempFileName, CreatesANewFileInTheFolder)
 {
-    ScratchFolder folder;
+    TTempFolder folder;
     const std::string prefix = folder.Path() + "/temp_filter_file";
     std::set<std::string> names;
     for (int i = 0; i < 20; ++i) {
@@ -43,7 +42,7 @@ TEST(GetUniqueTempFileName, CreatesANewFileInTheFolder)
 
 TEST(GetUniqueTempFileName, LeavesTheProcessRandomSequenceAlone)
 {
-    ScratchFolder folder;
+    TTempFolder folder;
     std::srand(42);
     const int expected = std::rand();
     std::srand(42);
@@ -59,7 +58,7 @@ TEST_F(SafeSave, ReplacesTheFileAndLeavesNothingElse)
     EXPECT_EQ(folder.ReadFile("a.xml"), "new");
     EXPECT_TRUE(SaveTextSafely(folder.File("b.xml"), std::string("x\0y", 3)));
     EXPECT_EQ(folder.ReadFile("b.xml"), std::string("x\0y", 3));
-    EXPECT_EQ(FolderEntries(folder.Path()), (std::set<std::string>{"a.xml", "b.xml"}));
+    EXPECT_EQ(FolderListing(folder.Path()), "a.xml b.xml");
     struct stat info;
     ASSERT_EQ(stat(folder.File("a.xml").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -73,7 +72,7 @@ TEST_F(SafeSave, RefusesAWriteProtectedFile)
     EXPECT_FALSE(SaveTextSafely(folder.File("a.xml"), "new"));
     EXPECT_EQ(folder.ReadFile("a.xml"), "old content");
     EXPECT_EQ(ui->Texts(), std::vector<std::string>{"File is write protected"});
-    EXPECT_EQ(FolderEntries(folder.Path()), std::set<std::string>{"a.xml"});
+    EXPECT_EQ(FolderListing(folder.Path()), "a.xml");
 }
 
 TEST_F(SafeSave, AFailedWriteKeepsTheOldFile)
@@ -81,11 +80,11 @@ TEST_F(SafeSave, AFailedWriteKeepsTheOldFile)
     const std::string old(100, 'o');
     folder.WriteFile("a.xml", old);
     {
-        const ScopedFileSizeLimit fullDisk(1000);
+        const TFileSizeLimit fullDisk(1000);
         EXPECT_FALSE(SaveTextSafely(folder.File("a.xml"), std::string(5000, 'n')));
     }
     EXPECT_EQ(folder.ReadFile("a.xml"), old);
-    EXPECT_EQ(FolderEntries(folder.Path()), std::set<std::string>{"a.xml"});
+    EXPECT_EQ(FolderListing(folder.Path()), "a.xml");
     EXPECT_TRUE(ui->Calls().empty()); // other failures are silent
 }
 
@@ -97,7 +96,7 @@ TEST_F(SafeSave, MissingFolderFails)
 
 TEST(AppendLineToFile, CreatesThenAppendsWithCrLf)
 {
-    ScratchFolder folder;
+    TTempFolder folder;
     AppendLineToFile(folder.File("log.txt"), "first");
     AppendLineToFile(folder.File("log.txt"), "");
     AppendLineToFile(folder.File("log.txt"), "third; \"quoted\"");
@@ -107,14 +106,14 @@ TEST(AppendLineToFile, CreatesThenAppendsWithCrLf)
 
 TEST(RenameFileWithoutReplacing, NeverReplacesAnotherFile)
 {
-    ScratchFolder folder;
+    TTempFolder folder;
     folder.WriteFile("a", "A");
     folder.WriteFile("b", "B");
     EXPECT_FALSE(RenameFileWithoutReplacing(folder.File("a"), folder.File("b")));
     EXPECT_EQ(folder.ReadFile("a"), "A");
     EXPECT_EQ(folder.ReadFile("b"), "B");
     EXPECT_TRUE(RenameFileWithoutReplacing(folder.File("a"), folder.File("c")));
-    EXPECT_EQ(FolderEntries(folder.Path()), (std::set<std::string>{"b", "c"}));
+    EXPECT_EQ(FolderListing(folder.Path()), "b c");
     EXPECT_FALSE(RenameFileWithoutReplacing(folder.File("a"), folder.File("d")));
 }
 

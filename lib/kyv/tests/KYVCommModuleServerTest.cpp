@@ -2,11 +2,12 @@
 // program's folder, waited for. Holds the resource lock of the serial server (file name).
 #include "KYVCommModule.h"
 
+#include "FreeTcpPort.h"
 #include "ProcessTools.h"
 #include "ProgramFolder.h"
+#include "TestFolders.h"
 #include "support/CommModuleProbe.h"
 #include "support/CommandPortStandIn.h"
-#include "support/ScratchFolder.h"
 
 #include <chrono>
 #include <csignal>
@@ -61,7 +62,7 @@ public:
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::istringstream info(ReadFileBytes(infoFile_));
+        std::istringstream info(ReadTextFile(infoFile_));
         info >> pid_;
         std::getline(info >> std::ws, arguments_);
         return pid_ > 0;
@@ -96,7 +97,7 @@ protected:
         std::filesystem::permissions(programFolder.File("portova"), std::filesystem::perms::owner_all);
     }
 
-    ScratchFolder programFolder;
+    TTempFolder programFolder;
     TProcessList running{"bash", "ctest"};
     TProcessListSource previousSource;
     TKYVCommModule module;
@@ -106,7 +107,7 @@ TEST_F(LocalServerTest, NoServerRunningAndNoneToStartRaisesBeforeAnyConnect)
 {
     CommandPortStandIn commandPort;
     module.Connection.IPPort = commandPort.Port();
-    RecordingProgress progress;
+    ProgressLog progress;
     try {
         module.Connect(false, progress);
         ADD_FAILURE() << "connected";
@@ -115,7 +116,7 @@ TEST_F(LocalServerTest, NoServerRunningAndNoneToStartRaisesBeforeAnyConnect)
                              "Please re-install TIRAX KYV PC.");
         EXPECT_TRUE(LogHas(module, e.Message));
     }
-    EXPECT_EQ(progress.Steps, (std::vector<std::string>{"Connecting to local machine port", "Starting serial server"}));
+    EXPECT_EQ(progress.Events, (std::vector<std::string>{"Step:Connecting to local machine port", "Step:Starting serial server"}));
     EXPECT_FALSE(LogHas(module, "Connecting to IP Port"));
     EXPECT_EQ(commandPort.Connections(), 0);
 }
@@ -123,7 +124,7 @@ TEST_F(LocalServerTest, NoServerRunningAndNoneToStartRaisesBeforeAnyConnect)
 TEST_F(LocalServerTest, RunningServerInOtherLetterCaseIsNotStarted)
 {
     CommandPortStandIn commandPort;
-    const uint16_t unusedPort = UnusedLocalPort();
+    const uint16_t unusedPort = FreeTcpPort();
     PlaceStandInServer(unusedPort);
     running.push_back("PorTova");
     module.Connection.IPPort = commandPort.Port();
@@ -135,18 +136,18 @@ TEST_F(LocalServerTest, RunningServerInOtherLetterCaseIsNotStarted)
 
 TEST_F(LocalServerTest, ServerIsStartedHiddenAndWaitedFor)
 {
-    const uint16_t port = UnusedLocalPort();
+    const uint16_t port = FreeTcpPort();
     PlaceStandInServer(port);
     StartedServer server(programFolder.File("started"));
     module.Connection.IPPort = port;
-    RecordingProgress progress;
+    ProgressLog progress;
 
     const bool connected = module.Connect(false, progress);
     ASSERT_TRUE(server.WaitForStart(kWaitMs));
     EXPECT_EQ(server.Arguments(), "--hidden");
     EXPECT_TRUE(connected);
-    EXPECT_EQ(progress.Steps, (std::vector<std::string>{"Connecting to local machine port", "Starting serial server",
-                                                        "Success", "Connecting to IP Port localhost:" + std::to_string(port)}));
+    EXPECT_EQ(progress.Events, (std::vector<std::string>{"Step:Connecting to local machine port", "Step:Starting serial server",
+                                                         "Step:Success", "Step:Connecting to IP Port localhost:" + std::to_string(port)}));
     EXPECT_TRUE(LogHas(module, "Received text: opened COM1,9600,8N1"));
 }
 

@@ -1,5 +1,6 @@
 #include "KYVCommModule.h"
 
+#include "FreeTcpPort.h"
 #include "ProcessTools.h"
 #include "TcpConnection.h"
 #include "support/CommModuleProbe.h"
@@ -55,11 +56,11 @@ protected:
 TEST_F(CommModuleTest, LinkOnlyConnectToEmptyAddressUsesLocalhostAndSendsNothing)
 {
     module.Connection.Address = "";
-    RecordingProgress progress;
+    ProgressLog progress;
     EXPECT_TRUE(module.Connect(true, progress));
     EXPECT_TRUE(module.IsConnected());
     EXPECT_EQ(module.Connection.Address, "localhost");
-    EXPECT_EQ(progress.Steps, std::vector<std::string>{"Connecting to IP Port localhost:" + std::to_string(standIn.Port())});
+    EXPECT_EQ(progress.Events, std::vector<std::string>{"Step:Connecting to IP Port localhost:" + std::to_string(standIn.Port())});
     ASSERT_TRUE(standIn.WaitForPrompts(1, kWaitMs));
     CloseAndWaitForServer();
     EXPECT_FALSE(module.IsConnected());
@@ -110,7 +111,7 @@ TEST_F(CommModuleTest, ConnectFailuresRaiseTheUsersMessageByStyle)
         TKYVCommModule refused;
         refused.Connection.ConnectionStyle = test.style;
         refused.Connection.Address = test.address;
-        refused.Connection.IPPort = UnusedLocalPort();
+        refused.Connection.IPPort = FreeTcpPort();
         try {
             refused.Connect(true);
             ADD_FAILURE() << "connected";

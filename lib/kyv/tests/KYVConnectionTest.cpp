@@ -2,8 +2,8 @@
 
 #include "SecretSeal.h"
 #include "StringList.h"
+#include "TestFolders.h"
 #include "TiraxBase.h"
-#include "support/ScratchFolder.h"
 
 #include <filesystem>
 #include <functional>
@@ -13,11 +13,9 @@ namespace {
 
 class ConnectionTest : public testing::Test {
 protected:
-    void SetUp() override { settings.UseAsSettingsFolder(); }
+    bool KeyFileExists() const { return std::filesystem::exists(settings.TiraxFolder() + "/secret.key"); }
 
-    bool KeyFileExists() const { return std::filesystem::exists(settings.File("tirax/secret.key")); }
-
-    ScratchFolder settings;
+    TTestConfigHome settings;
 };
 
 std::string Decoded(const std::string& settingsText)
@@ -136,11 +134,9 @@ TEST_F(ConnectionTest, SealedPasswordOfAnotherKeyIsNoPassword)
 {
     std::string text;
     {
-        ScratchFolder otherUser;
-        otherUser.UseAsSettingsFolder();
+        const TTestConfigHome otherUser; // the test's own settings folder again when it ends
         text = EveryFieldChanged().GetSettingsText();
     }
-    settings.UseAsSettingsFolder();
     TKYVConnection c;
     c.SetSettingsText(text);
     EXPECT_EQ(c.Password, "");

@@ -1,15 +1,13 @@
 #include "KYVFilterFile.h"
 
 #include "Exception.h"
+#include "FileSizeLimit.h"
 #include "ScriptedUserInteraction.h"
-#include "support/FileSizeLimit.h"
+#include "TestFolders.h"
 #include "support/FilterChecks.h"
-#include "support/FolderListing.h"
-#include "support/ScratchFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -89,7 +87,7 @@ class FilterFiles : public testing::Test {
 protected:
     std::shared_ptr<ScriptedUserInteraction> ui = std::make_shared<ScriptedUserInteraction>();
     ScopedUserInteraction installed{ui};
-    ScratchFolder folder;
+    TTempFolder folder;
 
     // Writes the file's text under name and loads it into a new file object.
     std::unique_ptr<TKYVFilterFile> WriteAndLoad(const TKYVFilterFile& file, const std::string& name)
@@ -182,8 +180,7 @@ TEST_F(FilterFiles, FolderIsLoadedListedChangedAndSaved)
     ASSERT_EQ(reloaded.GetFileCount(), 2);
     ExpectSameFile(*reloaded.GetFile(1), b);
     ExpectSameFile(*reloaded.GetFile(0), *collection.GetFile(0));
-    EXPECT_EQ(FolderEntries(folder.Path()),
-              (std::set<std::string>{"A.XML", "b.xml", "notes.txt", "broken.xml", "other.xml", "bad.xml", "dir.xml"}));
+    EXPECT_EQ(FolderListing(folder.Path()), "A.XML b.xml bad.xml broken.xml dir.xml notes.txt other.xml");
 }
 
 TEST_F(FilterFiles, FolderWithoutFilterFilesKeepsTheCollection)
@@ -193,7 +190,7 @@ TEST_F(FilterFiles, FolderWithoutFilterFilesKeepsTheCollection)
     collection.LoadDirectory(folder.Path() + "/");
     ASSERT_EQ(collection.GetFileCount(), 1);
 
-    ScratchFolder other;
+    TTempFolder other;
     other.WriteFile("readme.txt", "no filters here");
     collection.LoadDirectory(other.Path() + "/");
     collection.LoadDirectory(other.Path() + "/missing/");
@@ -249,12 +246,12 @@ TEST_F(FilterFiles, AFailedSaveKeepsTheOldFileAndStaysModified)
     const std::string old = folder.ReadFile("a.xml");
     loaded->Comment = std::string(old.size() * 2, 'x');
     {
-        const ScopedFileSizeLimit fullDisk(old.size());
+        const TFileSizeLimit fullDisk(old.size());
         EXPECT_FALSE(loaded->SaveToFile());
     }
     EXPECT_EQ(folder.ReadFile("a.xml"), old);
     EXPECT_TRUE(loaded->IsModified());
-    EXPECT_EQ(FolderEntries(folder.Path()), std::set<std::string>{"a.xml"});
+    EXPECT_EQ(FolderListing(folder.Path()), "a.xml");
     EXPECT_TRUE(ui->Calls().empty());
 
     chmod(folder.File("a.xml").c_str(), 0444);
@@ -278,7 +275,7 @@ TEST_F(FilterFiles, RenameStaysInTheFolderAndReplacesNothing)
     EXPECT_TRUE(file->Rename("a.xml"));
     EXPECT_TRUE(file->Rename("b.xml"));
     EXPECT_EQ(file->GetPath(), folder.File("b.xml"));
-    EXPECT_EQ(FolderEntries(folder.Path()), (std::set<std::string>{"b.xml", "taken.xml"}));
+    EXPECT_EQ(FolderListing(folder.Path()), "b.xml taken.xml");
     file->Comment = "new";
     EXPECT_EQ(file->GetCaption(), "b.xml *");
     ASSERT_TRUE(file->SaveToFile());

@@ -3,9 +3,9 @@
 #include "ProgramFolder.h"
 #include "ScriptedUserInteraction.h"
 #include "SysUtils.h"
+#include "TestFolders.h"
 #include "VarovUzaValue.h"
 #include "support/IdentifierFixture.h"
-#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,26 +27,14 @@ bool IsDefaultRecord(const _KyvParameterInfo& info)
 
 class KYVIdentifiersTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder.UseAsSettingsFolder();
-        TKYVIdentifiers::ResetForTesting();
-        TKYVIdentifiers::SetFilePathForTesting(kShippedFile);
-    }
-
-    void TearDown() override
-    {
-        TKYVIdentifiers::SetFilePathForTesting("");
-        TKYVIdentifiers::ResetForTesting();
-    }
-
     void UseFixture(const std::string& text)
     {
         folder.WriteFile("VarovUZA.ID", text);
         TKYVIdentifiers::SetFilePathForTesting(folder.File("VarovUZA.ID"));
     }
 
-    ScratchFolder folder;
+    TTestConfigHome folder;
+    const ScopedIdentifierFile identifiers{kShippedFile};
     std::shared_ptr<ScriptedUserInteraction> hooks = std::make_shared<ScriptedUserInteraction>();
     ScopedUserInteraction scopedHooks{hooks};
 };

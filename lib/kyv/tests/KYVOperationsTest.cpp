@@ -1,11 +1,12 @@
 // The operations scope over the text translator, against the scripted command port.
 #include "KYVOperations.h"
 
+#include "FreeTcpPort.h"
 #include "KYVCommModule.h"
 #include "MTextTrans.h"
+#include "support/CommModuleProbe.h"
 #include "support/CommandPortStandIn.h"
 
-#include <utility>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -15,29 +16,6 @@ constexpr int kWaitMs = 5000;
 constexpr int kTimeoutMs = 200;
 constexpr uint16_t kModem = 5;
 constexpr uint16_t kSerialNumber = 0x928C;
-
-// Every report of a tracker, in order: "Step:<text>", "Step", "SetMax:<n>".
-class ProgressLog : public TKYVProgressTracker {
-public:
-    void Step(const std::string& text) override { Events.push_back("Step:" + text); }
-    void Step() override { Events.push_back("Step"); }
-    void SetPosition(int position, const std::string& text) override
-    {
-        Events.push_back("SetPosition:" + std::to_string(position) + ":" + text);
-    }
-    void SetMax(int maximum) override { Events.push_back("SetMax:" + std::to_string(maximum)); }
-    std::vector<std::string> Events;
-};
-
-// Identifiers and texts, so that a list compares as a whole.
-using IdsAndTexts = std::vector<std::pair<uint16_t, std::string>>;
-IdsAndTexts ContentOf(const TdKYVValues& values)
-{
-    IdsAndTexts content;
-    for (const TKYVValue& value : values)
-        content.emplace_back(value.Id, value.Value);
-    return content;
-}
 
 // A network's module aimed at the stand-in as a remote server.
 class OperationsTest : public testing::Test {
@@ -132,7 +110,7 @@ TEST_F(OperationsTest, ModemsOwnConnectionServesOnlyTheScope)
     // The network's settings lead nowhere; the modem has a link of its own. The empty address,
     // which a connect would turn into "localhost", comes back as it was.
     module.Connection.Address = "";
-    module.Connection.IPPort = UnusedLocalPort();
+    module.Connection.IPPort = FreeTcpPort();
     network = module.Connection;
     TKYVConnection own;
     own.ConnectionMode = cmOwn;
@@ -162,7 +140,7 @@ TEST_F(OperationsTest, NetworkModeConnectionIsNotUsed)
 {
     TKYVConnection elsewhere;
     elsewhere.ConnectionMode = cmNetwork;
-    elsewhere.IPPort = UnusedLocalPort();
+    elsewhere.IPPort = FreeTcpPort();
     elsewhere.SerialPort = "COM9";
     {
         TKYVOperations operations(&module, elsewhere);
@@ -179,7 +157,7 @@ TEST_F(OperationsTest, ConnectFailureLeavesTheEarlierSettings)
 {
     TKYVConnection refused = module.Connection;
     refused.ConnectionMode = cmOwn;
-    refused.IPPort = UnusedLocalPort();
+    refused.IPPort = FreeTcpPort();
     TKYVConnection portBusy = module.Connection;
     portBusy.ConnectionMode = cmOwn;
     portBusy.SerialPort = "COM2";

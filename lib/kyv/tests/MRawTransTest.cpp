@@ -1,8 +1,8 @@
 #include "MRawTrans.h"
 
 #include "KYVCommModule.h"
-#include "KYVIdentifiers.h"
 #include "support/FramePortStandIn.h"
+#include "support/IdentifierFixture.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -20,19 +20,12 @@ class RawTransTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        TKYVIdentifiers::SetFilePathForTesting(TIRAX_TEST_DATA_DIR "/VarovUZA.ID");
-        TKYVIdentifiers::ResetForTesting();
         module.Connection.ConnectionStyle = csDirectPort;
         module.Connection.IPPort = port.Port();
         module.Connection.Timeout = 300;
         ASSERT_TRUE(module.Connect(false));
     }
-    void TearDown() override
-    {
-        module.Disconnect();
-        TKYVIdentifiers::ResetForTesting();
-        TKYVIdentifiers::SetFilePathForTesting("");
-    }
+    void TearDown() override { module.Disconnect(); }
 
     // Answers every request with its value, as a modem that holds `value` everywhere.
     void AnswerWith(const std::string& value)
@@ -50,6 +43,7 @@ protected:
         return "(nothing raised)";
     }
 
+    const ScopedIdentifierFile identifiers;
     FramePortStandIn port;
     TKYVCommModule module;
 };

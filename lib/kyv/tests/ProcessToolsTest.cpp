@@ -3,7 +3,7 @@
 #include "Exception.h"
 #include "ProgramFolder.h"
 #include "SysUtils.h"
-#include "support/ScratchFolder.h"
+#include "TestFolders.h"
 
 #include <algorithm>
 #include <chrono>
@@ -66,7 +66,7 @@ protected:
         return SplitAtZeroBytes(folder.ReadFile("result"));
     }
 
-    ScratchFolder folder;
+    TTempFolder folder;
 };
 
 TEST(SplitParameterText, ReadsArgumentsLikeACommandLine)
@@ -189,7 +189,7 @@ TEST_F(InjectedProcessList, UnreadableListMeansNotRunning)
 
 TEST(ProcessList, FindsAStartedProcessByItsExecutableName)
 {
-    ScratchFolder folder;
+    TTempFolder folder;
     // Longer than the 15 characters a process's command name keeps, so only the executable
     // link gives the whole name.
     const std::string name = "kyv_sleeper_process_" + std::to_string(getpid());

@@ -1,8 +1,8 @@
 #include "Protector.h"
 
 #include "Exception.h"
+#include "TestFolders.h"
 #include "TiraxBase.h"
-#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@ class ProtectorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder.UseAsSettingsFolder();
         folder.WriteSuiteIni("[Keys]\nProtectorCrcInitial=0x1D0F\nProtectorCrcFinalXor=0x5555\n");
     }
 
@@ -63,7 +62,7 @@ protected:
         return protector;
     }
 
-    ScratchFolder folder;
+    TTestConfigHome folder;
 };
 
 struct RoundTripCase {

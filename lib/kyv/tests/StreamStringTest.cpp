@@ -1,7 +1,7 @@
 #include "StreamString.h"
 
 #include "Exception.h"
-#include "support/ScratchFolder.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(StreamStringTest, ReadsWritesAndPatchesBytes)
 
 TEST(StreamStringTest, LoadsAndReplacesFiles)
 {
-    ScratchFolder folder;
+    TTempFolder folder;
     const std::string path = folder.File("data.bin");
 
     TStreamString stream;

@@ -1,5 +1,6 @@
 #include "TiraxBase.h"
 
+#include "ByteValues.h"
 #include "Exception.h"
 #include "ProgramFolder.h"
 #include "ScriptedUserInteraction.h"
@@ -13,14 +14,6 @@
 using namespace TiraxBase;
 
 namespace {
-
-std::string AllBytes()
-{
-    std::string text;
-    for (int b = 0; b < 256; ++b)
-        text += static_cast<char>(b);
-    return text;
-}
 
 TEST(TiraxBaseHex, FixedWidthKeepsLeadingDigits)
 {
@@ -155,7 +148,7 @@ TEST(TiraxBaseEscape, EncodeEscapesByMode)
 
 TEST(TiraxBaseEscape, EscapedTextsRoundTrip)
 {
-    const std::string bytes = AllBytes();
+    const std::string bytes = AllByteValues();
     for (uint8_t mode : {2, 3, 4})
         EXPECT_EQ(DecodeEscapedText(EncodeEscapedText(bytes, mode, "xyz")), bytes) << int(mode);
     EXPECT_EQ(EncodeEscapedText("abc", 4, ""), "\\61\\62\\63");

@@ -1,7 +1,7 @@
 #include "VarovUzaBase.h"
 
+#include "TestFolders.h"
 #include "support/IdentifierFixture.h"
-#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,6 @@ const std::vector<Definition> kThree = {
 
 class VarovUzaBaseTest : public ::testing::Test {
 protected:
-    void SetUp() override { folder.UseAsSettingsFolder(); }
-
     bool LoadText(const std::string& text)
     {
         folder.WriteFile("VarovUZA.ID", text);
@@ -43,7 +41,7 @@ protected:
         return texts;
     }
 
-    ScratchFolder folder;
+    TTestConfigHome folder;
     TVarovUzaBase base;
 };
 
@@ -175,7 +173,7 @@ TEST_F(VarovUzaBaseTest, ProtectedCopyReadsLikeThePlainFile)
     // The system has no writer of identifier files; the container writes one with the reader's
     // own settings.
     TProtector writer = plain.Protector;
-    writer.SaveToFile(folder.File("protected.ID"), ReadFileBytes(kShippedFile));
+    writer.SaveToFile(folder.File("protected.ID"), ReadTextFile(kShippedFile));
 
     TVarovUzaBase protectedCopy;
     ASSERT_TRUE(protectedCopy.bLoadFile(folder.File("protected.ID")));

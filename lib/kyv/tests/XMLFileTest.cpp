@@ -1,7 +1,7 @@
 #include "XMLFile.h"
 
 #include "Exception.h"
-#include "support/ScratchFolder.h"
+#include "TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -326,7 +326,7 @@ TEST(XMLFileTest, EmptyTextParsesTheCurrentLinesAgain)
 
 TEST(XMLFileTest, SavesAndLoadsFiles)
 {
-    ScratchFolder folder;
+    TTempFolder folder;
     const std::string path = folder.File("system.xml");
     TXMLFile file;
     file.LoadFromText(kSystemText);
@@ -352,7 +352,7 @@ TEST(XMLFileTest, SavesAndLoadsFiles)
 
 TEST(XMLFileTest, FailedSaveLeavesTheOldFileWhole)
 {
-    ScratchFolder folder;
+    TTempFolder folder;
     const std::string path = folder.File("system.xml");
     folder.WriteFile("system.xml", kSystemText);
     TXMLFile file;

@@ -1,6 +1,7 @@
 #include "SerialDevice.h"
 #include "SerialDevicePty.h"
 #include "SerialDeviceSpeed.h"
+#include "support/ByteValues.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -9,15 +10,6 @@
 #include <thread>
 
 namespace {
-
-// Every byte value, so that 0x00, ETX, LF, CR, XON, XOFF and 0xFF are all on the line.
-std::string AllByteValues()
-{
-    std::string bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes += static_cast<char>(i);
-    return bytes;
-}
 
 bool WaitForInput(const SerialDevice& device, uint32_t count)
 {

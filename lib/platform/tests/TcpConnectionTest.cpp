@@ -1,5 +1,6 @@
 #include "TcpClient.h"
 #include "TcpServer.h"
+#include "support/ByteValues.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +55,7 @@ TEST(TcpConnection, EchoesTextAndEveryByteValue)
     EXPECT_EQ(client.ReadLn(kWait), "hello");
     EXPECT_EQ(client.ReadLn(kWait), "world");
 
-    std::string bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes += static_cast<char>(i);
+    const std::string bytes = AllByteValues();
     const std::string many = bytes + std::string(100000, '\0') + bytes;
     client.Write(many);
     std::string back;

@@ -1,13 +1,12 @@
 #include "ConsoleUserInteraction.h"
 #include "ScriptedUserInteraction.h"
+#include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <unistd.h>
 
@@ -54,7 +53,8 @@ TEST(UserInteraction, ConsoleWritesMessagesAndAnswersNoWithoutATerminal)
 
 TEST(UserInteraction, ConsoleEndApplicationFlushesAndExitsWithOne)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / ("tirax-end-" + std::to_string(getpid()))).string();
+    const TTempFolder folder;
+    const std::string path = folder.File("end");
     EXPECT_EXIT(
         {
             FILE* file = std::fopen(path.c_str(), "w");
@@ -62,10 +62,7 @@ TEST(UserInteraction, ConsoleEndApplicationFlushesAndExitsWithOne)
             ConsoleUserInteraction().EndApplication();
         },
         testing::ExitedWithCode(1), "");
-    std::string content;
-    std::ifstream(path) >> content;
-    std::filesystem::remove(path);
-    EXPECT_EQ(content, "unflushed");
+    EXPECT_EQ(folder.ReadFile("end"), "unflushed");
 }
 
 TEST(UserInteraction, ScriptedHooksRecordCallsAndAnswerFromTheirQueues)

@@ -1,14 +1,14 @@
 #include "Latin1.h"
 
+#include "ByteValues.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(Latin1, EveryByteGoesToQtAndBackUnchanged)
 {
-    std::string all;
-    for (int byte = 0; byte < 256; ++byte)
-        all += static_cast<char>(byte);
+    const std::string all = AllByteValues();
     const QString text = ToQString(all);
     EXPECT_EQ(text.size(), 256);
     EXPECT_EQ(text.at(0xE5), QChar(0xE5));

@@ -1,12 +1,10 @@
 #include "Exception.h"
+#include "TestFolders.h"
 #include "support/UiTestSupport.h"
 #include "XMLFileComponent.h"
 
 #include <QPointer>
 #include <QTreeWidget>
-
-#include <filesystem>
-#include <unistd.h>
 
 namespace {
 
@@ -51,19 +49,18 @@ TEST_F(XMLFileComponentTest, LookupsStayAtTheTopLevel)
 
 TEST_F(XMLFileComponentTest, SavesLoadsAndShowsTheDocument)
 {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("tirax-ui-component-" + std::to_string(getpid()) + ".xml");
+    const TTempFolder folder;
+    const std::string path = folder.File("component.xml");
     TXMLFileComponent saved(nullptr);
     TXMLNode* modem = saved.AddNode(nullptr);
     modem->Name = "Modem";
     modem->AddAttribute("Address", "7");
-    saved.SaveToFile(path.string());
+    saved.SaveToFile(path);
     EXPECT_EQ(saved.strGetAsText(), "<Modem>\r\n\t<Address>7</Address>\r\n</Modem>\r\n");
     EXPECT_EQ(*saved.pGetFile(), (TXMLLines{"<Modem>", "\t<Address>7</Address>", "</Modem>"}));
 
     TXMLFileComponent loaded(nullptr);
-    loaded.LoadFromFile(path.string());
-    std::filesystem::remove(path);
+    loaded.LoadFromFile(path);
     ASSERT_NE(loaded["Modem"], nullptr);
     EXPECT_EQ(loaded["Modem"]->strGetAttribute("Address", ""), "7");
     EXPECT_EQ(loaded.u32GetProgressStatus(), 100u);
@@ -73,7 +70,7 @@ TEST_F(XMLFileComponentTest, SavesLoadsAndShowsTheDocument)
     ASSERT_EQ(tree.topLevelItemCount(), 1);
     EXPECT_EQ(tree.topLevelItem(0)->text(0), QStringLiteral("Modem"));
 
-    EXPECT_THROW(loaded.LoadFromFile(path.string()), Exception);
+    EXPECT_THROW(loaded.LoadFromFile(folder.File("missing.xml")), Exception);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "KyvSimNetwork.h"
 
 #include "Exception.h"
+#include "IdentifierFixture.h"
 #include "KYVIdentifiers.h"
 #include "VarovUzaBase.h"
 #include "VarovUzaValue.h"
@@ -15,8 +16,6 @@ const std::string kSampleNetwork = std::string(TIRAX_TEST_DATA_DIR) + "/kyvsim-n
 
 class KyvSimNetworkTest : public ::testing::Test {
 protected:
-    void SetUp() override { TKYVIdentifiers::SetFilePathForTesting(std::string(TIRAX_TEST_DATA_DIR) + "/VarovUZA.ID"); }
-
     static std::string Wrapped(const std::string& lines) { return "<KyvSimNetwork>\n" + lines + "</KyvSimNetwork>\n"; }
     static std::string Modem(const std::string& lines) { return "<Modem>\n" + lines + "</Modem>\n"; }
 
@@ -31,6 +30,8 @@ protected:
         }
         return std::string();
     }
+
+    const ScopedIdentifierFile identifiers;
 };
 
 TEST_F(KyvSimNetworkTest, DefaultNetworkHasAnAttachedAndARemoteModem)

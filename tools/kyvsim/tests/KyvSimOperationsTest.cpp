@@ -1,10 +1,11 @@
 // The operations scope end to end over a raw TCP port of the simulated modems.
+#include "CommModuleProbe.h"
+#include "IdentifierFixture.h"
 #include "KYVCommModule.h"
-#include "KYVIdentifiers.h"
 #include "KYVOperations.h"
 #include "KyvSimulator.h"
+#include "support/SimClient.h"
 
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,58 +15,14 @@ constexpr uint16_t kAttached = 1;
 constexpr uint16_t kRadioModem = 2;
 constexpr uint16_t kUnreadable = 0x1100; // answered with an error below
 
-// Every report of a tracker, in order ("Step:<text>", "Step", "SetMax:<n>"); BeforeStep runs
-// ahead of each report of a step, so that a test can change the modems between two requests.
-class ProgressLog : public TKYVProgressTracker {
-public:
-    void Step(const std::string& text) override { Record("Step:" + text); }
-    void Step() override { Record("Step"); }
-    void SetPosition(int, const std::string&) override {}
-    void SetMax(int maximum) override { Events.push_back("SetMax:" + std::to_string(maximum)); }
-
-    std::vector<std::string> Events;
-    std::function<void(size_t step)> BeforeStep;
-
-private:
-    void Record(const std::string& event)
-    {
-        if (BeforeStep)
-            BeforeStep(steps++);
-        Events.push_back(event);
-    }
-    size_t steps = 0;
-};
-
-// Identifiers and texts, so that a list compares as a whole.
-using IdsAndTexts = std::vector<std::pair<uint16_t, std::string>>;
-IdsAndTexts ContentOf(const TdKYVValues& values)
-{
-    IdsAndTexts content;
-    for (const TKYVValue& value : values)
-        content.emplace_back(value.Id, value.Value);
-    return content;
-}
-
 class SimOperationsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        TKYVIdentifiers::SetFilePathForTesting(TIRAX_TEST_DATA_DIR "/VarovUZA.ID");
-        TKYVIdentifiers::ResetForTesting();
-        simulator = std::make_unique<TKyvSimulator>();
-        simulator->SetRadioDelay(20);
-        module.Connection.ConnectionStyle = csDirectPort;
-        module.Connection.IPPort = simulator->StartTcp(0);
-        module.Connection.Timeout = kTimeoutMs;
-        module.Connection.MasterAddress = kAttached;
+        simulator = StartTcpSimulatorFor(module.Connection, kAttached, 20, kTimeoutMs);
         network = module.Connection;
     }
-    void TearDown() override
-    {
-        simulator.reset();
-        TKYVIdentifiers::ResetForTesting();
-        TKYVIdentifiers::SetFilePathForTesting("");
-    }
+    void TearDown() override { simulator.reset(); }
 
     void ExpectNetworkSettingsBack() const
     {
@@ -74,6 +31,7 @@ protected:
         EXPECT_TRUE(module.Connection.LinkOnly);
     }
 
+    const ScopedIdentifierFile identifiers;
     std::unique_ptr<TKyvSimulator> simulator;
     TKYVCommModule module;
     TKYVConnection network;

@@ -1,6 +1,6 @@
 // The kyvsim program as a person or a script starts it: the first line names the device, the
 // frames get their answers, SIGTERM ends it at once.
-#include "KYVIdentifiers.h"
+#include "IdentifierFixture.h"
 #include "KyvSimNetwork.h"
 #include "support/SimClient.h"
 
@@ -98,7 +98,7 @@ private:
 
 TEST(KyvSimProgram, ServesThePrintedDeviceUntilTerminated)
 {
-    TKYVIdentifiers::SetFilePathForTesting(std::string(TIRAX_TEST_DATA_DIR) + "/VarovUZA.ID");
+    const ScopedIdentifierFile identifiers;
     RunningProgram program({"--delay", "0", "--fault", "late=60000@2"});
     const std::string device = program.ReadLine(5000);
     ASSERT_EQ(device.rfind("/dev/", 0), 0u) << device;

@@ -1,8 +1,9 @@
 // The communication module's raw translator end to end against the simulated modems on a raw
 // TCP port: the attached modem and a modem over the radio.
+#include "IdentifierFixture.h"
 #include "KYVCommModule.h"
-#include "KYVIdentifiers.h"
 #include "KyvSimulator.h"
+#include "support/SimClient.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +17,16 @@ class SimRawTransTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        TKYVIdentifiers::SetFilePathForTesting(TIRAX_TEST_DATA_DIR "/VarovUZA.ID");
-        TKYVIdentifiers::ResetForTesting();
-        simulator = std::make_unique<TKyvSimulator>();
-        simulator->SetRadioDelay(50);
-        module.Connection.ConnectionStyle = csDirectPort;
-        module.Connection.IPPort = simulator->StartTcp(0);
-        module.Connection.Timeout = kTimeoutMs;
-        module.Connection.MasterAddress = kAttached;
+        simulator = StartTcpSimulatorFor(module.Connection, kAttached, 50, kTimeoutMs);
         ASSERT_TRUE(module.Connect(false));
     }
     void TearDown() override
     {
         module.Disconnect();
         simulator.reset();
-        TKYVIdentifiers::ResetForTesting();
-        TKYVIdentifiers::SetFilePathForTesting("");
     }
 
+    const ScopedIdentifierFile identifiers;
     std::unique_ptr<TKyvSimulator> simulator;
     TKYVCommModule module;
 };

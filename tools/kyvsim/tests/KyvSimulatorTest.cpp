@@ -1,8 +1,9 @@
 #include "KyvSimAnswer.h"
 #include "KyvSimulator.h"
 
-#include "KYVIdentifiers.h"
+#include "IdentifierFixture.h"
 #include "StreamString.h"
+#include "TestFolders.h"
 #include "VarovUzaValue.h"
 #include "support/SimClient.h"
 
@@ -40,7 +41,6 @@ class KyvSimulatorTest : public ::testing::TestWithParam<SimLineKind> {
 protected:
     void SetUp() override
     {
-        TKYVIdentifiers::SetFilePathForTesting(std::string(TIRAX_TEST_DATA_DIR) + "/VarovUZA.ID");
         Network = TKyvSimNetwork::MakeDefault();
         Network.RadioDelayMs = 0;
     }
@@ -77,6 +77,7 @@ protected:
         EXPECT_EQ(Client->ReadSome(100), "");
     }
 
+    const ScopedIdentifierFile Identifiers;
     TKyvSimNetwork Network;
     std::unique_ptr<TKyvSimulator> Simulator;
     std::unique_ptr<SimClient> Client;
@@ -427,10 +428,9 @@ TEST_P(KyvSimulatorTest, StopIsPromptWhileAnswersWait)
 
 TEST(KyvSimulatorLogFile, WritesOneLinePerEntry)
 {
-    TKYVIdentifiers::SetFilePathForTesting(std::string(TIRAX_TEST_DATA_DIR) + "/VarovUZA.ID");
-    char folder[] = "/tmp/kyvsim-log-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/requests.log";
+    const ScopedIdentifierFile identifiers;
+    const TTempFolder folder;
+    const std::string path = folder.File("requests.log");
     {
         TKyvSimulator simulator;
         simulator.Log().WriteToFile(path);
@@ -442,8 +442,6 @@ TEST(KyvSimulatorLogFile, WritesOneLinePerEntry)
     TStreamString content;
     content.LoadFromFile(path);
     const std::string text = content.GetText();
-    unlink(path.c_str());
-    rmdir(folder);
     const size_t received = text.find(" line 0 RECEIVED GETVAL ");
     const size_t sent = text.find(" line 0 SENT modem 1 VALUE ");
     ASSERT_NE(received, std::string::npos) << text;

@@ -150,12 +150,3 @@ bool CommandPortStandIn::WaitForClosedConnections(int count, int timeoutMs) cons
 {
     return WaitFor(timeoutMs, [&] { return closed_ >= count; });
 }
-
-uint16_t UnusedLocalPort()
-{
-    TTcpServer server;
-    server.Start({0});
-    const uint16_t port = server.BoundPorts().empty() ? 0 : server.BoundPorts().front();
-    server.Stop();
-    return port;
-}

@@ -64,6 +64,3 @@ private:
     int closed_ = 0;
     int prompts_ = 0;
 };
-
-// A local port on which nothing listens (taken and released at once).
-uint16_t UnusedLocalPort();

@@ -1,5 +1,7 @@
 #include "IdentifierFixture.h"
 
+#include "KYVIdentifiers.h"
+
 namespace {
 
 std::string ListOf(const std::string& element, const std::string& tag, const std::vector<std::string>& values)
@@ -11,6 +13,20 @@ std::string ListOf(const std::string& element, const std::string& tag, const std
 }
 
 } // namespace
+
+ScopedIdentifierFile::ScopedIdentifierFile() : ScopedIdentifierFile(TIRAX_TEST_DATA_DIR "/VarovUZA.ID") {}
+
+ScopedIdentifierFile::ScopedIdentifierFile(const std::string& path)
+{
+    TKYVIdentifiers::SetFilePathForTesting(path);
+    TKYVIdentifiers::ResetForTesting();
+}
+
+ScopedIdentifierFile::~ScopedIdentifierFile()
+{
+    TKYVIdentifiers::ResetForTesting();
+    TKYVIdentifiers::SetFilePathForTesting("");
+}
 
 std::string FixtureValueLine(const std::string& tag, const std::string& value)
 {

@@ -1,7 +1,18 @@
 #pragma once
-// Small identifier files for tests, written in the file's line XML.
+// Which identifier file tests read, and small identifier files for them in the file's line XML.
 #include <string>
 #include <vector>
+
+// The identifier table comes from `path` (by default the sample file data/VarovUZA.ID) while
+// this lives: read afresh on first use, and forgotten again at the end.
+class ScopedIdentifierFile {
+public:
+    ScopedIdentifierFile();
+    explicit ScopedIdentifierFile(const std::string& path);
+    ~ScopedIdentifierFile();
+    ScopedIdentifierFile(const ScopedIdentifierFile&) = delete;
+    ScopedIdentifierFile& operator=(const ScopedIdentifierFile&) = delete;
+};
 
 struct FixtureDefinition {
     std::string id;

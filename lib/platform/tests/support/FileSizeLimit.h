@@ -1,6 +1,7 @@
 #pragma once
 // Makes writes beyond a file size fail with EFBIG for as long as it lives: a real write failure
 // that, unlike permissions, also stops root.
+#include <csignal>
 #include <sys/resource.h>
 
 class TFileSizeLimit {
@@ -12,5 +13,5 @@ public:
 
 private:
     struct rlimit Old {};
-    void (*OldHandler)(int) = nullptr;
+    struct sigaction OldAction {};
 };

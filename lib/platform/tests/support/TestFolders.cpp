@@ -25,6 +25,16 @@ TTempFolder::~TTempFolder()
     fs::remove_all(Folder, ignored);
 }
 
+void TTempFolder::WriteFile(const std::string& name, const std::string& bytes) const
+{
+    WriteTextFile(File(name), bytes);
+}
+
+std::string TTempFolder::ReadFile(const std::string& name) const
+{
+    return ReadTextFile(File(name));
+}
+
 TTestConfigHome::TTestConfigHome()
 {
     if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
@@ -40,6 +50,11 @@ TTestConfigHome::~TTestConfigHome()
         setenv("XDG_CONFIG_HOME", OldValue.c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
+}
+
+void TTestConfigHome::WriteSuiteIni(const std::string& text) const
+{
+    WriteTextFile(TiraxFolder() + "/Suite.ini", text);
 }
 
 std::string ReadTextFile(const std::string& path)

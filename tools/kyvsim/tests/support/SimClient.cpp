@@ -51,6 +51,17 @@ int MillisecondsUntil(Clock::time_point deadline)
 
 } // namespace
 
+std::unique_ptr<TKyvSimulator> StartTcpSimulatorFor(TKYVConnection& connection, uint16_t master, int radioDelayMs, int timeoutMs)
+{
+    auto simulator = std::make_unique<TKyvSimulator>();
+    simulator->SetRadioDelay(radioDelayMs);
+    connection.ConnectionStyle = csDirectPort;
+    connection.IPPort = simulator->StartTcp(0);
+    connection.Timeout = timeoutMs;
+    connection.MasterAddress = master;
+    return simulator;
+}
+
 std::string SimClient::ReadBytes(size_t count, int timeoutMs)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -1,6 +1,7 @@
 #pragma once
 // The client side of the simulator's tests: writes frames on the pseudo-terminal or the TCP port
 // and reads back raw bytes or whole frames.
+#include "KYVConnection.h"
 #include "KYVPacket.h"
 #include "KYVProtocol.h"
 
@@ -34,6 +35,10 @@ public:
 private:
     TKYVProtocol Reassembler;
 };
+
+// The default network of simulated modems on a raw TCP port, and `connection` aimed at it as a
+// frame port with the given master address and reply time-out.
+std::unique_ptr<TKyvSimulator> StartTcpSimulatorFor(TKYVConnection& connection, uint16_t master, int radioDelayMs, int timeoutMs);
 
 // Serves the simulator on the line kind and connects a client to it.
 std::unique_ptr<SimClient> ConnectSimClient(TKyvSimulator& simulator, SimLineKind kind);

@@ -1,12 +1,14 @@
 #pragma once
 // One client's use of a shared serial port: finds or creates the port's holder, keeps the
 // client's connection, its port settings as texts and its own frame reassembler, opens the port
-// when nobody has yet, and runs the client's exchanges with the modems.
+// when nobody has yet, and runs the client's exchanges with the modems: kyv text commands, raw
+// frame transactions and the traffic dump. Each exchange holds the holder's lock throughout.
 #include "ClientConnection.h"
 #include "CommPortHolder.h"
 #include "KYVProtocol.h"
 #include "TextCommandParser.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -39,6 +41,18 @@ public:
     void RunKyvTextCommand(const std::string& commandText);
     void RunKyvTextCommand(const std::vector<TCommandWord>& words);
 
+    // One raw frame transaction: writes the request to the serial port and relays to the client,
+    // unchanged, every frame that the port delivers until the reply to the request has come (the
+    // VALUE of 0.4095 after a command set), the port stayed silent for the reply timeout, or the
+    // client left. Frames that come later stay for the client's next transaction.
+    void ForwardRawPacket(const TKYVPacket& request);
+    // Shows the client every frame that reaches the serial port, as two text lines each, until
+    // the client leaves; input from the client is dropped. The port's other clients wait
+    // meanwhile.
+    void DumpPortTraffic();
+    // The port's OnRxChar handler while a raw transaction or a dump runs: feeds the reassembler.
+    void OnPortRxChar(TSerialPort* sender);
+
     TCommPortHolder* GetHolder() const { return FHolder; }
 
     // The pause between two tries of opening the port.
@@ -56,7 +70,11 @@ private:
     // Waits for this client's reply bytes; true when the reply timeout ran out without any.
     bool WaitForReply();
     // Reads the bytes waiting at the port into the reassembler, under the feed lock.
-    void FeedReassembler();
+    void FeedReassembler(TSerialPort& port);
+    void RelayFrame(const TKYVPacket& frame);
+    void ShowDumpedFrame(const TKYVPacket& frame);
+    // Drops what the dumping client typed, so that its leaving is seen; raises once it has gone.
+    bool DumpClientConnected();
     std::string PortLabel() const;
 
     TCommPortHolder* FHolder = nullptr;
@@ -66,4 +84,6 @@ private:
     std::string FSettingsText;
     TKYVProtocol FReassembler;
     std::mutex FFeedLock;
+    // Bytes fed so far, so that a wait sees bytes that the OnRxChar handler took in.
+    std::atomic<uint64_t> FBytesFed{0};
 };

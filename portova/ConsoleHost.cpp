@@ -1,43 +1,12 @@
 #include "ConsoleHost.h"
 
-#include "Exception.h"
+#include "StopSignals.h"
 
 #include <algorithm>
-#include <csignal>
-#include <cstring>
-#include <pthread.h>
 
 namespace {
 
 constexpr std::chrono::milliseconds kTickInterval{1000};
-
-sigset_t StopSignals()
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    return signals;
-}
-
-// Signals are taken with sigwait, so no work ever runs inside a handler.
-void BlockStopSignals()
-{
-    const sigset_t signals = StopSignals();
-    const int error = pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    if (error != 0)
-        throw Exception(std::string("Cannot block the stop signals: ") + std::strerror(error));
-    // A log reader that goes away must not end the server.
-    std::signal(SIGPIPE, SIG_IGN);
-}
-
-void WaitForStopSignal()
-{
-    const sigset_t signals = StopSignals();
-    int signal = 0;
-    while (sigwait(&signals, &signal) != 0) {
-    }
-}
 
 } // namespace
 

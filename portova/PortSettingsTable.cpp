@@ -9,8 +9,6 @@ namespace {
 const TPortRow kHeaderRow = {"Serial Port", "BPS (9600)", "Settings (8N1)", "Raw IP Port (none)", "Description"};
 const TPortRow kCellDefaults = {"", "9600", "8N1", "0", ""};
 
-enum TPortColumn { pcName, pcSpeed, pcSettings, pcIPPort, pcDescription };
-
 // The raw IP port cell as a number; 0, which is no port, when it holds none.
 int32_t IPPortNumber(const std::string& cell) { return StrToIntDef(cell, 0); }
 

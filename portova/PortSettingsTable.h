@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-constexpr int PortSettingsColumnCount = 5;
+// The columns of a port row.
+enum TPortColumn { pcName, pcSpeed, pcSettings, pcIPPort, pcDescription };
+
+constexpr int PortSettingsColumnCount = pcDescription + 1;
 using TPortRow = std::array<std::string, PortSettingsColumnCount>;
 
 // A raw IP port and the serial port of the row that names it.

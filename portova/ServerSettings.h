@@ -17,9 +17,6 @@
 inline constexpr char PortovaSettingsKey[] = "Software\\Tirax\\Portova\\1.0";
 inline constexpr uint16_t DefaultCommandPort = 55555;
 
-// The columns of a port row of the port settings table.
-enum TPortColumn { pcName, pcSpeed, pcSettings, pcIPPort, pcDescription };
-
 struct TServerSettings {
     std::string CommandModePort = "55555";
     bool ExtraLogs = false;

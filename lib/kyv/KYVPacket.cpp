@@ -97,6 +97,8 @@ void TKYVPacket::SetMultiData(const std::string& bytes)
 
 std::string TKYVPacket::GetMultiData() const { return MultiData; }
 TKYVParameter* TKYVPacket::GetParameter() const { return Parameter.get(); }
+
+bool TKYVPacket::IsCommandSet() const { return Type == ptSETVAL && Parameter && Parameter->IsWriteOnly(); }
 void TKYVPacket::SetParameterWireData(const std::string& record) { Parameter->SetWireData(record); }
 
 std::string TKYVPacket::GetPayload() const

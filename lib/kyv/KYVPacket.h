@@ -72,6 +72,9 @@ public:
 
     // The record of a SETVAL or VALUE frame; owned by the frame.
     TKYVParameter* GetParameter() const;
+    // A SETVAL of a write-only parameter: the modem answers it with VALUE frames that end with
+    // the one of 0.4095.
+    bool IsCommandSet() const;
     void SetParameterWireData(const std::string& record);
 
     // The wire frame. Raises Exception for a frame above the maximum length and for a parameter

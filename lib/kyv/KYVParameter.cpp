@@ -219,6 +219,12 @@ TKYVValueType TKYVParameter::LookUpType() const
     return IsDefined(info, Id) ? info.type : vtNONE;
 }
 
+bool TKYVParameter::IsWriteOnly() const
+{
+    const _KyvParameterInfo info = TKYVIdentifiers::GetIdInfo(Id);
+    return IsDefined(info, Id) && info.writable && !info.readable;
+}
+
 std::string TKYVParameter::GetName()
 {
     Status = psNoError;

@@ -56,6 +56,9 @@ public:
     std::string GetStatusText() const;
 
     TKYVValueType GetType();
+    // Writable and not readable by the identifier table: a command of the modem, which it
+    // answers with a stream of VALUE frames. False for an identifier the table does not define.
+    bool IsWriteOnly() const;
     // "Unknown ID" for an identifier the table does not define.
     std::string GetName();
     std::string GetTypeName();

@@ -1,3 +1,4 @@
+#include "ByteValues.h"
 #include "ComPort2006.h"
 #include "SerialDevicePty.h"
 #include "SerialDeviceSpeed.h"
@@ -10,14 +11,6 @@
 #include <thread>
 
 namespace {
-
-std::string AllByteValues()
-{
-    std::string bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes += static_cast<char>(i);
-    return bytes;
-}
 
 // Ports COM3 and COM4 are the two pseudo-terminals; other numbers have no device.
 class SerialPortOnPty : public testing::Test {

@@ -2,8 +2,8 @@
 // style starts the real serial server hidden from the program's folder, logs in when asked,
 // opens the serial port, and reads and writes values of simulated modems on a pseudo-terminal.
 #include "FreeTcpPort.h"
+#include "IdentifierFixture.h"
 #include "KYVCommModule.h"
-#include "KYVIdentifiers.h"
 #include "KYVOperations.h"
 #include "KyvSimNetwork.h"
 #include "KyvSimulator.h"
@@ -49,11 +49,6 @@ bool ProcessEnded(pid_t pid)
     const size_t nameEnd = stat.rfind(')');
     return nameEnd == std::string::npos || stat.compare(nameEnd + 1, 3, " Z ") == 0;
 }
-
-// Before anything looks up an identifier.
-struct TIdentifierFileOfTheRepository {
-    TIdentifierFileOfTheRepository() { TKYVIdentifiers::SetFilePathForTesting(TIRAX_TEST_DATA_DIR "/VarovUZA.ID"); }
-};
 
 class LocalServerRoad : public testing::Test {
 protected:
@@ -103,7 +98,8 @@ protected:
         return std::filesystem::exists(PidFile()) ? static_cast<pid_t>(std::stol(ReadTextFile(PidFile()))) : 0;
     }
 
-    TIdentifierFileOfTheRepository Identifiers;
+    // Before anything looks up an identifier.
+    ScopedIdentifierFile Identifiers;
     TTestConfigHome Home;
     TTempFolder ProgramFolder;
     TKyvSimulator Modems;

@@ -3,9 +3,9 @@
 #include "ServerCore.h"
 
 #include "ComPort2006.h"
-#include "support/FreeTcpPort.h"
+#include "FreeTcpPort.h"
+#include "IdentifierFixture.h"
 #include "IniFile.h"
-#include "KYVIdentifiers.h"
 #include "support/RecordingServerHost.h"
 #include "ScriptedUserInteraction.h"
 #include "SerialDevicePty.h"
@@ -24,8 +24,6 @@ std::string Port(uint16_t port) { return std::to_string(port); }
 
 class ListeningServer : public testing::Test {
 protected:
-    ListeningServer() { TKYVIdentifiers::SetFilePathForTesting(TIRAX_TEST_DATA_DIR "/VarovUZA.ID"); }
-
     void WriteIni(const std::string& text) const { WriteTextFile(IniPath(), text); }
     std::string IniPath() const { return Home.TiraxFolder() + "/Portova/1.0.ini"; }
     std::string Saved(const std::string& section, const std::string& name) const
@@ -61,6 +59,7 @@ protected:
         }
     }
 
+    ScopedIdentifierFile Identifiers;
     TTestConfigHome Home;
     TTempFolder Machine;
     std::shared_ptr<ScriptedUserInteraction> Ui = std::make_shared<ScriptedUserInteraction>();

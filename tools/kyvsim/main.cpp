@@ -2,22 +2,11 @@
 #include "Exception.h"
 #include "KyvSimCommandLine.h"
 #include "KyvSimulator.h"
+#include "StopSignals.h"
 
-#include <csignal>
 #include <iostream>
-#include <pthread.h>
 
 namespace {
-
-// Blocked in every thread, so that the main thread alone takes them with sigwait.
-sigset_t StopSignals()
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    return signals;
-}
 
 void PrintLine(const std::string& line)
 {
@@ -26,10 +15,7 @@ void PrintLine(const std::string& line)
 
 int Serve(const TKyvSimSettings& settings)
 {
-    const sigset_t signals = StopSignals();
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    // A caller that stops reading our output must not end the simulator.
-    std::signal(SIGPIPE, SIG_IGN);
+    BlockStopSignals();
     TKyvSimulator simulator(KyvSimNetworkFor(settings));
     if (!settings.LogFile.empty())
         simulator.Log().WriteToFile(settings.LogFile);
@@ -40,8 +26,7 @@ int Serve(const TKyvSimSettings& settings)
         PrintLine("TCP port " + std::to_string(simulator.StartTcp(*settings.TcpPort)));
     if (!settings.Quiet)
         simulator.Log().SetEcho(PrintLine);
-    int received = 0;
-    sigwait(&signals, &received);
+    WaitForStopSignal();
     simulator.Stop();
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include "CommPortHolder.h"
 #include "Exception.h"
-#include "KYVIdentifiers.h"
 
 #include <chrono>
 
@@ -79,7 +78,6 @@ std::string TFixedComDeviceMap::DevicePath(const std::string& portName) const
 
 TServerScope::TServerScope(std::map<std::string, std::string> devices)
 {
-    TKYVIdentifiers::SetFilePathForTesting(TIRAX_TEST_DATA_DIR "/VarovUZA.ID");
     SetServerLog(Log);
     InstallComDeviceMap(std::make_shared<TFixedComDeviceMap>(std::move(devices)));
 }

@@ -4,6 +4,7 @@
 // pseudo-terminals.
 #include "ClientConnection.h"
 #include "ComDeviceMap.h"
+#include "IdentifierFixture.h"
 #include "ServerLog.h"
 #include "TextCommandParser.h"
 
@@ -68,6 +69,7 @@ public:
     TServerScope(const TServerScope&) = delete;
     TServerScope& operator=(const TServerScope&) = delete;
 
+    ScopedIdentifierFile Identifiers;
     std::shared_ptr<TRecordingLog> Log = std::make_shared<TRecordingLog>();
 };
 

@@ -4,8 +4,8 @@
 #include "FormServer.h"
 
 #include "FreeTcpPort.h"
+#include "IdentifierFixture.h"
 #include "IniFile.h"
-#include "KYVIdentifiers.h"
 #include "SerialDevice.h"
 #include "SerialDevicePty.h"
 #include "TcpServer.h"
@@ -33,12 +33,6 @@ std::string Text(const QString& text) { return text.toStdString(); }
 
 class FormServerWindow : public UiTest {
 protected:
-    void SetUp() override
-    {
-        UiTest::SetUp();
-        TKYVIdentifiers::SetFilePathForTesting(TIRAX_TEST_DATA_DIR "/VarovUZA.ID");
-    }
-
     void TearDown() override
     {
         Form.reset();
@@ -168,6 +162,7 @@ protected:
     static ModalDriver::Action No() { return ModalDriver::ClickMessageButton(QMessageBox::No); }
     static ModalDriver::Action Ok() { return ModalDriver::ClickMessageButton(QMessageBox::Ok); }
 
+    ScopedIdentifierFile Identifiers;
     TTestConfigHome Home;
     TTempFolder Machine;
     const uint16_t CommandPort = FreeTcpPort();

@@ -1,6 +1,7 @@
 // The program chooses at its start: on a display it shows its window, with --hidden or without
 // a display it serves without one and logs to standard output.
 #include "FreeTcpPort.h"
+#include "ProgramRun.h"
 #include "TcpClient.h"
 #include "TestFolders.h"
 
@@ -8,120 +9,13 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 using namespace std::chrono;
 
 constexpr int kStartWaitMs = 20000;
-
-// This process's environment without anything that names a display, plus the extra entries.
-std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& extra)
-{
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (!text.starts_with("DISPLAY=") && !text.starts_with("WAYLAND_DISPLAY=") &&
-            !text.starts_with("QT_QPA_PLATFORM="))
-            entries.push_back(text);
-    }
-    entries.insert(entries.end(), extra.begin(), extra.end());
-    return entries;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers;
-    for (std::string& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-// One run of bin/portova with its standard output on a pipe; killed at the end if still alive.
-class ProgramRun {
-public:
-    ProgramRun(std::vector<std::string> arguments, std::vector<std::string> environment)
-    {
-        int pipeEnds[2];
-        if (pipe2(pipeEnds, O_CLOEXEC) != 0)
-            throw std::runtime_error("no pipe");
-        FOutput = pipeEnds[0];
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        arguments.insert(arguments.begin(), TIRAX_TEST_BIN_DIR "/portova");
-        const int error = posix_spawn(&FPid, arguments[0].c_str(), &actions, nullptr, Pointers(arguments).data(),
-                                      Pointers(environment).data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeEnds[1]);
-        if (error != 0)
-            throw std::runtime_error("cannot start " + arguments[0]);
-    }
-
-    ~ProgramRun()
-    {
-        if (FPid > 0) {
-            kill(FPid, SIGKILL);
-            waitpid(FPid, nullptr, 0);
-        }
-        close(FOutput);
-    }
-
-    ProgramRun(const ProgramRun&) = delete;
-    ProgramRun& operator=(const ProgramRun&) = delete;
-
-    // Reads the output until it holds the text (true), ends or the time runs out (false).
-    bool WaitForOutput(const std::string& text)
-    {
-        const auto deadline = steady_clock::now() + milliseconds(kStartWaitMs);
-        while (FText.find(text) == std::string::npos) {
-            if (!ReadOutput(deadline))
-                return false;
-        }
-        return true;
-    }
-
-    // Stops the program with SIGTERM; everything it wrote.
-    std::string Stop()
-    {
-        kill(FPid, SIGTERM);
-        const auto deadline = steady_clock::now() + milliseconds(kStartWaitMs);
-        while (ReadOutput(deadline)) {
-        }
-        waitpid(FPid, nullptr, 0);
-        FPid = -1;
-        return FText;
-    }
-
-private:
-    bool ReadOutput(steady_clock::time_point deadline)
-    {
-        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
-        pollfd wait{FOutput, POLLIN, 0};
-        if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0)
-            return false;
-        char chunk[4096];
-        const ssize_t n = read(FOutput, chunk, sizeof chunk);
-        if (n <= 0)
-            return false;
-        FText.append(chunk, static_cast<size_t>(n));
-        return true;
-    }
-
-    pid_t FPid = -1;
-    int FOutput = -1;
-    std::string FText;
-};
 
 // The greeting of the command port, once the program listens there; "" when it never does.
 std::string Greeting(uint16_t port)
@@ -159,13 +53,17 @@ TEST(PortovaProgram, ShowsItsWindowOnADisplayUnlessHidden)
         const uint16_t commandPort = FreeTcpPort();
         WriteTextFile(home.TiraxFolder() + "/Portova/1.0.ini",
                       "[Settings]\nCommandModePort=" + std::to_string(commandPort) + "\n[Devices]\n");
-        ProgramRun program(run.arguments, EnvironmentWithout(run.environment));
+        std::vector<std::string> environment = EnvironmentWithoutDisplay();
+        environment.insert(environment.end(), run.environment.begin(), run.environment.end());
+        TProgramRun program(TIRAX_TEST_BIN_DIR "/portova", run.arguments, environment);
         const std::string accepting = "Accepting Command connections on IP port " + std::to_string(commandPort);
         if (!run.window) {
-            EXPECT_TRUE(program.WaitForOutput(accepting));
+            EXPECT_TRUE(program.WaitForOutput(accepting, kStartWaitMs));
         }
         EXPECT_EQ(Greeting(commandPort), "Server ready. Type \"help\" or \"?\" for help. ");
-        const std::string output = program.Stop();
+        program.Signal(SIGTERM);
+        program.WaitForExit(kStartWaitMs);
+        const std::string& output = program.Output();
         // The window keeps its log to itself.
         EXPECT_EQ(output.find(accepting) != std::string::npos, !run.window) << output;
     }

@@ -1,0 +1,41 @@
+#pragma once
+// A built program run by a test: started with its arguments and environment, its standard output
+// on a pipe that the test reads, killed and reaped at the end if it still runs.
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// This process's environment ("NAME=value" entries) less the named variables.
+std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& names);
+// This process's environment as on a machine without a display: no DISPLAY, WAYLAND_DISPLAY or
+// QT_QPA_PLATFORM (which the test main sets).
+std::vector<std::string> EnvironmentWithoutDisplay();
+
+class TProgramRun {
+public:
+    // Starts the program; throws std::runtime_error when it cannot be started.
+    TProgramRun(const std::string& program, const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment = EnvironmentWithout({}));
+    ~TProgramRun();
+    TProgramRun(const TProgramRun&) = delete;
+    TProgramRun& operator=(const TProgramRun&) = delete;
+
+    // Reads the output until it holds the text (true), or it ends or the time runs out (false).
+    bool WaitForOutput(const std::string& text, int timeoutMs);
+    // False when the signal could not be sent, also once the program has been reaped.
+    bool Signal(int signal);
+    // Reads the rest of the output and reaps the program: its wait status when it ended within
+    // the time, -1 when it still runs.
+    int WaitForExit(int timeoutMs);
+    // Everything read from the output so far.
+    const std::string& Output() const { return FOutput; }
+
+private:
+    // Appends what the program wrote next; false at the end of the output or of the time.
+    bool ReadOutput(std::chrono::steady_clock::time_point deadline);
+
+    pid_t FPid = -1;
+    int FPipe = -1;
+    std::string FOutput;
+};

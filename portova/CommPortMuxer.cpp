@@ -15,12 +15,38 @@
 namespace {
 
 constexpr int OPEN_TRIES = 5;
-// The reply wait looks at the client and the reassembler at least this often.
+// The reply wait and the dump look at the client and the reassembler at least this often.
 constexpr int REPLY_POLL_MS = 10;
 
 std::string EscapedWire(const std::string& wire)
 {
     return TiraxBase::EncodeEscapedText(wire, 4, "");
+}
+
+// Makes the muxer the port's OnRxChar handler for its own lifetime, which lies within the
+// holder's lock: the handler never feeds a muxer whose exchange has ended.
+class TRxCharBinding {
+public:
+    TRxCharBinding(TSerialPort& port, TCommPortMuxer& muxer) : FPort(port)
+    {
+        FPort.OnRxChar = [&muxer](TSerialPort* sender) { muxer.OnPortRxChar(sender); };
+    }
+    ~TRxCharBinding() { FPort.OnRxChar = nullptr; }
+    TRxCharBinding(const TRxCharBinding&) = delete;
+    TRxCharBinding& operator=(const TRxCharBinding&) = delete;
+
+private:
+    TSerialPort& FPort;
+};
+
+// A frame that answers other requests (a late reply, an unsolicited one) is relayed but does not
+// end the transaction: ending on it would leave the real reply for the next request, and every
+// later reply one request behind.
+bool EndsRawTransaction(const TKYVPacket& frame, uint16_t replyId, bool commandSet)
+{
+    if (frame.Type != ptVALUE || frame.GetReqID() != replyId)
+        return false;
+    return !commandSet || (frame.GetParameter() && frame.GetParameter()->GetID() == KYV_END_OF_LIST_ID);
 }
 
 } // namespace
@@ -212,6 +238,7 @@ bool TCommPortMuxer::WaitForReply()
     TSerialPort* port = FHolder->GetPort();
     const int32_t timeout = FReassembler.GetTimeout();
     const auto start = std::chrono::steady_clock::now();
+    const uint64_t fedBefore = FBytesFed;
     for (;;) {
         const auto waited =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -220,22 +247,117 @@ bool TCommPortMuxer::WaitForReply()
         if (FReassembler.GetPacketCount() > 0 || !FConnection->Connected())
             return false;
         if (port->u32GetInputCount() > 0) {
-            FeedReassembler();
+            FeedReassembler(*port);
             return false;
         }
         port->DispatchEvents(static_cast<int>(std::min<int64_t>(REPLY_POLL_MS, timeout - waited)));
+        if (FBytesFed != fedBefore)
+            return false;
     }
 }
 
-void TCommPortMuxer::FeedReassembler()
+void TCommPortMuxer::FeedReassembler(TSerialPort& port)
 {
     std::lock_guard<std::mutex> feed(FFeedLock);
-    TSerialPort* port = FHolder->GetPort();
-    const std::string bytes = port->ReadString(port->u32GetInputCount());
+    const std::string bytes = port.ReadString(port.u32GetInputCount());
     for (size_t offset = 0; offset < bytes.size(); offset += 0xFFFF) {
         const size_t length = std::min<size_t>(0xFFFF, bytes.size() - offset);
         FReassembler.AddData(reinterpret_cast<const uint8_t*>(bytes.data() + offset), static_cast<uint16_t>(length));
     }
+    FBytesFed += bytes.size();
+}
+
+void TCommPortMuxer::OnPortRxChar(TSerialPort* sender)
+{
+    if (sender)
+        FeedReassembler(*sender);
+}
+
+void TCommPortMuxer::ForwardRawPacket(const TKYVPacket& request)
+{
+    RunBoundExchange("ForwardRawPacket", [&](TSerialPort& port) { RelayTransaction(port, request); });
+}
+
+void TCommPortMuxer::DumpPortTraffic()
+{
+    RunBoundExchange("DumpPortTraffic", [&](TSerialPort& port) { DumpTraffic(port); });
+}
+
+void TCommPortMuxer::RunBoundExchange(const std::string& name, const std::function<void(TSerialPort&)>& exchange)
+{
+    TSerialPort* port = FHolder ? FHolder->GetPort() : nullptr;
+    if (!port)
+        return;
+    TMCSAutoReleaser holdPort(&FHolder->Lock);
+    TRxCharBinding binding(*port, *this);
+    try {
+        exchange(*port);
+    } catch (const std::exception& failure) {
+        DebugPrint(name + ": " + failure.what());
+    }
+}
+
+void TCommPortMuxer::RelayTransaction(TSerialPort& port, const TKYVPacket& request)
+{
+    const std::string wire = request.GetData();
+    port.WriteString(wire);
+    auto log = GetServerLog();
+    log->LogDetail(PortLabel() + " SENT KYV DATA: " + EscapedWire(wire));
+    log->LogLine("Sent KYV: " + request.GetText());
+    const uint16_t replyId = static_cast<uint16_t>(request.GetReqID() + 1);
+    const bool commandSet = request.IsCommandSet();
+    for (;;) {
+        const bool timedOut = WaitForReply();
+        bool ended = false;
+        if (const std::unique_ptr<TKYVPacket> frame = TakeFrame()) {
+            RelayFrame(*frame);
+            ended = EndsRawTransaction(*frame, replyId, commandSet);
+        }
+        if (ended || timedOut || !FConnection->Connected())
+            return;
+    }
+}
+
+void TCommPortMuxer::RelayFrame(const TKYVPacket& frame)
+{
+    const std::string wire = frame.GetData();
+    FConnection->Write(wire);
+    auto log = GetServerLog();
+    log->LogDetail(PortLabel() + " GOT KYV DATA: " + EscapedWire(wire));
+    log->LogLine("Got KYV: " + frame.GetText());
+}
+
+void TCommPortMuxer::DumpTraffic(TSerialPort& port)
+{
+    GetServerLog()->LogLine(PortLabel() + ": Dumping port traffic");
+    FConnection->WriteLine("Dump started. No further commands possible. Exit your terminal to stop.");
+    while (DumpClientConnected()) {
+        if (port.u32GetInputCount() > 0 && FReassembler.GetPacketCount() == 0)
+            FeedReassembler(port);
+        if (const std::unique_ptr<TKYVPacket> frame = TakeFrame()) {
+            ShowDumpedFrame(*frame);
+            continue;
+        }
+        // Rather than spin: the port's next bytes end the wait, and the handler takes them in.
+        port.DispatchEvents(REPLY_POLL_MS);
+    }
+}
+
+void TCommPortMuxer::ShowDumpedFrame(const TKYVPacket& frame)
+{
+    const std::string dataLine = PortLabel() + " GOT KYV DATA: " + EscapedWire(frame.GetData());
+    FConnection->WriteLine(dataLine);
+    FConnection->WriteLine("Got KYV packet: " + frame.GetText());
+    auto log = GetServerLog();
+    log->LogDetail(dataLine);
+    log->LogLine("Got KYV: " + frame.GetText());
+}
+
+// Input left unread would keep the connection looking alive after the client has gone.
+bool TCommPortMuxer::DumpClientConnected()
+{
+    FConnection->ReadAvailable(0);
+    return FConnection->Connected();
 }
 
 std::string TCommPortMuxer::PortLabel() const

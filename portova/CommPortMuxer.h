@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,7 +72,12 @@ private:
     bool WaitForReply();
     // Reads the bytes waiting at the port into the reassembler, under the feed lock.
     void FeedReassembler(TSerialPort& port);
+    // Holds the port and binds the OnRxChar handler for the whole exchange; a failure ends the
+    // exchange and goes to the debug trace only.
+    void RunBoundExchange(const std::string& name, const std::function<void(TSerialPort&)>& exchange);
+    void RelayTransaction(TSerialPort& port, const TKYVPacket& request);
     void RelayFrame(const TKYVPacket& frame);
+    void DumpTraffic(TSerialPort& port);
     void ShowDumpedFrame(const TKYVPacket& frame);
     // Drops what the dumping client typed, so that its leaving is seen; raises once it has gone.
     bool DumpClientConnected();

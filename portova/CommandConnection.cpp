@@ -181,9 +181,12 @@ void TCommandConnection::KyvCommand(const std::vector<TCommandWord>& words)
         FPortUse->RunKyvTextCommand(words);
 }
 
-// Without a port use this answers error4. The traffic dump itself is not served yet: with a port
-// in use the loop goes on at once.
-void TCommandConnection::DumpCommand() { HasPortUse(); }
+// The dump lasts until the client leaves; the loop then ends at its next read.
+void TCommandConnection::DumpCommand()
+{
+    if (HasPortUse())
+        FPortUse->DumpPortTraffic();
+}
 
 void TCommandConnection::CloseCommand()
 {

@@ -4,11 +4,39 @@
 #include "ServerCore.h"
 
 #include "CommandConnection.h"
+#include "DebugTrace.h"
+#include "KYVProtocol.h"
 #include "SysUtils.h"
+#include "TcpClientConnection.h"
+
+#include <chrono>
+#include <optional>
+#include <thread>
 
 namespace {
 
 const std::string kLineEnd = "\r\n";
+constexpr int kRawFramePauseMs = 5;
+
+// Asks for a port's row of the port list at the end of a scope; a failure to ask is traced only.
+class TPortRowRefresh {
+public:
+    TPortRowRefresh(TServerCore& server, std::string text) : FServer(server), FText(std::move(text)) {}
+    ~TPortRowRefresh()
+    {
+        try {
+            FServer.FillPortGrid(FText);
+        } catch (const std::exception& failure) {
+            DebugPrint(std::string("FillPortGrid: ") + failure.what());
+        }
+    }
+    TPortRowRefresh(const TPortRowRefresh&) = delete;
+    TPortRowRefresh& operator=(const TPortRowRefresh&) = delete;
+
+private:
+    TServerCore& FServer;
+    const std::string FText;
+};
 
 } // namespace
 
@@ -63,5 +91,47 @@ bool TServerCore::AcceptsRawPeer(const TTcpConnection& connection) const
     return !IsPasswordSet() || connection.IsPeerLoopback();
 }
 
-// Frames are not relayed yet: the connection ends at once.
-void TServerCore::ServeRawConnection(TTcpConnection&) {}
+// The port use is opened as it stands, with no settings of its own: a closed port opens at
+// 9600 8N1, an open one is shared as it is. Its row of the port list is renewed when it opens
+// and again when it is released, however the connection ends. The table may hold a name in
+// lower case until it is saved; holders know names in upper case only.
+void TServerCore::ServeRawConnection(TTcpConnection& connection)
+{
+    const std::string portName = UpperCase(GetMappedPort(connection.LocalPort()));
+    if (portName.empty())
+        return;
+    TPortRowRefresh refreshAtEnd(*this, portName + ",");
+    TTcpClientConnection client(connection);
+    TCommPortMuxer portUse(portName, &client, GetTimeout(), GetKeepOpenTime());
+    if (!portUse.OpenShared()) {
+        LogLine("Failed to open mux for raw connection! IP port: " + IntToStr(connection.LocalPort()) +
+                " Serial port: " + portName);
+        return;
+    }
+    FillPortGrid(portUse.GetOpenedText());
+    RelayRawFrames(connection, portUse);
+}
+
+// Reads the client byte by byte and forwards each complete frame; bytes that belong to no frame
+// are dropped by the reassembler. Ends only when the client has gone, by the failure of the read.
+void TServerCore::RelayRawFrames(TTcpConnection& connection, TCommPortMuxer& portUse)
+{
+    TKYVProtocol reassembler;
+    reassembler.SetTimeout(GetTimeout());
+    for (;;) {
+        const std::optional<char> byte = connection.ReadByte(-1);
+        if (!byte)
+            throw ETcpConnectionClosed("Connection closed");
+        const auto value = static_cast<uint8_t>(*byte);
+        reassembler.AddData(&value, 1);
+        while (reassembler.GetPacketCount() > 0) {
+            bool timedOut = false;
+            const std::unique_ptr<TKYVPacket> frame(reassembler.GetPacket(timedOut));
+            if (!frame)
+                continue;
+            portUse.ForwardRawPacket(*frame);
+            // Paces one client's frames on the shared line.
+            std::this_thread::sleep_for(std::chrono::milliseconds(kRawFramePauseMs));
+        }
+    }
+}

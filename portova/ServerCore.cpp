@@ -50,6 +50,7 @@ TServerCore::TServerCore(TServerHost& host, TDeviceFolders deviceFolders)
 TServerCore::~TServerCore()
 {
     FListener.Stop();
+    CloseUnusedPorts();
     if (GetServerLog() == FLog)
         SetServerLog(nullptr);
     InstallComDeviceMap(nullptr);
@@ -271,6 +272,18 @@ void TServerCore::CloseIdlePorts(const TServerSettings& settings)
             DestroyHolder(holder);
             return;
         }
+    }
+}
+
+// Once the listener has stopped no client is left, and ports kept open for later clients are
+// closed with the server that would have served them.
+void TServerCore::CloseUnusedPorts()
+{
+    std::lock_guard<TCriticalSection> listGuard(HolderListLock());
+    std::vector<TCommPortHolder*>& holders = holder_vector();
+    for (size_t i = holders.size(); i-- > 0;) {
+        if (holders[i]->GetClientCount() == 0)
+            DestroyHolder(holders[i]);
     }
 }
 

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+class TCommPortMuxer;
+
 class TServerHost {
 public:
     virtual ~TServerHost() = default;
@@ -36,7 +38,7 @@ class TServerCore {
 public:
     // Installs its log queue as the server log. Loads nothing yet: see LoadSettings.
     explicit TServerCore(TServerHost& host, TDeviceFolders deviceFolders = {});
-    // Stops the listener, which ends every connection.
+    // Stops the listener, which ends every connection, and closes the ports kept open.
     ~TServerCore();
     TServerCore(const TServerCore&) = delete;
     TServerCore& operator=(const TServerCore&) = delete;
@@ -113,10 +115,13 @@ private:
     void LoadDevices(TSettingsStore& store);
     void BindListener(const TServerSettings& settings);
     void CloseIdlePorts(const TServerSettings& settings);
+    void CloseUnusedPorts();
     // Whether a raw port may serve this peer: while a password is set, raw ports, which cannot
     // ask for it, serve only this machine.
     bool AcceptsRawPeer(const TTcpConnection& connection) const;
+    // Relays the frames of a raw connection to its serial port until the client has gone.
     void ServeRawConnection(TTcpConnection& connection);
+    void RelayRawFrames(TTcpConnection& connection, TCommPortMuxer& portUse);
 
     TServerHost& FHost;
     const TDeviceFolders FDeviceFolders;

@@ -346,7 +346,6 @@ TEST_F(CommandPort, OpenKyvCloseAndExit)
     EXPECT_EQ(client->Send("kyv set -d2 1.769 \"-a\""), "value -a\r\n");
     EXPECT_EQ(Modems.GetValueText(2, kModemName), "-a");
     EXPECT_EQ(client->Send("kyv"), "error5: Unrecognized command or not enough parameters (kyv)\r\n");
-    EXPECT_EQ(client->Send("dump"), "");
 
     // close names no port: the one in use is closed.
     EXPECT_EQ(client->Send("close COM9"), "closed COM3,9600,8N1\r\n");

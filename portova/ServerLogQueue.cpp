@@ -1,8 +1,30 @@
 #include "ServerLogQueue.h"
 
+#include "TiraxBase.h"
+
+namespace {
+
+// Every byte but the control characters: those come as "\" and two hexadecimal digits.
+const std::string& PrintableBytes()
+{
+    static const std::string bytes = [] {
+        std::string printable;
+        for (int byte = 0x20; byte <= 0xFF; ++byte) {
+            if (byte != 0x7F)
+                printable += static_cast<char>(byte);
+        }
+        return printable;
+    }();
+    return bytes;
+}
+
+} // namespace
+
+// The text holds what clients typed and modems sent: a line break or a terminal control sequence
+// in it would forge lines of the log or act on the console that shows it.
 std::string TimeStampedLogLine(TDateTime when, const std::string& text)
 {
-    return DateToStr(when) + " " + TimeToStr(when) + " " + text;
+    return DateToStr(when) + " " + TimeToStr(when) + " " + TiraxBase::EncodeEscapedText(text, 3, PrintableBytes());
 }
 
 void TServerLogQueue::LogLine(const std::string& text) { QueueLogLine(TimeStampedLogLine(Now(), text)); }

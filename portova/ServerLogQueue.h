@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-// The date and time as the short date and long time formats write them, a blank and the text.
+// The date and time as the short date and long time formats write them, a blank and the text,
+// its control characters (bytes below 32 and 127) written as "\" and two hexadecimal digits.
 std::string TimeStampedLogLine(TDateTime when, const std::string& text);
 
 class TServerLogQueue : public TServerLog {

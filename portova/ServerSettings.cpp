@@ -1,5 +1,7 @@
 #include "ServerSettings.h"
 
+#include "ConfigFolder.h"
+#include "IniFile.h"
 #include "PasswordHash.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
@@ -39,12 +41,12 @@ TPortRow ReadPortRow(const TSettingsStore& store, const std::string& portName)
     return row;
 }
 
-void WritePortRow(TSettingsStore& store, const std::string& portName, const TPortRow& row)
+void WritePortRow(TMemIniFile& file, const std::string& portName, const TPortRow& row)
 {
-    store.WriteString(portName, "BPS", row[pcSpeed]);
-    store.WriteString(portName, "Settings", UpperCase(row[pcSettings]));
-    store.WriteString(portName, "IPPort", row[pcIPPort]);
-    store.WriteString(portName, "Description", row[pcDescription]);
+    file.WriteString(portName, "BPS", row[pcSpeed]);
+    file.WriteString(portName, "Settings", UpperCase(row[pcSettings]));
+    file.WriteString(portName, "IPPort", row[pcIPPort]);
+    file.WriteString(portName, "Description", row[pcDescription]);
 }
 
 // What the file keeps of the password: never the password itself.
@@ -92,30 +94,33 @@ void ReadServerSettings(const TSettingsStore& store, TServerSettings& settings, 
         portRows.push_back(ReadPortRow(store, port));
 }
 
+// Every value goes into one copy of the file, which replaces the file at once: a value that
+// cannot be written leaves the old file whole, and a save costs one write however many ports.
 void WriteServerSettings(TSettingsStore& store, const TServerSettings& settings, const std::vector<TPortRow>& portRows)
 {
-    // Hashed first: a hash that cannot be made leaves the file as it was.
-    const std::string password = StoredPassword(settings.Password);
-    store.WriteString(kSettings, "CommandModePort", settings.CommandModePort);
-    store.WriteBool(kSettings, "ExtraLogs", settings.ExtraLogs);
-    store.WriteBool(kSettings, "InUseTesting", settings.InUseTesting);
-    store.WriteInteger(kSettings, "Timeout", StrToIntDef(settings.Timeout, kDefaultTimeoutMs));
-    store.WriteBool(kSettings, "KeepOpen", settings.KeepOpen);
-    store.WriteInteger(kSettings, "KeepOpenTime", settings.KeepOpenSeconds());
-    store.WriteInteger(kSettings, "LogSize", settings.LogSizeLimit());
-    store.WriteString(kSettings, "Password", password);
+    TMemIniFile file(store.FileName());
+    file.WriteString(kSettings, "CommandModePort", settings.CommandModePort);
+    file.WriteBool(kSettings, "ExtraLogs", settings.ExtraLogs);
+    file.WriteBool(kSettings, "InUseTesting", settings.InUseTesting);
+    file.WriteInteger(kSettings, "Timeout", StrToIntDef(settings.Timeout, kDefaultTimeoutMs));
+    file.WriteBool(kSettings, "KeepOpen", settings.KeepOpen);
+    file.WriteInteger(kSettings, "KeepOpenTime", settings.KeepOpenSeconds());
+    file.WriteInteger(kSettings, "LogSize", settings.LogSizeLimit());
+    file.WriteString(kSettings, "Password", StoredPassword(settings.Password));
 
     TStringList ports;
     for (const TPortRow& row : portRows) {
         const std::string name = SavedPortName(row[pcName]);
         if (!name.empty()) {
             ports.Add(name);
-            WritePortRow(store, name, row);
+            WritePortRow(file, name, row);
         } else if (!Trim(row[pcName]).empty()) {
             TiraxBase::ShowErrorMessage("Invalid Port name " + UpperCase(Trim(row[pcName])) + ", use COMx or COMxx");
         }
     }
-    store.WriteString(kSettings, "Ports", UpperCase(ports.CommaText()));
+    file.WriteString(kSettings, "Ports", UpperCase(ports.CommaText()));
+    EnsureFolderExists(store.FileName().substr(0, store.FileName().rfind('/')));
+    file.UpdateFile();
 }
 
 std::string SavedPortName(const std::string& cell)

@@ -51,7 +51,9 @@ void ReadServerSettings(const TSettingsStore& store, TServerSettings& settings, 
 // Writes [Settings] (a plain password as its hash), then the section of every valid port row,
 // then "Ports" with the names of those rows. A row whose name is not "COM" and a number gets
 // the message "Invalid Port name <name>, use COMx or COMxx" and is not saved; a row without a
-// name is skipped. Sections of ports that left the table stay.
+// name is skipped. Sections of ports that left the table stay. The file is replaced once, with
+// everything: when any value cannot be written, Exception is raised and the old file stays whole.
+// Only the server's main thread writes this file.
 void WriteServerSettings(TSettingsStore& store, const TServerSettings& settings, const std::vector<TPortRow>& portRows);
 
 // The port name of a table cell as it is saved: trimmed and in upper case; "" when the name is

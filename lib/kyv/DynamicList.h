@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // One entry of a TDynamicList: the item's name and its object (which may be null). Destroying the
@@ -44,6 +45,7 @@ public:
     {
         std::string itemName = (bGenerateNames == 1 && name.empty()) ? strDrawUnusedName() : name;
         items.push_back(new Item(data, itemName));
+        vCountName(itemName, 1);
         vChanged();
         return itemName;
     }
@@ -122,18 +124,33 @@ private:
     // on eight digits, or adding would loop for ever.
     static constexpr int kShortNameAttempts = 1000;
 
+    // A drawn name is looked up in nameCounts rather than by walking the items, so that filling a
+    // long list (a large XML element) does not cost a scan per item.
     std::string strDrawUnusedName() const
     {
         for (int attempt = 0; attempt < kShortNameAttempts; ++attempt) {
             std::string name = TiraxBase::RandomHexString(4);
-            if (!bExists(name))
+            if (!bNameTaken(name))
                 return name;
         }
         std::string name;
         do
             name = TiraxBase::RandomHexString(8);
-        while (bExists(name));
+        while (bNameTaken(name));
         return name;
+    }
+
+    bool bNameTaken(const std::string& name) const { return nameCounts.count(name) != 0; }
+
+    // Items with empty names (every byte of a TValueString) are not counted.
+    void vCountName(const std::string& name, int change)
+    {
+        if (name.empty())
+            return;
+        auto found = nameCounts.emplace(name, 0).first;
+        found->second += change;
+        if (found->second <= 0)
+            nameCounts.erase(found);
     }
 
     bool bHandlerActive() const { return OnChange && bEventsOn == 1; }
@@ -146,6 +163,7 @@ private:
 
     void vRemove(Item* item)
     {
+        vCountName(item->strName, -1);
         if (bDeleteData == 1)
             delete item->pData;
         if (bDeleteItems == 1)
@@ -153,4 +171,6 @@ private:
     }
 
     std::vector<Item*> items;
+    // How many items carry each non-empty name, as given or generated when added.
+    std::unordered_map<std::string, int> nameCounts;
 };

@@ -398,12 +398,19 @@ std::string EscapeFilterXml(const std::string& text, bool quotes)
 
 std::string FilterElementText(const pugi::xml_node& node)
 {
+    // Walked without recursion, so that the nesting of a hostile file cannot overflow the stack.
     std::string text;
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            text += child.value();
-        else if (child.type() == pugi::node_element)
-            text += FilterElementText(child);
+    pugi::xml_node current = node.first_child();
+    while (current) {
+        if (current.type() == pugi::node_pcdata || current.type() == pugi::node_cdata)
+            text += current.value();
+        if (current.type() == pugi::node_element && current.first_child()) {
+            current = current.first_child();
+            continue;
+        }
+        while (current != node && !current.next_sibling())
+            current = current.parent();
+        current = current == node ? pugi::xml_node() : current.next_sibling();
     }
     return text;
 }

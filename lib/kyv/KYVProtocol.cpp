@@ -14,7 +14,9 @@ TKYVProtocol::~TKYVProtocol()
 }
 
 // Unlike a stop at the first problem, the cutting goes on behind bad input, so that a good frame
-// that arrived in the same chunk is not left waiting for bytes that may never come.
+// that arrived in the same chunk is not left waiting for bytes that may never come. The cutting
+// walks the buffer with a position and drops what it used once at the end, so that a long chunk
+// costs time in proportion to its length.
 uint8_t TKYVProtocol::AddData(const uint8_t* data, uint16_t length)
 {
     const std::string received(reinterpret_cast<const char*>(data), data ? length : 0);
@@ -28,34 +30,53 @@ uint8_t TKYVProtocol::AddData(const uint8_t* data, uint16_t length)
         if (firstProblem == prOK)
             firstProblem = result;
     };
-    for (bool firstPass = true; !Buffer.empty(); firstPass = false) {
+    size_t position = 0;
+    for (bool firstPass = true; position < Buffer.size(); firstPass = false) {
         // Bytes before the first frame of a call are dropped silently; bytes between frames and a
         // buffer without any STX count as stray bytes.
-        const size_t start = Buffer.find(static_cast<char>(TKYVPacket::STX));
-        if (start == std::string::npos || (start > 0 && !firstPass))
+        const size_t start = Buffer.find(static_cast<char>(TKYVPacket::STX), position);
+        if (start == std::string::npos || (start > position && !firstPass))
             note(prNoSTX);
-        Buffer.erase(0, start); // npos empties the buffer: no frame can start in it
-        if (Buffer.empty())
+        if (start == std::string::npos) {
+            position = Buffer.size(); // no frame can start in what is left
             break;
-        const uint8_t result = CutOneFrame();
+        }
+        position = start;
+        const uint8_t result = CutOneFrame(position);
         note(result);
         if (result == prIncomplete)
             break;
     }
+    // A handler may have flushed the buffer meanwhile.
+    Buffer.erase(0, std::min(position, Buffer.size()));
     if (firstProblem != prOK && RawDataTag != 0 && OnRawData)
         OnRawData(RawDataTag, received);
     return firstProblem;
 }
 
-uint8_t TKYVProtocol::CutOneFrame()
+uint8_t TKYVProtocol::CutOneFrame(size_t& position)
 {
+    // A frame of the largest accepted LEN fits this window: STX, LEN, the LEN bytes and the CRC.
+    constexpr size_t kLargestFrame = MaxFrameLength + 5;
+    // The common case of line noise is told from the LEN alone, before anything is made.
+    if (position + 2 < Buffer.size()) {
+        const auto length = static_cast<uint16_t>(static_cast<uint8_t>(Buffer[position + 1]) << 8 |
+                                                  static_cast<uint8_t>(Buffer[position + 2]));
+        if (length > MaxFrameLength) {
+            ++position;
+            return prTooLong;
+        }
+    }
     auto packet = std::make_unique<TKYVPacket>();
     packet->SetMaxLength(MaxFrameLength);
-    const uint8_t result = packet->ParseData(Buffer);
+    std::string window = Buffer.substr(position, kLargestFrame);
+    const size_t windowLength = window.size();
+    const uint8_t result = packet->ParseData(window);
+    position += windowLength - window.size();
     if (result == prOK)
         Deliver(std::move(packet));
     else if (result == prTooLong || result == prNoSTX)
-        Buffer.erase(0, 1); // an STX inside line noise: look for the next one
+        ++position; // an STX inside line noise: look for the next one
     return result;
 }
 

@@ -60,7 +60,8 @@ private:
     TCriticalSection QueueLock;
     std::condition_variable_any QueueChanged;
 
-    // Takes one frame or drops what cannot start one; the parse result.
-    uint8_t CutOneFrame();
+    // Takes one frame at position or steps over what cannot start one, moving position past what
+    // it used; the parse result.
+    uint8_t CutOneFrame(size_t& position);
     void Deliver(std::unique_ptr<TKYVPacket> packet);
 };

@@ -1,5 +1,6 @@
 #include "XMLFile.h"
 
+#include "Exception.h"
 #include "StreamString.h"
 #include "SysUtils.h"
 
@@ -273,8 +274,16 @@ int32_t TXMLNode::i32GetAttribute(const TXMLNode* node, const std::string& name,
 
 void TXMLNode::ReadLines(const TXMLLines& lines, uint32_t& index)
 {
+    ReadLines(lines, index, 1);
+}
+
+void TXMLNode::ReadLines(const TXMLLines& lines, uint32_t& index, uint32_t depth)
+{
     if (index >= lines.size())
         return;
+    if (depth > MaxDepth)
+        throw Exception("The XML text nests elements deeper than " + IntToStr(MaxDepth) + " levels (line " +
+                        IntToStr(index + 1) + ")");
     Name = DecodeText(ElementNameOfLine(lines[index]));
     ++index;
     while (index < lines.size()) {
@@ -289,7 +298,7 @@ void TXMLNode::ReadLines(const TXMLLines& lines, uint32_t& index)
             }
             break;
         case TXMLLineKind::Opening:
-            AppendNode(Nodes, "")->ReadLines(lines, index);
+            AppendNode(Nodes, "")->ReadLines(lines, index, depth + 1);
             break;
         default:
             break;
@@ -337,9 +346,14 @@ void TXMLFile::Parse()
 {
     Nodes.vClear();
     lineTotal_ = static_cast<uint32_t>(Lines.size());
-    for (lineIndex_ = 0; lineIndex_ < Lines.size(); ++lineIndex_) {
-        if (ClassifyLine(Lines[lineIndex_]) == TXMLLineKind::Opening)
-            AppendNode(Nodes, "")->ReadLines(Lines, lineIndex_);
+    try {
+        for (lineIndex_ = 0; lineIndex_ < Lines.size(); ++lineIndex_) {
+            if (ClassifyLine(Lines[lineIndex_]) == TXMLLineKind::Opening)
+                AppendNode(Nodes, "")->ReadLines(Lines, lineIndex_);
+        }
+    } catch (...) {
+        Nodes.vClear();
+        throw;
     }
 }
 

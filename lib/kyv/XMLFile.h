@@ -68,7 +68,12 @@ public:
     static int32_t i32GetAttribute(const TXMLNode* node, const std::string& name, const std::string& defaultText);
     uint32_t u32GetAttributeCount() const { return Attributes.u32GetCount(); }
 
-    // From the opening line at index; leaves index on the closing line (or past the end).
+    // Elements nested deeper than this are refused: each level costs a frame of the stack, and a
+    // damaged or hostile file would otherwise overflow it.
+    static constexpr uint32_t MaxDepth = 1000;
+
+    // From the opening line at index; leaves index on the closing line (or past the end). Raises
+    // Exception for elements nested deeper than MaxDepth.
     void ReadLines(const TXMLLines& lines, uint32_t& index);
     void WriteLines(TXMLLines& lines) const;
 
@@ -77,6 +82,9 @@ public:
     // Free text lines: neither read nor written.
     TXMLLines Texts;
     std::string Name;
+
+private:
+    void ReadLines(const TXMLLines& lines, uint32_t& index, uint32_t depth);
 };
 
 class TXMLFile
@@ -90,7 +98,8 @@ public:
     void Clear();
     // Raises Exception when the file cannot be read; the document is then unchanged.
     void LoadFromFile(const std::string& path);
-    // An empty text parses the current lines again.
+    // An empty text parses the current lines again. Raises Exception, and leaves no element, for
+    // elements nested deeper than TXMLNode::MaxDepth.
     void LoadFromText(const std::string& text);
     void Parse();
     // Replaces the file as a whole: a failed save raises and leaves the old file as it was.

@@ -3,6 +3,7 @@
 #include "SerialDevicePty.h"
 #include "SerialDeviceSpeed.h"
 #include "TiraxBase.h"
+#include "support/PollUntil.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -33,13 +34,7 @@ protected:
     // Waits for bytes from the other end without reading them.
     bool WaitForInput(uint32_t count)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (Port.u32GetInputCount() < count) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return PollUntil([&] { return Port.u32GetInputCount() >= count; }, 2000);
     }
 
     void ExpectBothWaysUnchanged(const std::string& label)

@@ -7,7 +7,7 @@
 #include "CommandConnection.h"
 #include "CommandHelp.h"
 #include "FreeTcpPort.h"
-#include "KYVIdentifiers.h"
+#include "IdentifierFixture.h"
 #include "KyvSimulator.h"
 #include "KyvTools.h"
 #include "PasswordHash.h"
@@ -17,6 +17,7 @@
 #include "StringList.h"
 #include "TcpClient.h"
 #include "TestFolders.h"
+#include "support/PollUntil.h"
 #include "support/RecordingServerHost.h"
 
 #include <arpa/inet.h>
@@ -25,7 +26,6 @@
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
-#include <thread>
 
 namespace {
 
@@ -119,7 +119,6 @@ class CommandPort : public testing::Test {
 protected:
     CommandPort()
     {
-        TKYVIdentifiers::SetFilePathForTesting(TIRAX_TEST_DATA_DIR "/VarovUZA.ID");
         Modems.SetValueText(1, kModemName, "Alpha");
         Modems.SetValueText(2, kModemName, "Beta");
     }
@@ -161,20 +160,11 @@ protected:
         }
         return false;
     }
-    // For what a connection thread does after its last word to the client: nothing tells when,
-    // so it is looked at every few milliseconds.
-    static bool WaitFor(const std::function<bool()>& condition)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-    bool WaitLogged(const std::string& text) { return WaitFor([&] { return LogMentions(text); }); }
+    // What a connection thread does after its last word to the client.
+    bool WaitLogged(const std::string& text) { return PollUntil([&] { return LogMentions(text); }, kWait); }
 
+    // Before the modems, which take their parameters from it.
+    ScopedIdentifierFile Identifiers;
     TTestConfigHome Home;
     TTempFolder Machine;
     std::shared_ptr<ScriptedUserInteraction> Ui = std::make_shared<ScriptedUserInteraction>();
@@ -419,7 +409,8 @@ TEST_F(CommandPort, TheEndOfAConnectionReleasesItsPortUse)
         } else {
             EXPECT_TRUE(Logged("Connection from " + peer + " closed")) << ending.Name;
         }
-        EXPECT_TRUE(WaitFor([&] { return Core.GetPortStatusLine("COM3", true) == "unknown,9600,8N1,0,\"\""; }))
+        EXPECT_TRUE(PollUntil([&] { return Core.GetPortStatusLine("COM3", true) == "unknown,9600,8N1,0,\"\""; },
+                              kWait))
             << ending.Name;
     }
 }

@@ -295,7 +295,9 @@ TEST_F(KyvExchange, RepliesAreTakenAsSoonAsTheyArrive)
     const int64_t elapsed = MillisecondsSince(start);
     const size_t requests = Received(Modems3).size();
     ASSERT_GT(requests, 50u);
-    EXPECT_LT(elapsed, static_cast<int64_t>(requests) * 5) << requests << " requests";
+    // A wait that sleeps a whole 10 ms tick before looking costs at least 10 ms per request;
+    // 9 ms leaves room for a loaded machine under the sanitizers.
+    EXPECT_LT(elapsed, static_cast<int64_t>(requests) * 9) << requests << " requests";
 }
 
 } // namespace

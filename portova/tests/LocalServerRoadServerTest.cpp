@@ -11,33 +11,18 @@
 #include "ProcessTools.h"
 #include "ProgramFolder.h"
 #include "TestFolders.h"
+#include "support/PollUntil.h"
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kStartWaitMs = 20000;
 constexpr uint16_t kAttached = 1;
 constexpr uint16_t kRadioModem = 2;
 constexpr char kPassword[] = "road pass";
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 // Whether the process has ended; one that nobody has reaped yet counts as ended.
 bool ProcessEnded(pid_t pid)
@@ -80,7 +65,7 @@ protected:
         if (pid <= 0)
             return;
         kill(pid, SIGTERM);
-        if (!WaitFor([pid] { return ProcessEnded(pid); }, kStartWaitMs)) {
+        if (!PollUntil([pid] { return ProcessEnded(pid); }, kStartWaitMs)) {
             ADD_FAILURE() << "the serial server did not stop";
             kill(pid, SIGKILL);
         }

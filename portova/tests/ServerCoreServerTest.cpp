@@ -11,10 +11,9 @@
 #include "SerialDevicePty.h"
 #include "TcpClient.h"
 #include "TestFolders.h"
+#include "support/PollUntil.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -38,16 +37,7 @@ protected:
     bool Logged(const std::string& text) { return HasLogLineEndingWith(Log(), " " + text); }
     // For lines that connection threads log: the log queue tells no one, so it is looked at
     // every few milliseconds.
-    bool WaitLogged(const std::string& text)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
-        while (!Logged(text)) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
+    bool WaitLogged(const std::string& text) { return PollUntil([&] { return Logged(text); }, kWait); }
     static bool Accepts(uint16_t port)
     {
         TTcpClient client;

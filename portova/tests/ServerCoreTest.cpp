@@ -30,6 +30,16 @@ TEST(ServerLogQueue, LinesCarryTheShortDateAndLongTime)
     EXPECT_EQ(TimeStampedLogLine(when, "Com Port COM3 Closed"), "03/05/24 14:03:07 Com Port COM3 Closed");
 }
 
+// Log lines carry what clients typed: a line break or a terminal's control sequence must not
+// start a line of its own in the log, nor reach the console that shows it.
+TEST(ServerLogQueue, ControlBytesAreWrittenAsEscapes)
+{
+    TDateTime when = EncodeDate(2024, 3, 5) + EncodeTime(14, 3, 7, 250);
+    using namespace std::string_literals;
+    EXPECT_EQ(TimeStampedLogLine(when, "COM3,\"96\r\n01/01/24 Bye\x1b[2J\x7f\0\",M\xe4st 5\\01"s),
+              "03/05/24 14:03:07 COM3,\"96\\0D\\0A01/01/24 Bye\\1B[2J\\7F\\00\",M\xe4st 5\\01");
+}
+
 TEST_F(ServerCoreFixture, LoggedLinesReachTheLogAtTheTickInTheirOrder)
 {
     Core.LogLine("first");

@@ -122,6 +122,19 @@ TEST_F(ServerSettingsFile, SavesValidPortRowsAndRefusesInvalidNames)
     EXPECT_EQ(readBack[0], (TPortRow{"COM3", "19200", "7E2", "4002", "Line \"A\""}));
 }
 
+TEST_F(ServerSettingsFile, ASaveThatFailsLeavesTheWholeOldFile)
+{
+    const std::string old = "[Settings]\nPorts=COM7\nTimeout=4500\n\n[COM7]\nBPS=4800\n\n";
+    WriteIni(old);
+    TServerSettings settings;
+    settings.Timeout = "9000";
+    // A value that the file cannot hold fails the save after others were already taken.
+    const std::vector<TPortRow> rows{{"COM3", "19200", "8N1", "", "first"}, {"COM4", "", "", "", "two\nlines"}};
+    TSettingsStore store(PortovaSettingsKey);
+    EXPECT_THROW(WriteServerSettings(store, settings, rows), Exception);
+    EXPECT_EQ(ReadTextFile(IniPath()), old);
+}
+
 TEST_F(ServerSettingsFile, APasswordIsKeptOnlyAsItsHash)
 {
     // Written by hand: taken as it stands until the next save replaces it by its hash.

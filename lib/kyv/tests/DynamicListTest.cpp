@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 
 namespace {
@@ -223,6 +224,28 @@ TEST(DynamicList, AddItemsMakesZeroedObjectsUnderEmptyNames)
         EXPECT_EQ(list.pGetAt(i)->number, 0);
         EXPECT_EQ(list.pGetAt(i)->fraction, 0.0);
     }
+}
+
+TEST(DynamicList, GeneratedNamesStayUniqueAndCheapInLongLists)
+{
+    // A large element of a line XML file: each unnamed item used to cost a walk of the list, which
+    // made 40000 items take minutes.
+    static int shared = 0;
+    TDynamicList<int> list("long");
+    list.bDeleteData = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < 40000; ++n)
+        list.strAdd(&shared, "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+    // Names freed by deletion may come again, but never one that an item still carries.
+    list.vDeleteRange(0, 20000);
+    for (int n = 0; n < 20000; ++n)
+        list.strAdd(&shared, "");
+    std::set<std::string> names;
+    for (uint32_t i = 0; i < list.u32GetCount(); ++i)
+        names.insert(list.pGetItem(i)->strName);
+    EXPECT_EQ(names.size(), list.u32GetCount());
 }
 
 TEST(DynamicList, FullSetOfShortNamesFallsBackToLongerNames)

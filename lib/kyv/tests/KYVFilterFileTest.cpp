@@ -240,6 +240,22 @@ TEST_F(FilterFiles, FilesThatAreNoFilterFilesGiveFalseSilently)
     EXPECT_FALSE(file.LoadFromText("<Other/>"));
 }
 
+// Text inside elements is gathered from any depth without using the stack per level, so that a
+// hostile file cannot overflow it.
+TEST_F(FilterFiles, DeeplyNestedTextIsGatheredInDocumentOrder)
+{
+    constexpr int kDepth = 200000;
+    std::string comment;
+    for (int i = 0; i < kDepth; ++i)
+        comment += "<i>" + std::string(i % 1000 == 0 ? "x" : "");
+    comment += "<![CDATA[<mid>]]>";
+    for (int i = 0; i < kDepth; ++i)
+        comment += "</i>";
+    TKYVFilterFile file;
+    ASSERT_TRUE(file.LoadFromText("<PacketFilterFile><Comment>a" + comment + "<!--no-->b</Comment></PacketFilterFile>"));
+    EXPECT_EQ(file.Comment, "a" + std::string(kDepth / 1000, 'x') + "<mid>b");
+}
+
 TEST_F(FilterFiles, AFailedSaveKeepsTheOldFileAndStaysModified)
 {
     const auto loaded = WriteAndLoad(*SampleFile("old"), "a.xml");

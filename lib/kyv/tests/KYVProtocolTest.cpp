@@ -95,6 +95,25 @@ TEST_F(ProtocolTest, GoodFramesAmongBadBytes)
     }
 }
 
+// Line noise full of STX bytes is stepped over one byte at a time; that must not move the rest of
+// the chunk each time (64 KiB chunks of it took seconds).
+TEST_F(ProtocolTest, LongNoisyChunksAreCutInLinearTime)
+{
+    const std::string noise(0xFFFF, '\x02');
+    const auto start = Clock::now();
+    for (int chunk = 0; chunk < 4; ++chunk) {
+        EXPECT_EQ(Feed(noise), prTooLong);
+        protocol.Flush();
+    }
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+
+    std::string frames;
+    for (uint16_t reqId = 0; frames.size() + 20 < 0xFFFF; ++reqId)
+        frames += GetVal(reqId);
+    EXPECT_EQ(Feed(frames), prOK);
+    EXPECT_EQ(TakeAll().size(), frames.size() / GetVal(0).size());
+}
+
 TEST_F(ProtocolTest, StrayBytesWaitForNothing)
 {
     EXPECT_EQ(Feed(HexToBytes("41 42")), prNoSTX);

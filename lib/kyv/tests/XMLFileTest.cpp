@@ -372,4 +372,29 @@ TEST(XMLFileTest, FailedSaveLeavesTheOldFileWhole)
     EXPECT_EQ(folder.ReadFile("system.xml"), kSystemText);
 }
 
+// A damaged or hostile file must not overflow the stack: nesting beyond the limit is refused with
+// a clear error and leaves no half-read tree, while the deepest allowed nesting still reads.
+TEST(XMLFileTest, RefusesNestingBeyondTheLimit)
+{
+    const auto nested = [](uint32_t depth) {
+        std::string text;
+        for (uint32_t i = 0; i < depth; ++i)
+            text += "<E>\r\n";
+        return text + "<Value>deep</Value>\r\n";
+    };
+    TXMLFile file;
+    file.LoadFromText(nested(TXMLNode::MaxDepth));
+    const TXMLNode* node = file[0u];
+    for (uint32_t level = 1; node && level < TXMLNode::MaxDepth; ++level)
+        node = (*node)[0];
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->strGetAttribute("Value", ""), "deep");
+
+    for (const uint32_t depth : {TXMLNode::MaxDepth + 1, uint32_t{200000}}) {
+        SCOPED_TRACE(depth);
+        EXPECT_THROW(file.LoadFromText(nested(depth)), Exception);
+        EXPECT_EQ(file.Nodes.u32GetCount(), 0u);
+    }
+}
+
 } // namespace

@@ -64,7 +64,7 @@ std::vector<std::string> EnvironmentWithoutDisplay()
 }
 
 TProgramRun::TProgramRun(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& environment)
+                         const std::vector<std::string>& environment, TCapturedOutput captured)
 {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
@@ -73,6 +73,8 @@ TProgramRun::TProgramRun(const std::string& program, const std::vector<std::stri
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    if (captured == TCapturedOutput::StandardOutputAndError)
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envp = environment;
@@ -104,6 +106,20 @@ bool TProgramRun::WaitForOutput(const std::string& text, int timeoutMs)
             return false;
     }
     return true;
+}
+
+std::string TProgramRun::ReadLine(int timeoutMs)
+{
+    const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
+    size_t end = FOutput.find('\n', FLinesGiven);
+    while (end == std::string::npos) {
+        if (!ReadOutput(deadline))
+            return std::string();
+        end = FOutput.find('\n', FLinesGiven);
+    }
+    std::string line = FOutput.substr(FLinesGiven, end - FLinesGiven);
+    FLinesGiven = end + 1;
+    return line;
 }
 
 bool TProgramRun::Signal(int signal) { return FPid > 0 && kill(FPid, signal) == 0; }

@@ -1,6 +1,7 @@
 #pragma once
 // A built program run by a test: started with its arguments and environment, its standard output
-// on a pipe that the test reads, killed and reaped at the end if it still runs.
+// (and, when asked, its standard error) on a pipe that the test reads, killed and reaped at the
+// end if it still runs.
 #include <chrono>
 #include <string>
 #include <sys/types.h>
@@ -12,17 +13,24 @@ std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& name
 // QT_QPA_PLATFORM (which the test main sets).
 std::vector<std::string> EnvironmentWithoutDisplay();
 
+// What of the program's output the test reads.
+enum class TCapturedOutput { StandardOutput, StandardOutputAndError };
+
 class TProgramRun {
 public:
     // Starts the program; throws std::runtime_error when it cannot be started.
     TProgramRun(const std::string& program, const std::vector<std::string>& arguments,
-                const std::vector<std::string>& environment = EnvironmentWithout({}));
+                const std::vector<std::string>& environment = EnvironmentWithout({}),
+                TCapturedOutput captured = TCapturedOutput::StandardOutput);
     ~TProgramRun();
     TProgramRun(const TProgramRun&) = delete;
     TProgramRun& operator=(const TProgramRun&) = delete;
 
     // Reads the output until it holds the text (true), or it ends or the time runs out (false).
     bool WaitForOutput(const std::string& text, int timeoutMs);
+    // The next line of the output that no earlier call gave, without its line end; "" when no
+    // whole line came within the time.
+    std::string ReadLine(int timeoutMs);
     // False when the signal could not be sent, also once the program has been reaped.
     bool Signal(int signal);
     // Reads the rest of the output and reaps the program: its wait status when it ended within
@@ -38,4 +46,5 @@ private:
     pid_t FPid = -1;
     int FPipe = -1;
     std::string FOutput;
+    size_t FLinesGiven = 0; // bytes of FOutput that ReadLine has given
 };

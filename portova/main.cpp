@@ -5,6 +5,7 @@
 #include "ConsoleHost.h"
 #include "FormServer.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -33,6 +34,9 @@ bool HasArgument(int argc, char** argv, const char* wanted)
 
 int main(int argc, char** argv)
 {
+    // Dates and times in the log follow the user's locale; numbers keep '.' as decimal separator.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
     if (!HasArgument(argc, argv, "--hidden") && HasDisplay())
         return RunServerWindow(argc, argv, HasArgument(argc, argv, "--minimized"));
     try {

@@ -74,6 +74,28 @@ bool ConsoleUserInteraction::InputText(const std::string& caption, const std::st
     return true;
 }
 
+int ConsoleUserInteraction::AskCustomButton(const std::string& caption, const std::string& text,
+                                            const std::string& customCaption)
+{
+    std::string custom;
+    for (char c : customCaption)
+        if (c != '&')
+            custom += c;
+    std::lock_guard<std::mutex> guard(consoleLock);
+    Write(caption + ": " + text + " [OK/" + custom + "/Cancel] ");
+    std::string answer;
+    if (!CanAsk() || !ReadAnswer(answer)) {
+        Write("Cancel\n");
+        return mrCancel;
+    }
+    const std::string word = Trim(answer);
+    if (SameText(word, "ok"))
+        return mrOk;
+    if (!custom.empty() && SameText(word, custom))
+        return mrYes;
+    return mrCancel;
+}
+
 void ConsoleUserInteraction::EndApplication()
 {
     std::cout.flush();

@@ -10,6 +10,9 @@ public:
     bool AskYesNo(MessageKind kind, const std::string& text) override;
     // An empty line keeps the value and confirms it; end of input cancels.
     bool InputText(const std::string& caption, const std::string& prompt, std::string& value) override;
+    // Answers "ok" or the third button's caption (its '&' left out), letter case ignored; any
+    // other answer, and no terminal, is Cancel.
+    int AskCustomButton(const std::string& caption, const std::string& text, const std::string& customCaption) override;
     // Flushes the output and ends the process at once with exit code 1; it does not return.
     // Static objects are not torn down, as another thread may still be using them.
     void EndApplication() override;

@@ -8,13 +8,13 @@ void ScriptedUserInteraction::Record(Call call)
 void ScriptedUserInteraction::ShowMessage(MessageKind kind, const std::string& text)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    Record({CallKind::ShowMessage, kind, text, ""});
+    Record({CallKind::ShowMessage, kind, text, "", ""});
 }
 
 bool ScriptedUserInteraction::AskYesNo(MessageKind kind, const std::string& text)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    Record({CallKind::AskYesNo, kind, text, ""});
+    Record({CallKind::AskYesNo, kind, text, "", ""});
     if (yesNoAnswers_.empty())
         return false;
     const bool answer = yesNoAnswers_.front();
@@ -25,7 +25,7 @@ bool ScriptedUserInteraction::AskYesNo(MessageKind kind, const std::string& text
 bool ScriptedUserInteraction::InputText(const std::string& caption, const std::string& prompt, std::string& value)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    Record({CallKind::InputText, MessageKind::Information, prompt, caption});
+    Record({CallKind::InputText, MessageKind::Information, prompt, caption, ""});
     if (inputAnswers_.empty())
         return false;
     const std::optional<std::string> answer = inputAnswers_.front();
@@ -36,10 +36,22 @@ bool ScriptedUserInteraction::InputText(const std::string& caption, const std::s
     return true;
 }
 
+int ScriptedUserInteraction::AskCustomButton(const std::string& caption, const std::string& text,
+                                             const std::string& customCaption)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    Record({CallKind::AskCustomButton, MessageKind::Confirmation, text, caption, customCaption});
+    if (customButtonAnswers_.empty())
+        return mrCancel;
+    const int answer = customButtonAnswers_.front();
+    customButtonAnswers_.pop_front();
+    return answer;
+}
+
 void ScriptedUserInteraction::EndApplication()
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    Record({CallKind::EndApplication, MessageKind::Information, "", ""});
+    Record({CallKind::EndApplication, MessageKind::Information, "", "", ""});
     ++endApplicationCount_;
 }
 
@@ -47,6 +59,12 @@ void ScriptedUserInteraction::QueueYesNo(bool answer)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     yesNoAnswers_.push_back(answer);
+}
+
+void ScriptedUserInteraction::QueueCustomButton(int modalResult)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    customButtonAnswers_.push_back(modalResult);
 }
 
 void ScriptedUserInteraction::QueueInput(std::optional<std::string> answer)

@@ -12,12 +12,13 @@
 
 class ScriptedUserInteraction : public UserInteraction {
 public:
-    enum class CallKind { ShowMessage, AskYesNo, InputText, EndApplication };
+    enum class CallKind { ShowMessage, AskYesNo, InputText, AskCustomButton, EndApplication };
     struct Call {
         CallKind kind;
         MessageKind messageKind; // Information for InputText and EndApplication
         std::string text;        // message, question or prompt
-        std::string caption;     // InputText only
+        std::string caption;     // InputText and AskCustomButton
+        std::string customCaption; // AskCustomButton only
     };
 
     void ShowMessage(MessageKind kind, const std::string& text) override;
@@ -26,9 +27,12 @@ public:
     // The next queued answer: a text confirms and replaces the value, nullopt cancels. Cancels
     // when the queue is empty.
     bool InputText(const std::string& caption, const std::string& prompt, std::string& value) override;
+    // The next queued answer; mrCancel when the queue is empty.
+    int AskCustomButton(const std::string& caption, const std::string& text, const std::string& customCaption) override;
     void EndApplication() override;
 
     void QueueYesNo(bool answer);
+    void QueueCustomButton(int modalResult);
     void QueueInput(std::optional<std::string> answer);
 
     std::vector<Call> Calls() const;
@@ -43,6 +47,7 @@ private:
     std::vector<Call> calls_;
     std::deque<bool> yesNoAnswers_;
     std::deque<std::optional<std::string>> inputAnswers_;
+    std::deque<int> customButtonAnswers_;
     int endApplicationCount_ = 0;
 };
 

@@ -30,10 +30,19 @@ public:
     {
         return CurrentHooks()->InputText(caption, prompt, value);
     }
+    int AskCustomButton(const std::string& caption, const std::string& text, const std::string& customCaption) override
+    {
+        return CurrentHooks()->AskCustomButton(caption, text, customCaption);
+    }
     void EndApplication() override { CurrentHooks()->EndApplication(); }
 };
 
 } // namespace
+
+int UserInteraction::AskCustomButton(const std::string&, const std::string&, const std::string&)
+{
+    return mrCancel;
+}
 
 UserInteraction& GetUserInteraction()
 {

@@ -4,6 +4,7 @@
 #include "Latin1.h"
 #include "MainThread.h"
 #include "QtUserInteraction.h"
+#include "QtWakeUp.h"
 
 #include <QMessageBox>
 
@@ -43,13 +44,15 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     // with '.' throughout the suite.
     std::setlocale(LC_NUMERIC, "C");
     previousHooks_ = SetUserInteraction(std::make_shared<QtUserInteraction>());
+    RegisterQtMainThread(*this);
 }
 
 TApplication::~TApplication()
 {
     SetUserInteraction(previousHooks_);
-    // A thread still waiting on the main thread would wait for ever once the object is gone.
-    CheckSynchronize();
+    // A thread still waiting on the main thread would wait for ever once the object is gone;
+    // unregistering serves it, and later calls run in their caller.
+    UnregisterMainThread();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

@@ -1,5 +1,6 @@
 #include "QtUserInteraction.h"
 
+#include "FormCustomButtonDialog.h"
 #include "Latin1.h"
 #include "MainThread.h"
 
@@ -66,6 +67,17 @@ bool QtUserInteraction::InputText(const std::string& caption, const std::string&
             value = ToStdString(dialog.textValue());
     });
     return confirmed;
+}
+
+int QtUserInteraction::AskCustomButton(const std::string& caption, const std::string& text,
+                                       const std::string& customCaption)
+{
+    int result = mrCancel;
+    Synchronize([&] {
+        TCustomButtonDlg dialog(QApplication::activeWindow());
+        result = dialog.Execute(caption, text, customCaption);
+    });
+    return result;
 }
 
 void QtUserInteraction::EndApplication()

@@ -10,6 +10,8 @@ public:
     // Yes and No; closing the box answers No.
     bool AskYesNo(MessageKind kind, const std::string& text) override;
     bool InputText(const std::string& caption, const std::string& prompt, std::string& value) override;
+    // A TCustomButtonDlg over the active window.
+    int AskCustomButton(const std::string& caption, const std::string& text, const std::string& customCaption) override;
     // Asks the event loop to end; returns at once.
     void EndApplication() override;
 };

@@ -42,6 +42,7 @@ TEST(UserInteraction, ConsoleWritesMessagesAndAnswersNoWithoutATerminal)
     const bool yes = GetUserInteraction().AskYesNo(Kind::Confirmation, "Continue?");
     std::string value = "old";
     const bool confirmed = GetUserInteraction().InputText("Address", "Input", value);
+    const int button = GetUserInteraction().AskCustomButton("Save", "Save changes?", "Save &As");
     const std::string output = testing::internal::GetCapturedStderr();
 
     EXPECT_FALSE(yes);
@@ -49,6 +50,8 @@ TEST(UserInteraction, ConsoleWritesMessagesAndAnswersNoWithoutATerminal)
     EXPECT_EQ(value, "old");
     EXPECT_NE(output.find("Error: Disk full\n"), std::string::npos) << output;
     EXPECT_NE(output.find("Continue?"), std::string::npos) << output;
+    EXPECT_EQ(button, mrCancel);
+    EXPECT_NE(output.find("Save: Save changes? [OK/Save As/Cancel] Cancel"), std::string::npos) << output;
 }
 
 TEST(UserInteraction, ConsoleEndApplicationFlushesAndExitsWithOne)
@@ -97,6 +100,40 @@ TEST(UserInteraction, ScriptedHooksRecordCallsAndAnswerFromTheirQueues)
     EXPECT_EQ(calls[3].text, "Input");
     EXPECT_EQ(calls[7].kind, Call::EndApplication);
     EXPECT_EQ(scripted->EndApplicationCount(), 2);
+}
+
+TEST(UserInteraction, ScriptedCustomButtonAnswersReachTheCallerInOrder)
+{
+    auto scripted = std::make_shared<ScriptedUserInteraction>();
+    ScopedUserInteraction installed(scripted);
+    scripted->QueueCustomButton(mrYes);
+    scripted->QueueCustomButton(mrOk);
+
+    UserInteraction& hooks = GetUserInteraction();
+    EXPECT_EQ(hooks.AskCustomButton("Save", "first", "Save &As"), mrYes);
+    EXPECT_EQ(hooks.AskCustomButton("Save", "second", "Save &As"), mrOk);
+    EXPECT_EQ(hooks.AskCustomButton("Save", "third", "Save &As"), mrCancel); // queue empty
+
+    const auto calls = scripted->Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].kind, Call::AskCustomButton);
+    EXPECT_EQ(calls[0].caption, "Save");
+    EXPECT_EQ(calls[0].text, "first");
+    EXPECT_EQ(calls[0].customCaption, "Save &As");
+}
+
+// Hooks that only implement the four old questions still answer the third: Cancel.
+TEST(UserInteraction, HooksWithoutTheCustomButtonQuestionAnswerCancel)
+{
+    class OldHooks : public UserInteraction {
+    public:
+        void ShowMessage(MessageKind, const std::string&) override {}
+        bool AskYesNo(MessageKind, const std::string&) override { return true; }
+        bool InputText(const std::string&, const std::string&, std::string&) override { return true; }
+        void EndApplication() override {}
+    };
+    ScopedUserInteraction installed(std::make_shared<OldHooks>());
+    EXPECT_EQ(GetUserInteraction().AskCustomButton("c", "t", "b"), mrCancel);
 }
 
 TEST(UserInteraction, ScopeRestoresThePreviousHooks)

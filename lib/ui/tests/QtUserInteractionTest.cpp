@@ -1,7 +1,9 @@
+#include "FormCustomButtonDialog.h"
 #include "support/UiTestSupport.h"
 #include "UserInteraction.h"
 
 #include <QInputDialog>
+#include <QPushButton>
 #include <QTimer>
 
 #include <thread>
@@ -93,6 +95,29 @@ TEST_F(QtUserInteractionTest, InputTextFromAWorkerReturnsTheTypedTextOrKeepsTheV
         EXPECT_EQ(value, c.value);
         ASSERT_EQ(driver.Seen().size(), 1u);
         EXPECT_EQ(driver.Seen()[0].title, "Please input the new frequency");
+        EXPECT_TRUE(driver.Seen()[0].createdOnMainThread);
+    }
+}
+
+TEST_F(QtUserInteractionTest, CustomButtonQuestionFromAWorkerAnswersWithTheButtonPressed)
+{
+    const std::vector<std::pair<const char*, int>> cases = {
+        {"ButtonOK", mrOk}, {"ButtonCustom", mrYes}, {"ButtonCancel", mrCancel}};
+    for (const auto& [button, result] : cases) {
+        SCOPED_TRACE(button);
+        ModalDriver driver;
+        driver.Then([button = button](QWidget* window) {
+            auto* dialog = qobject_cast<TCustomButtonDlg*>(window);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->ButtonCustom->text(), QStringLiteral("Save &As"));
+            ModalDriver::ClickButton(button)(window);
+        });
+        const int answer = RunOnWorker([] {
+            return GetUserInteraction().AskCustomButton("Save", "The system was changed.", "Save &As");
+        });
+        EXPECT_EQ(answer, result);
+        ASSERT_EQ(driver.Seen().size(), 1u);
+        EXPECT_EQ(driver.Seen()[0].title, "Save");
         EXPECT_TRUE(driver.Seen()[0].createdOnMainThread);
     }
 }

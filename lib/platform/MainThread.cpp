@@ -1,14 +1,12 @@
 #include "MainThread.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
-
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -18,12 +16,13 @@ struct PendingCall {
     bool done = false;
 };
 
-// One lock over the queue and the done flags; one condition for "a call arrived" and "a call ran".
+// One lock over the registration, the queue and the done flags; one condition for "a call
+// arrived" and "a call ran".
 std::mutex queueLock;
 std::condition_variable queueChanged;
 std::deque<PendingCall*> pendingCalls;
-// Set while the event loop serves the queue, so that a call that opens a dialog does not let a
-// second call start inside that dialog's loop: waiting calls then run one after another.
+std::optional<std::thread::id> mainThread;
+std::function<void()> wakeUpMainThread;
 bool servingFromEventLoop = false;
 
 void RunCall(PendingCall& call)
@@ -52,39 +51,51 @@ bool ServePendingCalls(std::unique_lock<std::mutex>& guard)
     return ranAny;
 }
 
-void ServeFromEventLoop()
+bool OnMainThread(const std::unique_lock<std::mutex>&)
 {
-    std::unique_lock<std::mutex> guard(queueLock);
-    if (servingFromEventLoop)
-        return; // the outer serving picks the call up when its current call returns
-    servingFromEventLoop = true;
-    ServePendingCalls(guard);
-    servingFromEventLoop = false;
+    return mainThread && *mainThread == std::this_thread::get_id();
 }
 
 } // namespace
 
+void RegisterMainThread(std::function<void()> wakeUp)
+{
+    std::lock_guard<std::mutex> guard(queueLock);
+    mainThread = std::this_thread::get_id();
+    wakeUpMainThread = std::move(wakeUp);
+}
+
+void UnregisterMainThread()
+{
+    std::unique_lock<std::mutex> guard(queueLock);
+    if (!OnMainThread(guard))
+        return;
+    ServePendingCalls(guard);
+    mainThread.reset();
+    wakeUpMainThread = nullptr;
+}
+
 bool IsMainThread()
 {
-    const QCoreApplication* application = QCoreApplication::instance();
-    return application != nullptr && QThread::currentThread() == application->thread();
+    std::unique_lock<std::mutex> guard(queueLock);
+    return OnMainThread(guard);
 }
 
 void Synchronize(const std::function<void()>& function)
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application == nullptr || QThread::currentThread() == application->thread()) {
+    PendingCall call{&function, nullptr};
+    std::unique_lock<std::mutex> guard(queueLock);
+    if (!mainThread || OnMainThread(guard)) {
+        guard.unlock();
         function();
         return;
     }
-    PendingCall call{&function, nullptr};
-    {
-        std::lock_guard<std::mutex> guard(queueLock);
-        pendingCalls.push_back(&call);
-    }
+    pendingCalls.push_back(&call);
     queueChanged.notify_all();
-    QMetaObject::invokeMethod(application, &ServeFromEventLoop, Qt::QueuedConnection);
-    std::unique_lock<std::mutex> guard(queueLock);
+    // Under the lock, so that the main thread cannot unregister (and its loop go away) between
+    // the queueing and the wake-up.
+    if (wakeUpMainThread)
+        wakeUpMainThread();
     queueChanged.wait(guard, [&call] { return call.done; });
     if (call.error)
         std::rethrow_exception(call.error);
@@ -92,10 +103,20 @@ void Synchronize(const std::function<void()>& function)
 
 bool CheckSynchronize(int timeoutMs)
 {
-    if (!IsMainThread())
-        return false;
     std::unique_lock<std::mutex> guard(queueLock);
+    if (!OnMainThread(guard))
+        return false;
     if (pendingCalls.empty() && timeoutMs > 0)
         queueChanged.wait_for(guard, std::chrono::milliseconds(timeoutMs), [] { return !pendingCalls.empty(); });
     return ServePendingCalls(guard);
+}
+
+void ServeSynchronizeQueue()
+{
+    std::unique_lock<std::mutex> guard(queueLock);
+    if (!OnMainThread(guard) || servingFromEventLoop)
+        return; // the outer serving picks the call up when its current call returns
+    servingFromEventLoop = true;
+    ServePendingCalls(guard);
+    servingFromEventLoop = false;
 }

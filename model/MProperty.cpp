@@ -1,0 +1,197 @@
+#include "MProperty.h"
+
+#include "Exception.h"
+#include "MObjectID.h"
+#include "StringList.h"
+#include "SysUtils.h"
+#include "TiraxBase.h"
+#include "VarovUzaValue.h"
+#include "XMLFile.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t kLinkQualityId = 0x1037; // 1.55
+constexpr uint16_t kModemAddressId = 0x118E; // 1.398
+
+const char* FlagText(bool flag) { return flag ? "1" : "0"; }
+
+TDateTime ReadTimeStamp(const std::string& text)
+{
+    try {
+        return TiraxBase::TimeStampText(text);
+    } catch (const EConvertError&) {
+        return 0; // fields that make no date: not a time stamp
+    }
+}
+
+} // namespace
+
+TMProperty::TMProperty()
+{
+    SetID(MakeObjectID(otProperty));
+}
+
+std::unique_ptr<TMProperty> CreateProperty(uint16_t id)
+{
+    if (id == 0)
+        return nullptr;
+    auto property = std::make_unique<TMProperty>();
+    property->SetKYVID(id);
+    return property;
+}
+
+TMProperty& TMProperty::Assign(const TMProperty& other)
+{
+    if (this == &other)
+        return *this;
+    Parameter = other.Parameter;
+    UndoValue = other.UndoValue;
+    LastSeen = other.LastSeen;
+    SaveNeeded = other.SaveNeeded;
+    SyncNeeded = other.SyncNeeded;
+    ReceivedCount = other.ReceivedCount;
+    SetID(MakeObjectID(otProperty));
+    return *this;
+}
+
+std::string TMProperty::GetValue()
+{
+    return Parameter.GetValue();
+}
+
+void TMProperty::SetRawValue(const std::string& text)
+{
+    if (!SaveNeeded) {
+        const std::string current = GetValue();
+        if (UndoValue != current)
+            UndoValue = current;
+    }
+    Parameter.SetValue(text);
+}
+
+void TMProperty::SetValue(const std::string& text)
+{
+    if (text == GetValue())
+        return;
+    SetRawValue(text);
+    SaveNeeded = true;
+    SyncNeeded = true;
+}
+
+void TMProperty::LoadValue(const std::string& text)
+{
+    SetRawValue(text);
+}
+
+void TMProperty::SetRawBytes(const std::string& bytes)
+{
+    if (bytes == Parameter.GetRawValue())
+        return;
+    SaveNeeded = true;
+    SyncNeeded = true;
+    Parameter.SetRawValue(bytes);
+}
+
+void TMProperty::SetReceivedValue(const std::string& text)
+{
+    SetValue(text);
+    UndoValue.clear();
+    ++ReceivedCount;
+    LastSeen = Now();
+    SyncNeeded = false;
+}
+
+void TMProperty::SetSaveNeeded(bool needed)
+{
+    SaveNeeded = needed;
+    if (!needed)
+        UndoValue = GetValue();
+}
+
+const TStringList& TMProperty::GetChoices()
+{
+    Parameter.UpdateChoices();
+    return Parameter.GetChoiceDescriptions();
+}
+
+int TMProperty::GetChoiceIndex()
+{
+    const TStringList& choices = GetChoices();
+    const std::string value = GetValue();
+    for (int i = 0; i < choices.Count(); ++i)
+        if (choices[i] == value)
+            return i;
+    return -1;
+}
+
+void TMProperty::SetChoiceIndex(int index)
+{
+    const TStringList& choices = GetChoices();
+    if (index < 0 || index >= choices.Count())
+        return;
+    SetValue(choices[index]);
+}
+
+_KyvParameterInfo TMProperty::GetDefinition()
+{
+    _KyvParameterInfo info = TKYVIdentifiers::GetIdInfo(GetKYVID());
+    if (info.id != GetKYVID()) {
+        info.id = GetKYVID();
+        std::memset(info.name, 0, sizeof info.name);
+        std::strncpy(info.name, "[Unknown ID]", sizeof info.name - 1);
+    }
+    return info;
+}
+
+std::string TMProperty::GetDisplayName()
+{
+    const _KyvParameterInfo definition = GetDefinition();
+    const std::string name = Parameter.GetName();
+    // A modem's network is its Parent.
+    if (definition.id == kLinkQualityId && GetParent() != nullptr && GetParent()->GetParent() != nullptr)
+        return name + " !";
+    return name.empty() ? "*** Unknown ID" : name;
+}
+
+std::string TMProperty::GetTypeName()
+{
+    return Parameter.GetTypeName();
+}
+
+bool TMProperty::IsAddress() const
+{
+    return GetKYVID() == kModemAddressId;
+}
+
+void TMProperty::SaveToXML(TXMLNode* element)
+{
+    if (element == nullptr)
+        return;
+    element->AddAttribute("ID", GetID());
+    element->AddAttribute("KYVID", IdentifierToString(GetKYVID()));
+    element->AddAttribute("Value", GetValue());
+    element->AddAttribute("SaveNeeded", FlagText(SaveNeeded));
+    element->AddAttribute("SyncNeeded", FlagText(SyncNeeded));
+    element->AddAttribute("LastSeen", TiraxBase::DateTimeToText(LastSeen));
+    element->AddAttribute("UndoValue", UndoValue);
+    element->AddAttribute("ReceivedCount", std::to_string(ReceivedCount));
+    SetSaveNeeded(false);
+}
+
+void TMProperty::LoadFromXML(TXMLNode* element)
+{
+    if (element == nullptr)
+        return;
+    SetID(element->strGetAttribute("ID", GetID()));
+    SetRawValue(element->strGetAttribute("Value", GetValue()));
+    SetSaveNeeded(false);
+    int32_t syncFlag = 0;
+    SyncNeeded = TryStrToInt(element->strGetAttribute("SyncNeeded", FlagText(SyncNeeded)), syncFlag) && syncFlag > 0;
+    LastSeen = ReadTimeStamp(element->strGetAttribute("LastSeen", TiraxBase::DateTimeToText(LastSeen)));
+    UndoValue = element->strGetAttribute("UndoValue", UndoValue);
+    int32_t count = 0;
+    if (TryStrToInt(element->strGetAttribute("ReceivedCount", std::to_string(ReceivedCount)), count))
+        ReceivedCount = count;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The model's value of one parameter of one modem: the parameter (identifier and value bytes)
+// with what still has to be saved to the system file and written to the modem, and what the
+// modem last reported. Every change of a value goes through SetValue (an edit: marked),
+// LoadValue (from a file or a copy: no marks) or SetReceivedValue (reported by the modem).
+//
+// Threads: main thread only.
+#include "DateTime.h"
+#include "KYVIdentifiers.h"
+#include "KYVParameter.h"
+#include "MSubject.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TStringList;
+class TXMLNode;
+
+class TMProperty : public TMSubject {
+public:
+    // Identifier 0xFFFF, no value bytes, nothing pending, a new ID of the property kind.
+    TMProperty();
+    TMProperty(const TMProperty&) = delete;
+    TMProperty& operator=(const TMProperty&) = delete;
+
+    // Copies parameter, UndoValue, LastSeen, the flags and ReceivedCount; takes a new ID and
+    // keeps its own Parent. No notification.
+    TMProperty& Assign(const TMProperty& other);
+
+    uint16_t GetKYVID() const { return Parameter.GetID(); }
+    void SetKYVID(uint16_t id) { Parameter.SetID(id); }
+
+    // The parameter's value text; its conversion failures pass to the caller.
+    std::string GetValue();
+    // An edit: marks for saving and synchronisation when the text differs from GetValue.
+    void SetValue(const std::string& text);
+    // Stores the text without marks; UndoValue follows the value while nothing is pending.
+    void SetRawValue(const std::string& text);
+    // A value already in step with the modem: same as SetRawValue.
+    void LoadValue(const std::string& text);
+    // Compares and stores value bytes directly; new bytes mark for saving and synchronisation.
+    void SetRawBytes(const std::string& bytes);
+    std::string GetRawBytes() const { return Parameter.GetRawValue(); }
+    // A value the modem reported: SetValue, then UndoValue emptied, one more received value,
+    // LastSeen now, SyncNeeded cleared.
+    void SetReceivedValue(const std::string& text);
+
+    bool IsSaveNeeded() const { return SaveNeeded; }
+    // False commits: UndoValue becomes the current value text.
+    void SetSaveNeeded(bool needed);
+    bool IsSyncNeeded() const { return SyncNeeded; }
+    void SetSyncNeeded(bool needed) { SyncNeeded = needed; }
+    const std::string& GetUndoValue() const { return UndoValue; }
+
+    // The parameter's choice texts, refreshed from the identifier's choices; owned by it.
+    const TStringList& GetChoices();
+    // Position of GetValue in GetChoices; -1 when absent.
+    int GetChoiceIndex();
+    // SetValue with that choice; an index out of range changes nothing.
+    void SetChoiceIndex(int index);
+
+    // The identifier table's record; for an undefined identifier it carries this identifier and
+    // the name "[Unknown ID]".
+    _KyvParameterInfo GetDefinition();
+    // The parameter's name; 1.55 in a modem of a network gets " !" appended.
+    std::string GetDisplayName();
+    std::string GetTypeName();
+    // True for the modem address 1.398: the modem view then limits what may be typed.
+    bool IsAddress() const;
+
+    // The "Property" element's values; saving commits (SaveNeeded false). Null does nothing.
+    void SaveToXML(TXMLNode* element);
+    // Missing values keep what the property holds. Null does nothing. No notification.
+    void LoadFromXML(TXMLNode* element);
+
+    // Read directly by the modem view.
+    int32_t ReceivedCount = 0;
+    TDateTime LastSeen = 0;
+
+private:
+    bool SaveNeeded = false;
+    bool SyncNeeded = false;
+    std::string UndoValue;
+    TKYVParameter Parameter;
+};
+
+// A new property of that identifier; null for 0. Only property collections call it.
+std::unique_ptr<TMProperty> CreateProperty(uint16_t id);

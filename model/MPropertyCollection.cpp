@@ -1,0 +1,183 @@
+#include "MPropertyCollection.h"
+
+#include "KYVIdentifiers.h"
+#include "StringList.h"
+#include "VarovUzaValue.h"
+#include "XMLFile.h"
+
+TMPropertyCollection::TMPropertyCollection(TMSubject* owner) : Position(Properties.end()), Owner(owner) {}
+
+TMPropertyCollection::~TMPropertyCollection()
+{
+    Clear();
+}
+
+void TMPropertyCollection::Clear()
+{
+    // Deleted in ascending identifier order, as the walk goes.
+    for (auto& [id, property] : Properties)
+        property.reset();
+    Properties.clear();
+    Position = Properties.end();
+}
+
+void TMPropertyCollection::Assign(const TMPropertyCollection& other)
+{
+    if (this == &other)
+        return;
+    Clear();
+    for (const auto& [id, property] : other.Properties)
+        GetProperty(id)->Assign(*property);
+}
+
+TMProperty* TMPropertyCollection::GetProperty(uint16_t id)
+{
+    if (id == 0)
+        return nullptr;
+    auto found = Properties.find(id);
+    if (found == Properties.end()) {
+        std::unique_ptr<TMProperty> property = CreateProperty(id);
+        property->SetParent(Owner);
+        found = Properties.emplace(id, std::move(property)).first;
+    }
+    return found->second.get();
+}
+
+bool TMPropertyCollection::HasProperty(uint16_t id) const
+{
+    return Properties.count(id) != 0;
+}
+
+TMProperty* TMPropertyCollection::GetPropertyByName(const std::string& name)
+{
+    return GetProperty(TKYVIdentifiers::GetIdInfoByName(name).id);
+}
+
+TMProperty* TMPropertyCollection::GetPropertyByObjectID(const std::string& id) const
+{
+    for (const auto& [kyvId, property] : Properties)
+        if (property->GetID() == id)
+            return property.get();
+    return nullptr;
+}
+
+std::vector<TMProperty*> TMPropertyCollection::GetProperties() const
+{
+    std::vector<TMProperty*> properties;
+    properties.reserve(Properties.size());
+    for (const auto& [id, property] : Properties)
+        properties.push_back(property.get());
+    return properties;
+}
+
+TMProperty* TMPropertyCollection::First()
+{
+    Position = Properties.begin();
+    return Position == Properties.end() ? nullptr : Position->second.get();
+}
+
+TMProperty* TMPropertyCollection::Next()
+{
+    if (Properties.empty())
+        return nullptr;
+    if (Position != Properties.end())
+        ++Position;
+    if (Position == Properties.end()) {
+        Position = Properties.begin();
+        return nullptr;
+    }
+    return Position->second.get();
+}
+
+void TMPropertyCollection::GetKYVValues(TdKYVValues& values) const
+{
+    for (const auto& [id, property] : Properties)
+        values.emplace_back(id, property->GetValue());
+}
+
+TdKYVValues TMPropertyCollection::GetValueList() const
+{
+    TdKYVValues values;
+    GetKYVValues(values);
+    return values;
+}
+
+void TMPropertyCollection::SetValues(const TdKYVValues& values)
+{
+    for (const TKYVValue& value : values)
+        if (TMProperty* property = GetProperty(value.Id))
+            property->SetValue(value.Value);
+}
+
+void TMPropertyCollection::LoadValues(const TdKYVValues& values)
+{
+    for (const TKYVValue& value : values)
+        if (TMProperty* property = GetProperty(value.Id))
+            property->LoadValue(value.Value);
+}
+
+void TMPropertyCollection::LoadUnchangedValues(const TdKYVValues& values)
+{
+    for (const TKYVValue& value : values) {
+        TMProperty* property = GetProperty(value.Id);
+        if (property != nullptr && !property->IsSaveNeeded())
+            property->LoadValue(value.Value);
+    }
+}
+
+bool TMPropertyCollection::IsSaveNeeded() const
+{
+    for (const auto& [id, property] : Properties)
+        if (property->IsSaveNeeded())
+            return true;
+    return false;
+}
+
+bool TMPropertyCollection::IsSyncNeeded() const
+{
+    for (const auto& [id, property] : Properties)
+        if (property->IsSyncNeeded())
+            return true;
+    return false;
+}
+
+std::string TMPropertyCollection::GetSyncText() const
+{
+    std::string text;
+    for (const auto& [id, property] : Properties)
+        if (property->IsSyncNeeded())
+            text += property->GetDisplayName() + " = " + property->GetValue() + "\r\n";
+    return text;
+}
+
+void TMPropertyCollection::GetCommandNames(TStringList* names, int accessLevel) const
+{
+    if (names == nullptr)
+        return;
+    names->Clear();
+    for (const auto& [id, property] : Properties) {
+        const _KyvParameterInfo definition = property->GetDefinition();
+        if (definition.writable && !definition.readable && (id >> 12) <= accessLevel)
+            names->Add(property->GetDisplayName());
+    }
+}
+
+void TMPropertyCollection::SaveToXML(TXMLNode* element) const
+{
+    if (element == nullptr)
+        return;
+    for (const auto& [id, property] : Properties)
+        property->SaveToXML(element->AddNode("Property"));
+}
+
+void TMPropertyCollection::LoadFromXML(TXMLNode* element)
+{
+    if (element == nullptr)
+        return;
+    for (uint32_t i = 0; i < element->Nodes.u32GetCount(); ++i) {
+        TXMLNode* child = (*element)[i];
+        const uint16_t id = StringToIdentifier(child->strGetAttribute("KYVID", ""));
+        if (TMProperty* property = GetProperty(id))
+            property->LoadFromXML(child);
+    }
+}

@@ -20,6 +20,8 @@ inline constexpr uint16_t LinkCheckKyvId = 0x1C0E;     // 1.3086: link check of 
 inline constexpr uint16_t SupplyVoltageKyvId = 0x1021; // 1.33
 inline constexpr uint16_t VoltageKyvId = 0x1050;       // 1.80
 inline constexpr uint16_t VoltageAltKyvId = 0x1051;    // 1.81
+inline constexpr uint16_t TemperatureKyvId = 0x1053;   // 1.83
+inline constexpr uint16_t LastRssiKyvId = 0x106F;      // 1.111
 
 class TMMLogEntry {
 public:

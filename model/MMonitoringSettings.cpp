@@ -1,6 +1,7 @@
 #include "MMonitoringSettings.h"
 
 #include "DateTime.h"
+#include "MMLogEntry.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
 #include "VarovUzaValue.h"
@@ -45,7 +46,7 @@ std::vector<TXMLNode*> ListItems(TXMLNode& node, const std::string& listName)
 
 TdKYVValues GetDefaultPolledIDs()
 {
-    return TdKYVValues{{0x1050, ""}, {0x1053, ""}, {0x1037, ""}, {0x106F, ""}};
+    return TdKYVValues{{VoltageKyvId, ""}, {TemperatureKyvId, ""}, {LinkRssiKyvId, ""}, {LastRssiKyvId, ""}};
 }
 
 bool IsValidFileName(const std::string& text)

@@ -146,18 +146,18 @@ bool OpenWithDesktop(const std::string& file, const std::string& workingFolder)
     return StartProgram("xdg-open", {file}, workingFolder);
 }
 
-bool OpenFile(const std::string& file, const std::string& parameters, const std::string& workingFolder)
+bool OpenFile(const std::string& file, const std::vector<std::string>& arguments, const std::string& workingFolder)
 {
     if (IsWebAddress(file))
         return OpenWithDesktop(file, workingFolder);
     struct stat info;
     if (stat(file.c_str(), &info) == 0) {
         if (S_ISREG(info.st_mode) && access(file.c_str(), X_OK) == 0)
-            return StartProgram(file, SplitParameterText(parameters), workingFolder);
+            return StartProgram(file, arguments, workingFolder);
         return OpenWithDesktop(file, workingFolder);
     }
     if (file.find('/') == std::string::npos)
-        return StartProgram(file, SplitParameterText(parameters), workingFolder);
+        return StartProgram(file, arguments, workingFolder);
     return false;
 }
 
@@ -296,13 +296,18 @@ std::vector<std::string> SplitParameterText(const std::string& parameters)
 
 bool ShellOpen(const std::string& file, const std::string& parameters)
 {
-    return OpenFile(file, parameters, std::string());
+    return OpenFile(file, SplitParameterText(parameters), std::string());
+}
+
+bool ShellOpenArguments(const std::string& file, const std::vector<std::string>& arguments)
+{
+    return OpenFile(file, arguments, std::string());
 }
 
 bool ShellOpenInProgramDir(const std::string& file, const std::string& parameters)
 {
     const std::string folder = ProgramDirOrEmpty();
-    return !folder.empty() && OpenFile(folder + file, parameters, folder);
+    return !folder.empty() && OpenFile(folder + file, SplitParameterText(parameters), folder);
 }
 
 bool ShellOpenHidden(const std::string& file)

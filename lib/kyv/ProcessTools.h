@@ -39,6 +39,8 @@ std::vector<std::string> SplitParameterText(const std::string& parameters);
 // started with the parameters; a web address or any other existing file or folder opens through
 // xdg-open; a bare name is looked up in PATH. True when it was started.
 bool ShellOpen(const std::string& file, const std::string& parameters);
+// The same with the arguments already split: each reaches the program exactly as given.
+bool ShellOpenArguments(const std::string& file, const std::vector<std::string>& arguments);
 // The same for a file in the program's folder, which becomes the working folder.
 bool ShellOpenInProgramDir(const std::string& file, const std::string& parameters);
 // Starts a program of the program's folder without a window: `<folder>/<file> --hidden`.

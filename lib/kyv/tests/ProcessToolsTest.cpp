@@ -114,6 +114,16 @@ TEST_F(StartedProgram, ShellOpenSplitsTheParameterText)
     EXPECT_EQ(Arguments(report.begin() + 1, report.end()), (Arguments{"with blank", "say \"hi\"", "a;b", "", "plain"}));
 }
 
+TEST_F(StartedProgram, ShellOpenArgumentsPassesEachArgumentUnchanged)
+{
+    const Arguments arguments{"a \"b\" c", "", "x\\\"y", "$HOME;ls"};
+    ASSERT_TRUE(ShellOpenArguments(folder.File("helper"), arguments));
+    const Arguments report = Report();
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(Arguments(report.begin() + 1, report.end()), arguments);
+    EXPECT_FALSE(ShellOpenArguments(folder.File("missing"), arguments));
+}
+
 TEST_F(StartedProgram, InProgramDirRunsThereWithTheParameters)
 {
     SetProgramFolderForTests(folder.Path());

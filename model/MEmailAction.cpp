@@ -1,0 +1,17 @@
+#include "MEmailAction.h"
+
+#include "TiraxBase.h"
+
+TMEmailAction::TMEmailAction() : TMAction(atEmail, {"Recipient", "Subject", "Body"})
+{
+}
+
+void TMEmailAction::Execute(const TMMLogEntry&, const TMTrigger&)
+{
+    TiraxBase::ShowInfoMessage("Email action not executed: this suite sends no mail");
+}
+
+std::string TMEmailAction::GetDescription() const
+{
+    return "TO: " + GetRecipient() + " SUBJECT: " + GetSubject() + " BODY: " + GetBody();
+}

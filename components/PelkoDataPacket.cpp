@@ -89,19 +89,20 @@ void CheckFits(const std::string& text, size_t size, const char* field)
 std::string Hex2(int value) { return TiraxBase::IntToHexFixed(static_cast<uint32_t>(value), 2); }
 std::string Hex8(int32_t value) { return TiraxBase::IntToHexFixed(static_cast<uint32_t>(value), 8); }
 
-// Where a frame body's word must begin (counted from 0) for each command the parser knows, in the
-// order the tests are made.
+// Where a frame body's word must begin (counted from 0; 5 after the port-mode characters) for each
+// command the parser knows, in the order the tests are made, and the mode it gives port 0.
 struct WordRule {
     const char* Word;
     size_t Position;
     uint8_t Command;
+    uint8_t Port0Mode;
 };
 
 constexpr WordRule WordRules[] = {
-    {"GET", 2, cmdGET}, {"PNG", 2, cmdPING}, {"CFG", 2, cmdCFG}, {"SET", 2, cmdOLDSET}, {"SET", 5, cmdSET},
-    {"SLC", 5, cmdSLC}, {"SLR", 5, cmdSLR},  {"CHC", 5, cmdCHC}, {"CFS", 5, cmdCFS},   {"VRS", 5, cmdVRS},
-    {"GCD", 2, cmdGCD}, {"SCD", 5, cmdSCD},  {"SMD", 2, cmdSMD}, {"GMD", 2, cmdGMD},   {"IMC", 2, cmdIMC},
-    {"RST", 2, cmdRST},
+    {"GET", 2, cmdGET, 0}, {"PNG", 2, cmdPING, 0}, {"CFG", 2, cmdCFG, 0}, {"SET", 2, cmdOLDSET, 0},
+    {"SET", 5, cmdSET, 1}, {"SLC", 5, cmdSLC, 0},  {"SLR", 5, cmdSLR, 0}, {"CHC", 5, cmdCHC, 0},
+    {"CFS", 5, cmdCFS, 1}, {"VRS", 5, cmdVRS, 0},  {"GCD", 2, cmdGCD, 0}, {"SCD", 5, cmdSCD, 4},
+    {"SMD", 2, cmdSMD, 5}, {"GMD", 2, cmdGMD, 5},  {"IMC", 2, cmdIMC, 5}, {"RST", 2, cmdRST, 4},
 };
 
 } // namespace
@@ -219,31 +220,29 @@ void TPelkoDataPacket::ParseWord(const std::string& rest)
     if (rule == std::end(WordRules))
         return;
     FCommand = rule->Command;
+    FPortModes[0] = rule->Port0Mode;
     // The three port-mode characters, two length digits and the word, or the length and the word.
-    const size_t head = rule->Position + 3;
     if (rule->Position == 5)
         ReadPortModes(rest);
+    const std::string payload = Copy(rest, rule->Position + 3);
 
     switch (FCommand) {
     case cmdOLDSET:
-        ReadPortData(Copy(rest, head));
-        break;
     case cmdSET:
-        FPortModes[0] = 1;
-        ReadPortData(Copy(rest, head));
+    case cmdSCD:
+    case cmdSMD:
+        ReadPortData(payload);
         break;
     case cmdSLC:
-        ReadQzCommand(Copy(rest, head));
+        ReadQzCommand(payload);
         break;
     case cmdSLR:
-        ReadQzResponse(Copy(rest, head));
+        ReadQzResponse(payload);
         break;
     case cmdCHC:
-        ReadChannel(Copy(rest, head));
+        ReadChannel(payload);
         break;
     case cmdCFS: {
-        FPortModes[0] = 1;
-        const std::string payload = Copy(rest, head);
         IOAddress.SetText(Copy(payload, 0, 5));
         const std::string data = Copy(payload, 5);
         if (data.size() < 7)
@@ -252,36 +251,18 @@ void TPelkoDataPacket::ParseWord(const std::string& rest)
             ReadPortData(data);
         break;
     }
-    case cmdVRS: {
-        const std::string version = Copy(rest, head);
-        if (version.size() > VersionSize)
+    case cmdVRS:
+        if (payload.size() > VersionSize)
             FCommand = 0;
         else
-            StoreText(FVersion, version);
+            StoreText(FVersion, payload);
         break;
-    }
-    case cmdSCD:
-        FPortModes[0] = 4;
-        ReadPortData(Copy(rest, head));
+    case cmdIMC:
+        // Only a counter of exactly eight digits is taken.
+        if (payload.size() == 8)
+            CounterValue3 = static_cast<int32_t>(TiraxBase::StringHexToInt(payload));
         break;
-    case cmdSMD:
-        FPortModes[0] = 5;
-        ReadPortData(Copy(rest, head));
-        break;
-    case cmdGMD:
-        FPortModes[0] = 5;
-        break;
-    case cmdIMC: {
-        FPortModes[0] = 5;
-        const std::string counter = Copy(rest, head);
-        if (counter.size() == 8)
-            CounterValue3 = static_cast<int32_t>(TiraxBase::StringHexToInt(counter));
-        break;
-    }
-    case cmdRST:
-        FPortModes[0] = 4;
-        break;
-    default: // GET, PNG, CFG, GCD carry nothing
+    default: // GET, PNG, CFG, GCD, GMD and RST carry nothing
         break;
     }
 }

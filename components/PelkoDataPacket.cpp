@@ -82,8 +82,8 @@ std::string StoredText(const std::array<char, N>& store)
 void CheckFits(const std::string& text, size_t size, const char* field)
 {
     if (text.size() > size)
-        throw Exception(std::string("The Pelko ") + field + " \"" + text + "\" is longer than " + IntToStr(int64_t(size)) +
-                        " characters");
+        throw Exception(std::string("The Pelko ") + field + " \"" + text + "\" is longer than " +
+                        IntToStr(static_cast<int64_t>(size)) + " characters");
 }
 
 std::string Hex2(int value) { return TiraxBase::IntToHexFixed(static_cast<uint32_t>(value), 2); }

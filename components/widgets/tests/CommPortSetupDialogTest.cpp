@@ -9,6 +9,11 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
 using namespace Commporttools;
 
 namespace {

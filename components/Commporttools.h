@@ -80,6 +80,17 @@ private:
     Storage FBits = 0;
 };
 
+// The six main settings of a port, as the setup dialog edits them.
+struct TCommPortSetupSettings {
+    TdParityBits ParityBits = pbNoParity;
+    TdStopBits StopBits = sbOne;
+    TdBaudRate BaudRate = br9600;
+    TdFlowControl FlowControl = fcNone;
+    TdByteSize ByteSize = bs8;
+    TdComPort ComPort = cpCOM01;
+    bool operator==(const TCommPortSetupSettings&) const = default;
+};
+
 using TdCommEvents = TEnumSet<TdCommEvent, 10>;
 using TdSetupDialogItems = TEnumSet<TdSetupDialogItem, 7>;
 using TdBaudRates = TEnumSet<TdBaudRate, 13>;

@@ -1,6 +1,7 @@
 #include "KYVFilterFile.h"
 
 #include "AtomicFile.h"
+#include "DebugTrace.h"
 #include "Exception.h"
 #include "FileTools.h"
 #include "KyvTools.h"
@@ -83,7 +84,11 @@ std::string TKYVFilterFile::GetText() const
 bool TKYVFilterFile::LoadFromFile(const std::string& path)
 {
     std::string text;
-    if (ReadWholeFile(path, text, nullptr) != TFileReadResult::Read)
+    std::string error;
+    const TFileReadResult read = ReadWholeFile(path, text, &error);
+    if (read == TFileReadResult::Failed)
+        DebugPrint(error);
+    if (read != TFileReadResult::Read)
         return false;
     pugi::xml_document document;
     if (!ParseFilterXml(text, document))

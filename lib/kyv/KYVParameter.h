@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+struct TValueReading;
+
 enum TKYVParameterStatus : uint8_t {
     psNoError = 0,
     psUnknownID = 1,
@@ -103,10 +105,12 @@ private:
     bool IsDefinedId() const;
     // The value type without touching the status; vtNONE for an undefined identifier.
     TKYVValueType LookUpType() const;
+    // Raises when the bytes do not fit the record.
     void StoreValue(const std::string& bytes);
-    std::string ValueToText(TKYVValueType type);
-    std::string TextToValue(TKYVValueType type, const std::string& text);
+    // The value bytes of a text by the type and choices; reading notes where the text was not
+    // taken as it stands. Raises where SetValue does, except for the record's size.
+    std::string ReadValueText(const std::string& text, TValueReading& reading);
+    std::string TextToValue(TKYVValueType type, const std::string& text, TValueReading& reading);
+    std::string TextToDiagnostics(const std::string& text, TValueReading& reading);
     std::string DiagnosticsToText();
-    std::string TextToDiagnostics(const std::string& text);
-    bool IsExactDiagnosticsText(const std::string& text, std::string& problem);
 };

@@ -7,6 +7,19 @@
 #include <string>
 #include <vector>
 
+// How a value text was read: empty Problem when it was taken as it stands, else the first reason
+// it was not (fallback bytes, a cut, a number outside its range, a text that is none of the
+// choices).
+struct TValueReading {
+    std::string Problem;
+    void Inexact(const std::string& why)
+    {
+        if (Problem.empty())
+            Problem = why;
+    }
+    bool IsExact() const { return Problem.empty(); }
+};
+
 // The parameters that make up a diagnostics message; 1.55 also reads as a number of its own.
 inline constexpr uint16_t RssiId = 0x1037;          // 1.55
 inline constexpr uint16_t SupplyVoltageId = 0x1021; // 1.33

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -382,6 +383,17 @@ TEST(XMLFileTest, SavesAndLoadsFiles)
     EXPECT_THROW(file.LoadFromFile(folder.File("missing.xml")), Exception);
     EXPECT_NE(file["System"], nullptr);
     EXPECT_THROW(file.SaveToFile(folder.File("no/such/folder.xml")), Exception);
+
+    // A FIFO is refused at once instead of waiting for a writer.
+    ASSERT_EQ(mkfifo(folder.File("pipe.xml").c_str(), 0600), 0);
+    try {
+        file.LoadFromFile(folder.File("pipe.xml"));
+        ADD_FAILURE() << "a FIFO was read";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, "Cannot open file \"" + folder.File("pipe.xml") + "\". Cannot read " + folder.File("pipe.xml") +
+                                 ": not a regular file");
+    }
+    EXPECT_NE(file["System"], nullptr);
 }
 
 TEST(XMLFileTest, FailedSaveLeavesTheOldFileWhole)

@@ -91,7 +91,11 @@ public:
     void SetValue(const std::string& text);
     // Whether SetValue takes the text exactly, without a fallback or a cut: a number within the
     // type's range, one of the choices where the parameter has any, a value that fits its type.
-    // When not, problem (if given) says why.
+    // It is SetValue's own reading run without storing, so whatever passes sets the bytes it
+    // names, and a text GetValue gave passes and sets the same bytes again, except where the text
+    // form cannot carry a value back: identifier list groups above 9, an ACCESS 1 level above 9,
+    // a calibration index given twice with two values, a value that is none of the choices.
+    // When not, problem (if given) says why. Never raises.
     bool IsExactValueText(const std::string& text, std::string* problem = nullptr);
 
 private:

@@ -5,7 +5,6 @@
 
 #include "Exception.h"
 #include "KYVParameterText.h"
-#include "KyvTools.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
 
@@ -18,11 +17,7 @@
 
 namespace {
 
-constexpr int kRssiCalibrationPairs = 42;
-constexpr int kMaxSourceRouteHops = 16;
 constexpr size_t kFilterNameBytes = 32;
-constexpr int kFilterLines = 10;
-constexpr size_t kFilterLineBytes = 4;
 
 [[noreturn]] void RaiseSetValue(const std::string& what)
 {
@@ -89,11 +84,12 @@ std::string IntegerInRange(const std::string& text, int32_t fallback, int32_t lo
                            std::string (*bytes)(uint32_t), TValueReading& reading)
 {
     int32_t number = 0;
-    if (!TryStrToInt(text, number))
+    const bool isNumber = TryStrToInt(text, number);
+    if (!isNumber)
         number = fallback;
-    if (!IsIntegerInRange(text, low, high))
+    if (!isNumber || !IsInRange(number, low, high))
         reading.Inexact(RangeText(low, high));
-    if (number < low || number > high)
+    if (!IsInRange(number, low, high))
         number = 0;
     return bytes(static_cast<uint32_t>(number));
 }
@@ -239,9 +235,9 @@ std::string TextToSourceRoute(const std::string& text, TValueReading& reading)
     const TStringList items = CommaTextItems(text);
     if (items.Count() == 0)
         return "";
-    if (items.Count() > kMaxSourceRouteHops) {
-        reading.Inexact(FormatText("more than %d hops", kMaxSourceRouteHops));
-        RaiseSetValue(FormatText("Too many source route hops: %d, at most %d", items.Count(), kMaxSourceRouteHops));
+    if (items.Count() > MaxSourceRouteHops) {
+        reading.Inexact(FormatText("more than %d hops", MaxSourceRouteHops));
+        RaiseSetValue(FormatText("Too many source route hops: %d, at most %d", items.Count(), MaxSourceRouteHops));
     }
     const bool onlyAddress = items.Count() == 1 && items[0].starts_with(":");
     uint32_t address = 0;
@@ -268,11 +264,11 @@ std::string TextToIdentifierList(const std::string& text, TValueReading& reading
     std::string bytes;
     for (const std::string& item : CommaTextItems(text)) {
         uint16_t id = 0;
-        if (!TryReadIdentifierText(item, id) || !IsIntegerInRange(item.substr(2), 0, 4095)) {
+        const bool readable = TryReadIdentifierText(item, id);
+        if (!readable || !IsIntegerInRange(item.substr(2), 0, 4095))
             reading.Inexact("\"" + item + "\" is not an identifier from 0.0 to 9.4095");
-            if (!TryReadIdentifierText(item, id))
-                break;
-        }
+        if (!readable)
+            break;
         bytes += Bytes2(id);
     }
     return bytes;
@@ -309,12 +305,12 @@ std::string TextToAlarmBits(const std::string& text, TValueReading& reading)
 std::string TextToRssiCalibration(const std::string& text, TValueReading& reading)
 {
     const TStringList items = CommaTextItems(text);
-    if (items.Count() != kRssiCalibrationPairs) {
-        reading.Inexact(FormatText("not %d items index=value", kRssiCalibrationPairs));
+    if (items.Count() != RssiCalibrationPairs) {
+        reading.Inexact(FormatText("not %d items index=value", RssiCalibrationPairs));
         return "";
     }
-    std::string bytes(2 * kRssiCalibrationPairs, '\0');
-    for (int i = 0; i < kRssiCalibrationPairs; ++i) {
+    std::string bytes(2 * RssiCalibrationPairs, '\0');
+    for (int i = 0; i < RssiCalibrationPairs; ++i) {
         const std::string name = items.Names(i);
         const int index = StrToIntDef(name, 0);
         const int value = StrToIntDef(items.Values(name), 0);
@@ -381,17 +377,17 @@ std::string TextToFilterHeader(const std::string& text, TValueReading& reading)
 std::string TextToFilterLines(const std::string& text, TValueReading& reading)
 {
     const TStringList items = CommaTextItems(text);
-    if (items.Count() > kFilterLines) {
-        reading.Inexact(FormatText("more than %d lines", kFilterLines));
-        RaiseSetValue(FormatText("Too many packet filter lines: %d, at most %d", items.Count(), kFilterLines));
+    if (items.Count() > FilterLineCount) {
+        reading.Inexact(FormatText("more than %d lines", FilterLineCount));
+        RaiseSetValue(FormatText("Too many packet filter lines: %d, at most %d", items.Count(), FilterLineCount));
     }
     std::string bytes;
     for (const std::string& item : items) {
         if (!IsFourEscapedBytes(item))
             reading.Inexact("\"" + item + "\" is not 4 escaped bytes");
-        bytes += Fitted(TiraxBase::DecodeEscapedText(item), kFilterLineBytes);
+        bytes += Fitted(TiraxBase::DecodeEscapedText(item), FilterLineBytes);
     }
-    return Fitted(bytes, kFilterLines * kFilterLineBytes);
+    return Fitted(bytes, FilterLineCount * FilterLineBytes);
 }
 
 } // namespace

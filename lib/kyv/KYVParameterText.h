@@ -1,8 +1,10 @@
 #pragma once
-// Helpers shared by the parameter conversions and their strict check: printf-style formatting and
-// the texts that several value types share.
+// Helpers shared by the two directions of the parameter conversions (bytes to text, and the one
+// reading of texts behind SetValue and the strict check): printf-style formatting, the sizes of
+// the composite types and the texts that several value types share.
 #include "StringList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +21,12 @@ struct TValueReading {
     }
     bool IsExact() const { return Problem.empty(); }
 };
+
+// The fixed sizes of the composite value types.
+inline constexpr int RssiCalibrationPairs = 42;
+inline constexpr int MaxSourceRouteHops = 16;
+inline constexpr int FilterLineCount = 10;
+inline constexpr size_t FilterLineBytes = 4;
 
 // The parameters that make up a diagnostics message; 1.55 also reads as a number of its own.
 inline constexpr uint16_t RssiId = 0x1037;          // 1.55

@@ -1,7 +1,6 @@
 // Value bytes to text, by value type.
 #include "KYVParameter.h"
 
-#include "Exception.h"
 #include "KYVIdentifiers.h"
 #include "KYVParameterText.h"
 #include "KyvTools.h"
@@ -9,15 +8,9 @@
 #include "TiraxBase.h"
 #include "VarovUzaValue.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace {
-
-constexpr int kRssiCalibrationPairs = 42;
-constexpr int kMaxSourceRouteHops = 16;
-constexpr int kFilterLines = 10;
-constexpr size_t kFilterLineBytes = 4;
 
 // ---- reading value bytes ----
 
@@ -43,7 +36,7 @@ std::string SourceRouteToText(const std::string& value, uint8_t& status)
     if (value.size() < 5)
         return "";
     const int hops = Byte(value, 4);
-    if (value.size() != static_cast<size_t>(5 + 2 * hops) || hops > kMaxSourceRouteHops) {
+    if (value.size() != static_cast<size_t>(5 + 2 * hops) || hops > MaxSourceRouteHops) {
         status = psIncorrectLength;
         return "";
     }
@@ -75,7 +68,7 @@ std::string AlarmBitsToText(uint8_t bits)
 std::string RssiCalibrationToText(const std::string& value)
 {
     std::vector<std::string> items;
-    for (int i = 0; i < kRssiCalibrationPairs; ++i)
+    for (int i = 0; i < RssiCalibrationPairs; ++i)
         items.push_back(FormatText("%u=%u", Byte(value, 2 * i), Byte(value, 2 * i + 1)));
     return ItemsCommaText(items);
 }
@@ -97,8 +90,8 @@ std::string FilterHeaderToText(const std::string& value)
 std::string FilterLinesToText(const std::string& value)
 {
     std::vector<std::string> items;
-    for (int line = 0; line < kFilterLines; ++line)
-        items.push_back(Escaped(value.substr(line * kFilterLineBytes, kFilterLineBytes)));
+    for (int line = 0; line < FilterLineCount; ++line)
+        items.push_back(Escaped(value.substr(line * FilterLineBytes, FilterLineBytes)));
     return ItemsCommaText(items);
 }
 

@@ -397,7 +397,7 @@ std::string TKYVCommModule::Open()
         return "RAW";
     SendTextLine(OpenCommandLine(Connection));
     std::string line = ReadTextLine();
-    while (line.compare(0, 7, "opening") == 0)
+    while (line.starts_with("opening"))
         line = ReadTextLine();
     return line;
 }

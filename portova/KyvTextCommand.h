@@ -15,10 +15,6 @@
 
 using TKyvRequestList = std::vector<std::unique_ptr<TKYVPacket>>;
 
-// The identifier that asks a modem for all its values, and the one whose VALUE ends them.
-constexpr uint16_t KYV_READ_ALL_ID = 0x1C13;
-constexpr uint16_t KYV_END_OF_LIST_ID = 0x0FFF;
-
 // Empty when requests holds the command's request frames; else the error line to answer with
 // (every one begins with "error"), and requests is empty.
 std::string ParseKyvCommand(const TTextCommandParser& command, TKyvRequestList& requests);

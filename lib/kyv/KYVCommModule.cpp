@@ -315,8 +315,8 @@ void TKYVCommModule::Log(const std::string& text, uint8_t kind)
 {
     std::string entry;
     switch (kind) {
-    case lkIncomingText: entry = "IN:" + TiraxBase::EncodeEscapedText(text, 4, ""); break;
-    case lkOutgoingText: entry = "OUT:" + TiraxBase::EncodeEscapedText(text, 4, ""); break;
+    case lkIncomingText: entry = "IN:" + TiraxBase::EncodeEscapedText(text, TiraxBase::EscapeEveryByte, ""); break;
+    case lkOutgoingText: entry = "OUT:" + TiraxBase::EncodeEscapedText(text, TiraxBase::EscapeEveryByte, ""); break;
     case lkIncomingPacket: entry = "INPACKET:" + text; break;
     case lkOutgoingPacket: entry = "OUTPACKET:" + text; break;
     default: entry = text; break;
@@ -397,7 +397,7 @@ std::string TKYVCommModule::Open()
         return "RAW";
     SendTextLine(OpenCommandLine(Connection));
     std::string line = ReadTextLine();
-    while (line.compare(0, 7, "opening") == 0)
+    while (line.starts_with("opening"))
         line = ReadTextLine();
     return line;
 }

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr char kPasswordKey[] = "Password";
-constexpr uint8_t kEscapeEveryByte = 4;
 
 std::string BoolText(bool value)
 {
@@ -17,7 +16,7 @@ std::string BoolText(bool value)
 
 std::string EscapeEveryByte(const std::string& text)
 {
-    return TiraxBase::EncodeEscapedText(text, kEscapeEveryByte, "");
+    return TiraxBase::EncodeEscapedText(text, TiraxBase::EscapeEveryByte, "");
 }
 
 TStringList DecodedLines(const std::string& settingsText)
@@ -30,7 +29,7 @@ TStringList DecodedLines(const std::string& settingsText)
 bool IsPasswordLine(const std::string& line)
 {
     const std::string prefix = std::string(kPasswordKey) + "=";
-    return line.compare(0, prefix.size(), prefix) == 0;
+    return line.starts_with(prefix);
 }
 
 // The lines in their fixed order, with the password line's value as given.

@@ -2,13 +2,12 @@
 
 #include "Exception.h"
 #include "SysUtils.h"
+#include "TiraxBase.h"
 
 #include <algorithm>
 #include <pugixml.hpp>
 
 namespace {
-
-const std::string kLineEnd = "\r\n";
 
 struct AttributeRow {
     uint16_t bit;
@@ -52,7 +51,7 @@ std::string Tabs(int level)
 // One line of the written element: indentation, <name>value</name>, line end.
 std::string ValueLine(int level, const std::string& name, int64_t value)
 {
-    return Tabs(level) + "<" + name + ">" + IntToStr(value) + "</" + name + ">" + kLineEnd;
+    return Tabs(level) + "<" + name + ">" + IntToStr(value) + "</" + name + ">" + TiraxBase::CRLF;
 }
 
 pugi::xml_node RequiredChild(const pugi::xml_node& parent, const char* name)
@@ -336,32 +335,32 @@ void TKYVFilter::ReadLine(const pugi::xml_node& lineNode)
 
 std::string TKYVFilter::GetXML() const
 {
-    std::string xml = "<PacketFilter>" + kLineEnd;
-    xml += Tabs(1) + "<Name>" + EscapeFilterXml(Name, false) + "</Name>" + kLineEnd;
+    std::string xml = "<PacketFilter>" + TiraxBase::CRLF;
+    xml += Tabs(1) + "<Name>" + EscapeFilterXml(Name, false) + "</Name>" + TiraxBase::CRLF;
     xml += ValueLine(1, "Id", Id);
-    xml += Tabs(1) + "<Metadata>" + kLineEnd + ValueLine(2, "frame_length", FrameLength) + Tabs(1) + "</Metadata>" + kLineEnd;
+    xml += Tabs(1) + "<Metadata>" + TiraxBase::CRLF + ValueLine(2, "frame_length", FrameLength) + Tabs(1) + "</Metadata>" + TiraxBase::CRLF;
     xml += GetHeaderXML();
-    xml += Tabs(1) + "<Extension>" + kLineEnd + ValueLine(2, "discard_from_start", GetDiscardFromStart());
+    xml += Tabs(1) + "<Extension>" + TiraxBase::CRLF + ValueLine(2, "discard_from_start", GetDiscardFromStart());
     for (size_t i = 1; i < ExtensionSize; ++i)
         xml += ValueLine(2, "reserved", static_cast<int8_t>(Extension[i]));
-    xml += Tabs(1) + "</Extension>" + kLineEnd;
+    xml += Tabs(1) + "</Extension>" + TiraxBase::CRLF;
     xml += GetLinesXML();
-    return xml + "</PacketFilter>" + kLineEnd;
+    return xml + "</PacketFilter>" + TiraxBase::CRLF;
 }
 
 std::string TKYVFilter::GetHeaderXML() const
 {
-    std::string xml = Tabs(1) + "<Header>" + kLineEnd + Tabs(2) + "<attributes>" + kLineEnd;
+    std::string xml = Tabs(1) + "<Header>" + TiraxBase::CRLF + Tabs(2) + "<attributes>" + TiraxBase::CRLF;
     for (const AttributeRow& row : kAttributes) {
         if (GetAttribute(row.bit))
-            xml += Tabs(3) + GetAttributeName(row.bit, 1) + kLineEnd;
+            xml += Tabs(3) + GetAttributeName(row.bit, 1) + TiraxBase::CRLF;
     }
-    xml += Tabs(2) + "</attributes>" + kLineEnd;
+    xml += Tabs(2) + "</attributes>" + TiraxBase::CRLF;
     xml += ValueLine(2, "max_len", GetMaxLen()) + ValueLine(2, "send_to", GetSendTo());
     xml += ValueLine(2, "offset", GetOffset()) + ValueLine(2, "discard", GetDiscard());
     for (int i = 0; i < GetEndCharCount(); ++i)
         xml += ValueLine(2, "end_char", static_cast<int8_t>(GetEndChars(i)));
-    return xml + Tabs(1) + "</Header>" + kLineEnd;
+    return xml + Tabs(1) + "</Header>" + TiraxBase::CRLF;
 }
 
 std::string TKYVFilter::GetLinesXML() const
@@ -369,13 +368,13 @@ std::string TKYVFilter::GetLinesXML() const
     std::string xml;
     for (int i = 0; i < GetLineCount(); ++i) {
         const TKYVFilterLine line = GetLine(i);
-        xml += Tabs(1) + "<Line type=\"" + line.GetTypeName() + "\" type_num=\"" + IntToStr(line.GetTypeNumber()) + "\">" + kLineEnd;
+        xml += Tabs(1) + "<Line type=\"" + line.GetTypeName() + "\" type_num=\"" + IntToStr(line.GetTypeNumber()) + "\">" + TiraxBase::CRLF;
         xml += ValueLine(2, "position", line.GetPosition());
         if (line.GetValueCount() == 1 || line.GetValueCount() == 2)
             xml += ValueLine(2, "value", line.GetValue1());
         if (line.GetValueCount() == 2)
             xml += ValueLine(2, "value", line.GetValue2());
-        xml += Tabs(1) + "</Line>" + kLineEnd;
+        xml += Tabs(1) + "</Line>" + TiraxBase::CRLF;
     }
     return xml;
 }

@@ -1,6 +1,7 @@
 #include "KYVFilterFile.h"
 
 #include "AtomicFile.h"
+#include "DebugTrace.h"
 #include "Exception.h"
 #include "FileTools.h"
 #include "KyvTools.h"
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-const std::string kLineEnd = "\r\n";
 
 // Texts keep their bytes as written: line ends and blanks inside names and comments are not
 // normalised, so that a written file reads back unchanged. Declarations, comments and document
@@ -64,12 +63,12 @@ std::vector<std::string> XmlFileNames(const std::string& folder)
 
 std::string TKYVFilterFile::GetHeadText() const
 {
-    return kLineEnd + "<PacketFilterFile>" + kLineEnd + "<Comment>" + EscapeFilterXml(Comment, false) + "</Comment>" + kLineEnd;
+    return TiraxBase::CRLF + "<PacketFilterFile>" + TiraxBase::CRLF + "<Comment>" + EscapeFilterXml(Comment, false) + "</Comment>" + TiraxBase::CRLF;
 }
 
 std::string TKYVFilterFile::GetTailText() const
 {
-    return kLineEnd + "</PacketFilterFile>";
+    return TiraxBase::CRLF + "</PacketFilterFile>";
 }
 
 std::string TKYVFilterFile::GetText() const
@@ -83,7 +82,11 @@ std::string TKYVFilterFile::GetText() const
 bool TKYVFilterFile::LoadFromFile(const std::string& path)
 {
     std::string text;
-    if (ReadWholeFile(path, text, nullptr) != TFileReadResult::Read)
+    std::string error;
+    const TFileReadResult read = ReadWholeFile(path, text, &error);
+    if (read == TFileReadResult::Failed)
+        DebugPrint(error);
+    if (read != TFileReadResult::Read)
         return false;
     pugi::xml_document document;
     if (!ParseFilterXml(text, document))
@@ -92,7 +95,7 @@ bool TKYVFilterFile::LoadFromFile(const std::string& path)
     try {
         found = ReadXML(document);
     } catch (const Exception& error) {
-        TiraxBase::ShowErrorMessage("Something wrong with the XML file: " + path + kLineEnd + error.Message);
+        TiraxBase::ShowErrorMessage("Something wrong with the XML file: " + path + TiraxBase::CRLF + error.Message);
         return false;
     }
     if (found)

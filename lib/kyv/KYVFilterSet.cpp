@@ -10,8 +10,6 @@
 
 namespace {
 
-const std::string kLineEnd = "\r\n";
-
 std::string EntryKindXmlWord(uint8_t entryKind)
 {
     return entryKind == 1 ? "asciihex" : "byte";
@@ -97,11 +95,11 @@ void TKYVFilterSet::Assign(const TKYVFilterSet* other)
 
 std::string TKYVFilterSet::GetText() const
 {
-    std::string text = kLineEnd + "<PacketFilterSet name=\"" + EscapeFilterXml(Name, true) + "\" format=\"" +
-                       EntryKindXmlWord(EntryKind) + "\" entry=\"" + DisplayFormatXmlWord(DisplayFormat) + "\">" + kLineEnd;
+    std::string text = TiraxBase::CRLF + "<PacketFilterSet name=\"" + EscapeFilterXml(Name, true) + "\" format=\"" +
+                       EntryKindXmlWord(EntryKind) + "\" entry=\"" + DisplayFormatXmlWord(DisplayFormat) + "\">" + TiraxBase::CRLF;
     for (int i = 0; i < GetFilterCount(); ++i)
-        text += GetFilter(i)->GetXML() + kLineEnd;
-    return text + kLineEnd + "</PacketFilterSet>" + kLineEnd;
+        text += GetFilter(i)->GetXML() + TiraxBase::CRLF;
+    return text + TiraxBase::CRLF + "</PacketFilterSet>" + TiraxBase::CRLF;
 }
 
 void TKYVFilterSet::SetFromText(const std::string& text)

@@ -81,14 +81,45 @@ const TVarovUzaValue* FindDefinition(uint16_t id)
     return found == byId.end() ? nullptr : found->second;
 }
 
+// Reads the file while no definition is loaded; the caller holds the load lock. True when the
+// caller is the one to tell the user that the file is missing: once per process, because the
+// program is ending, and asking again at every lookup until it has would only stack up messages.
+bool LoadUnderLock()
+{
+    TVarovUzaBase* base = TKYVIdentifiers::GetBase();
+    if (base->Values.u32GetCount() == 0) {
+        base->bLoadFile(IdentifierFilePath());
+        RebuildIndex(base->Values);
+    }
+    if (base->Values.u32GetCount() > 0 || Index().missingFileShown)
+        return false;
+    Index().missingFileShown = true;
+    return true;
+}
+
+// Never under the load lock: the Qt hooks show the message on the main thread while this thread
+// waits, and a lookup on the main thread meanwhile would wait for the lock for ever.
+void TellMissingFile()
+{
+    TiraxBase::ShowInfoMessage(std::string("The file VarovUZA.ID was not found in the program directory.") + "\r\n" +
+                               "Please re-install the software.");
+    GetUserInteraction().EndApplication();
+}
+
 // Runs a lookup on the loaded table under the load lock, so that a reset or a load on another
 // thread never changes the definitions underneath it.
 template <class Lookup>
 auto LoadedLookup(Lookup lookup)
 {
-    std::lock_guard<TCriticalSection> guard(TKYVIdentifiers::GetLock());
-    TKYVIdentifiers::Load();
-    return lookup(*TKYVIdentifiers::GetBase());
+    bool tellMissingFile = false;
+    auto result = [&] {
+        std::lock_guard<TCriticalSection> guard(TKYVIdentifiers::GetLock());
+        tellMissingFile = LoadUnderLock();
+        return lookup(*TKYVIdentifiers::GetBase());
+    }();
+    if (tellMissingFile)
+        TellMissingFile();
+    return result;
 }
 
 } // namespace
@@ -108,20 +139,13 @@ TCriticalSection& TKYVIdentifiers::GetLock()
 
 void TKYVIdentifiers::Load()
 {
-    std::lock_guard<TCriticalSection> guard(GetLock());
-    TVarovUzaBase* base = GetBase();
-    if (base->Values.u32GetCount() == 0) {
-        base->bLoadFile(IdentifierFilePath());
-        RebuildIndex(base->Values);
+    bool tellMissingFile = false;
+    {
+        std::lock_guard<TCriticalSection> guard(GetLock());
+        tellMissingFile = LoadUnderLock();
     }
-    // Told once per process: the program is ending, and asking again at every lookup until it
-    // has would only stack up messages.
-    if (base->Values.u32GetCount() == 0 && !Index().missingFileShown) {
-        Index().missingFileShown = true;
-        TiraxBase::ShowInfoMessage(std::string("The file VarovUZA.ID was not found in the program directory.")
-                                   + "\r\n" + "Please re-install the software.");
-        GetUserInteraction().EndApplication();
-    }
+    if (tellMissingFile)
+        TellMissingFile();
 }
 
 int32_t TKYVIdentifiers::GetIdCount()

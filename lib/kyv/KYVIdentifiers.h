@@ -29,10 +29,12 @@ class TKYVIdentifiers {
 public:
     // The shared reader, created empty at the first call.
     static TVarovUzaBase* GetBase();
-    // The load lock, held for the whole check-and-load, the missing-file message included.
+    // The load lock, held for the whole check-and-load and for every lookup. Never held while the
+    // user is told anything: the message may wait for the main thread.
     static TCriticalSection& GetLock();
     // Reads the file while no definition is loaded; when it yields none, tells the user (once per
-    // process) and ends the program through the user-interaction hooks.
+    // process, after the lock is released) and ends the program through the user-interaction
+    // hooks. Any thread; a caller must not hold the load lock.
     static void Load();
 
     static int32_t GetIdCount();

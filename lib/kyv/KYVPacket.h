@@ -30,6 +30,11 @@ enum TKYVParseResult : uint8_t {
     prTooLong = 5,        // LEN above the packet's maximum length; unchanged
 };
 
+// The identifier whose SETVAL asks a modem for all its values (1.3091), and the one whose VALUE
+// ends them (0.4095).
+inline constexpr uint16_t KYV_READ_ALL_ID = 0x1C13;
+inline constexpr uint16_t KYV_END_OF_LIST_ID = 0x0FFF;
+
 class TKYVPacket {
 public:
     static constexpr uint8_t STX = 0x02;

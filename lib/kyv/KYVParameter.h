@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+struct TValueReading;
+
 enum TKYVParameterStatus : uint8_t {
     psNoError = 0,
     psUnknownID = 1,
@@ -89,7 +91,11 @@ public:
     void SetValue(const std::string& text);
     // Whether SetValue takes the text exactly, without a fallback or a cut: a number within the
     // type's range, one of the choices where the parameter has any, a value that fits its type.
-    // When not, problem (if given) says why.
+    // It is SetValue's own reading run without storing, so whatever passes sets the bytes it
+    // names, and a text GetValue gave passes and sets the same bytes again, except where the text
+    // form cannot carry a value back: identifier list groups above 9, an ACCESS 1 level above 9,
+    // a calibration index given twice with two values, a value that is none of the choices.
+    // When not, problem (if given) says why. Never raises.
     bool IsExactValueText(const std::string& text, std::string* problem = nullptr);
 
 private:
@@ -103,10 +109,12 @@ private:
     bool IsDefinedId() const;
     // The value type without touching the status; vtNONE for an undefined identifier.
     TKYVValueType LookUpType() const;
+    // Raises when the bytes do not fit the record.
     void StoreValue(const std::string& bytes);
-    std::string ValueToText(TKYVValueType type);
-    std::string TextToValue(TKYVValueType type, const std::string& text);
+    // The value bytes of a text by the type and choices; reading notes where the text was not
+    // taken as it stands. Raises where SetValue does, except for the record's size.
+    std::string ReadValueText(const std::string& text, TValueReading& reading);
+    std::string TextToValue(TKYVValueType type, const std::string& text, TValueReading& reading);
+    std::string TextToDiagnostics(const std::string& text, TValueReading& reading);
     std::string DiagnosticsToText();
-    std::string TextToDiagnostics(const std::string& text);
-    bool IsExactDiagnosticsText(const std::string& text, std::string& problem);
 };

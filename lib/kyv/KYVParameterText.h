@@ -1,11 +1,32 @@
 #pragma once
-// Helpers shared by the parameter conversions and their strict check: printf-style formatting and
-// the texts that several value types share.
+// Helpers shared by the two directions of the parameter conversions (bytes to text, and the one
+// reading of texts behind SetValue and the strict check): printf-style formatting, the sizes of
+// the composite types and the texts that several value types share.
 #include "StringList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// How a value text was read: empty Problem when it was taken as it stands, else the first reason
+// it was not (fallback bytes, a cut, a number outside its range, a text that is none of the
+// choices).
+struct TValueReading {
+    std::string Problem;
+    void Inexact(const std::string& why)
+    {
+        if (Problem.empty())
+            Problem = why;
+    }
+    bool IsExact() const { return Problem.empty(); }
+};
+
+// The fixed sizes of the composite value types.
+inline constexpr int RssiCalibrationPairs = 42;
+inline constexpr int MaxSourceRouteHops = 16;
+inline constexpr int FilterLineCount = 10;
+inline constexpr size_t FilterLineBytes = 4;
 
 // The parameters that make up a diagnostics message; 1.55 also reads as a number of its own.
 inline constexpr uint16_t RssiId = 0x1037;          // 1.55

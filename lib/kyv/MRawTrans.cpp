@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr uint16_t kReadAllCommandId = 0x1C13;
-constexpr uint16_t kReadAllEndId = 0x0FFF;
-
 bool IsValueFrame(const TKYVPacket* packet)
 {
     return packet && packet->Type == ptVALUE;
@@ -119,7 +116,7 @@ std::string TMRawTrans::GetValue(uint16_t address, uint16_t id)
 
 TdKYVValues TMRawTrans::GetAllValues(uint16_t address, bool startOnly)
 {
-    const std::unique_ptr<TKYVPacket> request = NewSetRequest(address, kReadAllCommandId, "True");
+    const std::unique_ptr<TKYVPacket> request = NewSetRequest(address, KYV_READ_ALL_ID, "True");
     std::unique_ptr<TKYVPacket> reply;
     try {
         Send(*request);
@@ -134,7 +131,7 @@ TdKYVValues TMRawTrans::GetAllValues(uint16_t address, bool startOnly)
         RaiseForReply(reply.get());
     while (std::unique_ptr<TKYVPacket> next = TakeReply()) {
         values.push_back(ValueOf(*next));
-        if (ParameterIdOf(*next) == kReadAllEndId)
+        if (ParameterIdOf(*next) == KYV_END_OF_LIST_ID)
             break;
     }
     return values;
@@ -147,6 +144,6 @@ TKYVValue TMRawTrans::ReadNextValue(bool& end)
         end = true;
         return TKYVValue();
     }
-    end = ParameterIdOf(*reply) == kReadAllEndId;
+    end = ParameterIdOf(*reply) == KYV_END_OF_LIST_ID;
     return ValueOf(*reply);
 }

@@ -1,6 +1,7 @@
 #include "MTextTrans.h"
 
 #include "KYVCommModule.h"
+#include "KYVPacket.h"
 #include "SysUtils.h"
 #include "VarovUzaValue.h"
 
@@ -8,8 +9,6 @@
 #include <thread>
 
 namespace {
-
-constexpr uint16_t kReadAllEndId = 0x0FFF;
 
 bool HoldsControlCharacter(const std::string& text)
 {
@@ -39,11 +38,6 @@ std::string QuotedValue(const std::string& value)
             quoted += '"';
     }
     return quoted + "\"";
-}
-
-bool BeginsWith(const std::string& text, const std::string& start)
-{
-    return text.compare(0, start.size(), start) == 0;
 }
 
 // The text behind "value" and one blank.
@@ -83,11 +77,11 @@ std::string OpenCommandLine(const TKYVConnection& connection)
 void TMTextTrans::Prepare()
 {
     Log("Preparing TEXT mode communication");
-    if (BeginsWith(Module->Open(), "opened"))
+    if (Module->Open().starts_with("opened"))
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(Module->OpenRetryDelay));
     const std::string reply = Module->Open();
-    if (!BeginsWith(reply, "opened"))
+    if (!reply.starts_with("opened"))
         throw Exception(reply);
 }
 
@@ -114,7 +108,7 @@ std::string TMTextTrans::GetValue(uint16_t address, uint16_t id)
     const size_t at = line.find("value");
     if (at != std::string::npos && at > 0 && line.substr(0, at).find("error") == std::string::npos)
         line.erase(0, at);
-    if (BeginsWith(line, "value"))
+    if (line.starts_with("value"))
         return ValueText(line);
     RaiseForReply(line);
 }
@@ -123,7 +117,7 @@ std::string TMTextTrans::SetValue(uint16_t address, uint16_t id, const std::stri
 {
     Module->SendTextLine(SetCommand("kyv set", address, id, value));
     const std::string line = Module->ReadTextLine();
-    if (BeginsWith(line, "value"))
+    if (line.starts_with("value"))
         return ValueText(line);
     Module->ReadTextLine();
     RaiseForReply(line);
@@ -159,6 +153,6 @@ TKYVValue TMTextTrans::ReadNextValue(bool& end)
     const std::string idText = line.substr(0, blank);
     const std::string valueText = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     const TKYVValue value(StringToIdentifier(idText), valueText);
-    end = value.Id == kReadAllEndId;
+    end = value.Id == KYV_END_OF_LIST_ID;
     return value;
 }

@@ -47,7 +47,7 @@ std::string ExecutableName(const std::string& processFolder)
     std::string path(buffer, static_cast<size_t>(length));
     // A program file replaced while it runs is reported with this suffix.
     const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+    if (path.size() > deleted.size() && path.ends_with(deleted))
         path.resize(path.size() - deleted.size());
     return ExtractFileName(path);
 }
@@ -237,9 +237,9 @@ bool IsProcessRunning(const std::string& name)
     if (name.empty())
         return false;
     try {
-        const std::string wanted = UpperCase(name);
+        // The whole name: a test program called portova_ServerCoreTest is no serial server.
         for (const std::string& processName : CurrentProcessList()) {
-            if (UpperCase(processName).find(wanted) != std::string::npos)
+            if (SameText(processName, name))
                 return true;
         }
     } catch (const Exception&) {

@@ -19,8 +19,8 @@ TProcessList ReadRunningProcesses();
 // other give their own list, so that none sees another's serial server.
 TProcessListSource SetProcessListSource(TProcessListSource source);
 
-// True when a running process's executable name contains name, ignoring letter case; false for
-// an empty name and when the process list cannot be read.
+// True when a running process's executable name is name, ignoring letter case; false for an
+// empty name and when the process list cannot be read.
 bool IsProcessRunning(const std::string& name);
 
 // Starts program with the given arguments (argv[1..]) in workingFolder (empty: the current one).

@@ -22,7 +22,7 @@ constexpr uint16_t kPolynomial = 0x1021;
 // same values to be read.
 constexpr int32_t kDefaultCrcInitial = 0x4B59;
 constexpr int32_t kDefaultCrcFinalXor = 0x7A3D;
-constexpr char kDefaultSystemFileKey[] = "TIRAX_SYSTEM_FILE_2019";
+constexpr char kDefaultSystemFileKey[] = "Devevedo";
 
 uint16_t Checksum(const uint8_t* bytes, size_t length)
 {

@@ -15,6 +15,8 @@ inline const std::string STX(1, '\x02');
 inline const std::string ETX(1, '\x03');
 inline const std::string CR(1, '\r');
 inline const std::string LF(1, '\n');
+// The line end of every text file and message the suite writes.
+inline const std::string CRLF("\r\n");
 
 // Upper-case hexadecimal of value with at least `digits` digits, then cut to its first `digits`
 // characters: a number that needs more digits loses its low-order ones.
@@ -38,8 +40,9 @@ std::string strCountCRCX25(const std::string& text);
 // "\" and two hex digits (either case) become that byte; everything else is copied.
 std::string DecodeEscapedText(const std::string& text);
 // Writes chosen bytes as "\" and two upper-case hex digits. Mode 0: 0x80-0xFF; 1: also 0x00-0x1F;
-// 2: all but ASCII letters, digits and C white space; 3: bytes not in `characterSet`; 4: every
-// byte; any other mode gives an empty text.
+// 2: all but ASCII letters, digits and C white space; 3: bytes not in `characterSet`; 4
+// (EscapeEveryByte): every byte; any other mode gives an empty text.
+inline constexpr uint8_t EscapeEveryByte = 4;
 std::string EncodeEscapedText(const std::string& text, uint8_t mode, const std::string& characterSet);
 
 // Empties list, then adds the pieces of text between separators. A separator in the last position

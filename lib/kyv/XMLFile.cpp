@@ -8,19 +8,36 @@ namespace {
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
-// Names and values may hold any byte; these five would break the one-item-per-line layout.
+struct TEntity {
+    std::string_view text;
+    char character;
+};
+constexpr TEntity kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&#13;", '\r'}, {"&#10;", '\n'}};
+
+// The entity that starts at pos, if any.
+const TEntity* EntityAt(const std::string& text, size_t pos)
+{
+    for (const TEntity& entity : kEntities)
+        if (text.compare(pos, entity.text.size(), entity.text) == 0)
+            return &entity;
+    return nullptr;
+}
+
+// Names and values may hold any byte; <, >, CR and LF would break the one-item-per-line layout.
+// A "&" is written as an entity only where what follows it would read as one, so that a text such
+// as "R&D" is written as files have always held it.
 std::string EncodeText(const std::string& text)
 {
     std::string encoded;
     encoded.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': encoded += "&amp;"; break;
+    for (size_t pos = 0; pos < text.size(); ++pos) {
+        switch (text[pos]) {
+        case '&': encoded += EntityAt(text, pos) ? "&amp;" : "&"; break;
         case '<': encoded += "&lt;"; break;
         case '>': encoded += "&gt;"; break;
         case '\r': encoded += "&#13;"; break;
         case '\n': encoded += "&#10;"; break;
-        default: encoded += c;
+        default: encoded += text[pos];
         }
     }
     return encoded;
@@ -28,28 +45,16 @@ std::string EncodeText(const std::string& text)
 
 std::string DecodeText(const std::string& text)
 {
-    static const struct {
-        const char* entity;
-        char character;
-    } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&#13;", '\r'}, {"&#10;", '\n'}};
-
     std::string decoded;
     decoded.reserve(text.size());
     for (size_t pos = 0; pos < text.size();) {
-        bool replaced = false;
-        if (text[pos] == '&') {
-            for (const auto& e : kEntities) {
-                const std::string_view entity(e.entity);
-                if (text.compare(pos, entity.size(), entity) == 0) {
-                    decoded += e.character;
-                    pos += entity.size();
-                    replaced = true;
-                    break;
-                }
-            }
-        }
-        if (!replaced)
+        const TEntity* entity = text[pos] == '&' ? EntityAt(text, pos) : nullptr;
+        if (entity) {
+            decoded += entity->character;
+            pos += entity->text.size();
+        } else {
             decoded += text[pos++];
+        }
     }
     return decoded;
 }
@@ -65,8 +70,6 @@ std::string TextBetween(const std::string& line, char open, char close)
         return "";
     return line.substr(start + 1, end - start - 1);
 }
-
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -146,7 +149,7 @@ TXMLLineKind ClassifyLine(const std::string& line)
         return TXMLLineKind::Other;
     if (Contains(line, "<?"))
         return TXMLLineKind::Other;
-    if (StartsWith(line, "<!--") && Contains(line, "-->"))
+    if (line.starts_with("<!--") && Contains(line, "-->"))
         return TXMLLineKind::Comment;
     if (CountChar(line, "<") == 2 && CountChar(line, ">") == 2 && Contains(line, "</"))
         return TXMLLineKind::Value;
@@ -158,9 +161,9 @@ TXMLLineKind ClassifyLine(const std::string& line)
 std::string ElementNameOfLine(const std::string& line)
 {
     std::string name = line;
-    if (StartsWith(name, "</"))
+    if (name.starts_with("</"))
         name.erase(0, 2);
-    if (StartsWith(name, "<"))
+    if (name.starts_with("<"))
         name.erase(0, 1);
     const size_t selfClose = name.find("/>");
     if (selfClose != std::string::npos && selfClose + 2 == name.size())

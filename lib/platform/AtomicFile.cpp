@@ -135,12 +135,20 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 TFileReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error)
 {
     bytes.clear();
-    const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come.
+    const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (handle < 0) {
         if (errno == ENOENT)
             return TFileReadResult::Missing;
         if (error)
             *error = "Cannot read " + path + ": " + std::strerror(errno);
+        return TFileReadResult::Failed;
+    }
+    struct stat info {};
+    if (fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (error)
+            *error = "Cannot read " + path + ": " + (S_ISDIR(info.st_mode) ? "it is a folder" : "not a regular file");
+        close(handle);
         return TFileReadResult::Failed;
     }
     char buffer[65536];

@@ -12,5 +12,6 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 enum class TFileReadResult { Read, Missing, Failed };
 
 // Reads the whole file into bytes. Missing: there is no file of that name; Failed: it exists but
-// cannot be read (*error, when given, says why).
+// cannot be read, or is not a regular file (a folder, a FIFO, a device: reading one could block
+// for ever); *error, when given, says why.
 TFileReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error);

@@ -2,7 +2,6 @@
 
 #include "Exception.h"
 
-#include <cstring>
 #include <sodium.h>
 
 namespace {
@@ -33,7 +32,7 @@ std::string HashPassword(const std::string& password)
 
 bool IsPasswordHash(const std::string& text)
 {
-    return text.compare(0, std::strlen(kHashPrefix), kHashPrefix) == 0;
+    return text.starts_with(kHashPrefix);
 }
 
 bool VerifyPassword(const std::string& hash, const std::string& password)

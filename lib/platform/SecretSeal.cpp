@@ -175,7 +175,7 @@ std::string SealSecret(const std::string& plain)
 
 bool IsSealedSecret(const std::string& text)
 {
-    return text.compare(0, kSealedPrefix.size(), kSealedPrefix) == 0;
+    return text.starts_with(kSealedPrefix);
 }
 
 std::optional<std::string> OpenSecret(const std::string& text)

@@ -12,6 +12,9 @@ bool SameText(const std::string& a, const std::string& b);
 // Whether text contains part, ignoring ASCII letter case.
 bool ContainsText(const std::string& text, const std::string& part);
 
+// 0-15 for a hexadecimal digit of either case, -1 for any other character.
+int HexDigitValue(char c);
+
 // Leading and trailing bytes up to blank (control characters included) removed.
 std::string Trim(const std::string& text);
 std::string TrimLeft(const std::string& text);

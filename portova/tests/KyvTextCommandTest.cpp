@@ -69,6 +69,8 @@ TEST_F(KyvTextCommand, BuildsOneRequestPerSubCommand)
         {{"kyv", "set", "1.82", "\"-5\""}, ptSETVAL, 0x1052, "\xFB"},
         {{"kyv", "set", "1.82", "-5"}, ptSETVAL, 0x1052, "\xFB"},
         {{"kyv", "set", "\"Modem Name\"", "\"-a\""}, ptSETVAL, 0x1301, "-a"},
+        // A route of no hops, as "kyv get" shows it, is written back as it was read.
+        {{"kyv", "set", "1.2048", ":0000002A"}, ptSETVAL, 0x1800, std::string("\0\0\0\x2A\0", 5)},
         {{"kyv", "getall"}, ptSETVAL, KYV_READ_ALL_ID, ""},
         {{"kyv", "list", "whatever"}, ptSETVAL, KYV_READ_ALL_ID, ""},
     };

@@ -4,6 +4,7 @@
 #include "DebugTrace.h"
 #include "support/CommModuleProbe.h"
 #include "support/CommandPortStandIn.h"
+#include "TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -56,21 +57,6 @@ protected:
 class OpenServerTest : public LoginTest {
 protected:
     OpenServerTest() : LoginTest(CommandPortStandIn::Options()) {}
-};
-
-// The trace is switched on, so that a password in it would show.
-class TraceCapture {
-public:
-    TraceCapture() : previousMode(DebugTraceMode())
-    {
-        SetDebugTraceMode(2);
-        testing::internal::CaptureStderr();
-    }
-    ~TraceCapture() { SetDebugTraceMode(previousMode); }
-    std::string Take() { return testing::internal::GetCapturedStderr(); }
-
-private:
-    uint8_t previousMode;
 };
 
 TEST(CommModuleLogin, RightPasswordIsAnsweredOnTheTriggerAndNeverShown)

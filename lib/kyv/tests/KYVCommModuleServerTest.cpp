@@ -138,6 +138,9 @@ TEST_F(LocalServerTest, ServerIsStartedHiddenAndWaitedFor)
 {
     const uint16_t port = FreeTcpPort();
     PlaceStandInServer(port);
+    // Programs whose names only contain the server's name are no server.
+    running.push_back("portova_ServerCoreTest");
+    running.push_back("myportova");
     StartedServer server(programFolder.File("started"));
     module.Connection.IPPort = port;
     ProgressLog progress;

@@ -4,6 +4,7 @@
 #include "FileSizeLimit.h"
 #include "ScriptedUserInteraction.h"
 #include "TestFolders.h"
+#include "TraceCapture.h"
 #include "support/FilterChecks.h"
 
 #include <filesystem>
@@ -181,6 +182,26 @@ TEST_F(FilterFiles, FolderIsLoadedListedChangedAndSaved)
     ExpectSameFile(*reloaded.GetFile(1), b);
     ExpectSameFile(*reloaded.GetFile(0), *collection.GetFile(0));
     EXPECT_EQ(FolderListing(folder.Path()), "A.XML b.xml bad.xml broken.xml dir.xml notes.txt other.xml");
+}
+
+// Loading a folder must never wait on an entry that is not a file: a FIFO would block for ever.
+TEST_F(FilterFiles, FolderSkipsFifosAndFoldersNamedXmlWithATrace)
+{
+    folder.WriteFile("a.xml", SampleFile("A")->GetText());
+    ASSERT_EQ(mkfifo(folder.File("b.xml").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder.File("c.xml"));
+    folder.WriteFile("d.xml", SampleFile("D")->GetText());
+
+    TraceCapture trace;
+    TKYVFilterFileCollection collection;
+    collection.LoadDirectory(folder.Path() + "/");
+    const std::string traced = trace.Take();
+    ASSERT_EQ(collection.GetFileCount(), 2);
+    EXPECT_EQ(collection.GetFile(0)->GetCaption(), "a.xml");
+    EXPECT_EQ(collection.GetFile(1)->GetCaption(), "d.xml");
+    EXPECT_NE(traced.find("Cannot read " + folder.File("b.xml") + ": not a regular file"), std::string::npos) << traced;
+    EXPECT_NE(traced.find("Cannot read " + folder.File("c.xml") + ": it is a folder"), std::string::npos) << traced;
+    EXPECT_TRUE(ui->Calls().empty());
 }
 
 TEST_F(FilterFiles, FolderWithoutFilterFilesKeepsTheCollection)

@@ -1,10 +1,16 @@
 #include "KYVParameter.h"
 
 #include "Exception.h"
+#include "KYVIdentifiers.h"
 #include "support/FrameBytes.h"
+#include "support/IdentifierFixture.h"
 #include "support/ParameterTypesTable.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -284,7 +290,8 @@ TEST_F(ParameterTest, TextToBytes)
         {vtVIRTUAL_ROUTE, "01:0000002A:0005", "01 00 00 00 2A 00 05"},
         {vtVIRTUAL_ROUTE, "1:2", "00 00 00 00 00 00 00"},
         {vtSOURCE_ROUTE, "0005,0007:00000009", "00 00 00 09 02 00 05 00 07"},
-        {vtSOURCE_ROUTE, ":00000009", "00 00 00 09 01 00 00"},
+        {vtSOURCE_ROUTE, ":00000009", "00 00 00 09 00"}, // as a route of no hops reads
+        {vtSOURCE_ROUTE, "0005,:00000009", "00 00 00 09 02 00 05 00 00"},
         {vtSOURCE_ROUTE, "0005:00000001,0007:00000002", "00 00 00 02 02 00 05 00 07"},
         {vtSOURCE_ROUTE, "0005,zz", "00 00 00 00 00"},
         {vtSOURCE_ROUTE, "", ""},
@@ -294,6 +301,7 @@ TEST_F(ParameterTest, TextToBytes)
         {vtDATE, "31122024", "33 31 31 32 32 30 32 34"},
         {vtDATE, "32122024", "30 30 30 30 30 30 30 30"},
         {vtDATE, "3112202", "30 30 30 30 30 30 30 30"},
+        {vtDATE, "00000000", "30 30 30 30 30 30 30 30"},
         {vtDATETIME, "31122024 10:00", ""},
         {vtALARM_BITS_1, "SWR Alarm", "80"},
         {vtALARM_BITS_1, "[PA Temp Alarm]+SWR Alarm!", "A0"},
@@ -302,6 +310,8 @@ TEST_F(ParameterTest, TextToBytes)
         {vtDIAGNOSTICS_MESSAGE_1, "-85 dBm, From 12, 125", ""},
         {vtRSSI_CALIBRATION_VALUES, CalibrationText(), BytesToHex(CalibrationBytes())},
         {vtRSSI_CALIBRATION_VALUES, "1=2", ""},
+        // An index given twice takes the value of its first pair.
+        {vtRSSI_CALIBRATION_VALUES, "1=9," + CalibrationText().substr(4), "01 09 01 09 " + BytesToHex(CalibrationBytes().substr(4))},
         {vtACCESS_1, "3:abcdefgh", "03 61 62 63 64 65 66 67 68"},
         {vtACCESS_1, "3:abc", "78 78 78 78 78 78 78 78"},
         {vtPACKET_FILTER_NAME, "5:Office", kFilterName},
@@ -411,6 +421,128 @@ TEST_F(ParameterTest, TextsReadBackToTheSameBytes)
         TKYVParameter written = ParameterOfType(c.type);
         written.SetValue(text);
         EXPECT_EQ(BytesToHex(written.GetRawValue()), c.bytes) << text;
+    }
+}
+
+// Value bytes as modems hold them, at least one of each type that has a text form.
+struct ValueBytesCase {
+    TKYVValueType type;
+    std::string bytes;
+};
+
+std::vector<ValueBytesCase> ValueBytesOfEveryType()
+{
+    return {
+        {vtUINT8, "C8"},
+        {vtUINT16, "01 2C"},
+        {vtUINT32, "FF FF FF FF"},
+        {vtBOOLEAN, "01"},
+        {vtBOOLEAN, "00"},
+        {vtINT8, "80"},
+        {vtINT16, "FF 38"},
+        {vtINT32, "80 00 00 00"},
+        {vtWORD, "05 A0"},
+        {vtSTRING, "52 26 44 20 22 71 22 2C"}, // R&D "q",
+        {vtSTRING, ""},
+        {vtRSSI_RECORD_TYPE_1, "00 07 B5 A6 C4"},
+        {vtRSSI_RECORD_TYPE_2, "01 0C AB"},
+        {vtBYTE, "05"},
+        {vtBYTE, "FF"},
+        {vtVIRTUAL_ROUTE, "01 00 00 00 2A 00 05"},
+        {vtSOURCE_ROUTE, "00 00 00 09 02 00 05 00 07"},
+        {vtSOURCE_ROUTE, "00 00 00 09 00"},
+        {vtSOURCE_ROUTE, ""},
+        {vtIDENTIFIER_LIST, "10 21 90 01 0F FF"},
+        {vtDATE, "33 31 31 32 32 30 32 34"},
+        {vtDATE, "30 30 30 30 30 30 30 30"}, // no date set
+        {vtALARM_BITS_1, "E0"},
+        {vtALARM_BITS_1, "00"},
+        {vtDIAGNOSTICS_MESSAGE_1, "00 0C AB 00 7D E0"},
+        {vtDIAGNOSTICS_MESSAGE_1, "00 0C AB 00 7D 00"},
+        {vtRSSI_CALIBRATION_VALUES, BytesToHex(CalibrationBytes())},
+        {vtRSSI_CALIBRATION_VALUES, BytesToHex(std::string(84, '\0'))}, // not calibrated
+        {vtACCESS_1, "03 61 62 63 64 65 66 67 68"},
+        {vtPACKET_FILTER_NAME, kFilterName},
+        {vtPACKET_FILTER_NAME, "FF FF" + Repeat(" 00", 32)},
+        {vtPACKET_FILTER_HEADER, kFilterHeader},
+        {vtPACKET_FILTER_LINES, kFilterLines},
+        {vtMIXED_STRING, "00 2C 22 20 5C FF"},
+    };
+}
+
+bool HasTextForm(TKYVValueType type)
+{
+    return type != vtNONE && type != vtUINT64 && type != vtDATETIME && type != vtPACKET_FILTER_EXTENSION;
+}
+
+// What a modem holds, read as text, checked strictly and written back: the same bytes. This is
+// the road of a value read with "kyv get" and written again with "kyv set".
+void ExpectTextPassesTheCheckAndSetsTheSameBytes(uint16_t id, const std::string& bytes)
+{
+    TKYVParameter read = ParameterWithValue(id, bytes);
+    const std::string text = read.GetValue();
+    SCOPED_TRACE(read.GetIDText() + " " + read.GetTypeName() + " " + BytesToHex(bytes) + " \"" + text + "\"");
+    ASSERT_EQ(read.GetStatus(), psNoError);
+    TKYVParameter written;
+    written.SetID(id);
+    std::string problem;
+    EXPECT_TRUE(written.IsExactValueText(text, &problem)) << problem;
+    EXPECT_EQ(problem, "");
+    written.SetValue(text);
+    EXPECT_EQ(BytesToHex(written.GetRawValue()), BytesToHex(bytes));
+}
+
+TEST_F(ParameterTest, ValueTextsOfEveryTypePassTheStrictCheckAndSetTheSameBytes)
+{
+    std::set<TKYVValueType> covered;
+    for (const ValueBytesCase& c : ValueBytesOfEveryType()) {
+        ExpectTextPassesTheCheckAndSetsTheSameBytes(TypeId(c.type), HexToBytes(c.bytes));
+        covered.insert(c.type);
+    }
+    for (int type = 0; type < KYV_VALUE_TYPE_COUNT; ++type) {
+        const auto valueType = static_cast<TKYVValueType>(type);
+        EXPECT_EQ(covered.count(valueType) > 0, HasTextForm(valueType)) << ValueTypeName(valueType);
+    }
+}
+
+// Every parameter of the sample identifier file, with its own choices: a choice parameter starts
+// from the bytes of its first choice.
+TEST(SampleFileParameters, ValueTextsPassTheStrictCheckAndSetTheSameBytes)
+{
+    ScopedIdentifierFile sample;
+    std::map<TKYVValueType, std::vector<std::string>> bytesOfType;
+    for (const ValueBytesCase& c : ValueBytesOfEveryType())
+        bytesOfType[c.type].push_back(HexToBytes(c.bytes));
+    int checked = 0;
+    for (int32_t index = 0; index < TKYVIdentifiers::GetIdCount(); ++index) {
+        const _KyvParameterInfo info = TKYVIdentifiers::GetIdInfoByIndex(index);
+        if (!HasTextForm(info.type))
+            continue;
+        TKYVParameter parameter;
+        parameter.SetID(info.id);
+        parameter.UpdateChoices();
+        std::vector<std::string> samples = bytesOfType[info.type];
+        if (parameter.GetChoiceDescriptions().Count() > 0) {
+            parameter.SetValue(parameter.GetChoiceDescriptions()[0]);
+            samples = {parameter.GetRawValue()};
+        }
+        ASSERT_FALSE(samples.empty()) << ValueTypeName(info.type);
+        for (const std::string& bytes : samples)
+            ExpectTextPassesTheCheckAndSetsTheSameBytes(info.id, bytes);
+        ++checked;
+    }
+    EXPECT_GT(checked, 200);
+
+    // Texts that are not what they claim stay refused on the real parameters.
+    const struct {
+        const char* id;
+        const char* text;
+    } refused[] = {{"1.398", "abc"}, {"1.398", "70000"}, {"1.33", "-5"}, {"1.57", "Fire Alarm"},
+                   {"1.55", "-85"}};
+    for (const auto& r : refused) {
+        TKYVParameter parameter;
+        parameter.SetIDText(r.id);
+        EXPECT_FALSE(parameter.IsExactValueText(r.text)) << r.id << " " << r.text;
     }
 }
 
@@ -543,7 +675,9 @@ TEST_F(ParameterTest, ExactValueTexts)
         {TypeId(vtIDENTIFIER_LIST), "1.33,12.5", false},
         {TypeId(vtDATE), "31122024", true},
         {TypeId(vtDATE), "32122024", false},
-        {TypeId(vtDATE), "00000000", false},
+        {TypeId(vtDATE), "00000000", true}, // no date set
+        {TypeId(vtDATE), "0000000", false},
+        {TypeId(vtDATE), "3112202x", false},
         {TypeId(vtDATETIME), "31122024", false},
         {TypeId(vtALARM_BITS_1), "\"SWR Alarm\",\"PA Temp Alarm\"", true},
         {TypeId(vtALARM_BITS_1), "SWR Alarm", true},
@@ -554,6 +688,10 @@ TEST_F(ParameterTest, ExactValueTexts)
         {TypeId(vtRSSI_CALIBRATION_VALUES), CalibrationText(), true},
         {TypeId(vtRSSI_CALIBRATION_VALUES), CalibrationText() + ",", false},                // 43 items
         {TypeId(vtRSSI_CALIBRATION_VALUES), "1=1," + CalibrationText().substr(4), false},   // index 1 twice
+        {TypeId(vtRSSI_CALIBRATION_VALUES), "1=3," + CalibrationText().substr(4), true},    // the same pair twice
+        {TypeId(vtRSSI_CALIBRATION_VALUES), Repeat("0=0,", 41) + "0=0", true},              // an empty table
+        {TypeId(vtRSSI_CALIBRATION_VALUES), "0=x," + CalibrationText().substr(4), false},
+        {TypeId(vtRSSI_CALIBRATION_VALUES), "180=1," + CalibrationText().substr(4), false},
         {TypeId(vtRSSI_CALIBRATION_VALUES), "0=256," + CalibrationText().substr(4), false}, // value too big
         {TypeId(vtACCESS_1), "3:abcdefgh", true},
         {TypeId(vtACCESS_1), "3:abc", false},

@@ -135,9 +135,10 @@ TEST_F(TextTransTest, SetReturnsTheReplyAndComparesItLetterForLetter)
 TEST_F(TextTransTest, SetErrorDropsOneMoreLineBeforeRaising)
 {
     ConnectOpened();
-    standIn.QueueReply("error Modem timeout\r\nleftover\r\n");
+    // The line after the error holds a '>': left unread, the wait for the next prompt would stop
+    // there and its "value 7" would become the next answer.
+    standIn.QueueReply("error Modem timeout\r\nnote> value 7\r\n");
     EXPECT_THROW(module.SetValue(5, kModemName, "1"), ErrorResponseException);
-    // The dropped line does not become the next answer.
     standIn.QueueReply("value 3\r\n");
     EXPECT_EQ(module.GetValue(5, kModemName), "3");
 

@@ -172,15 +172,16 @@ protected:
     void TearDown() override { SetProcessListSource(nullptr); }
 };
 
-TEST_F(InjectedProcessList, NameIsFoundInsideExecutableNamesIgnoringCase)
+TEST_F(InjectedProcessList, NameMatchesAWholeExecutableNameIgnoringCase)
 {
-    SetProcessListSource([] { return TProcessList{"bash", "portova", "ralmo-debug"}; });
+    SetProcessListSource([] { return TProcessList{"bash", "Portova", "portova_ServerCoreTest", "ralmo-debug"}; });
     const struct {
         const char* name;
         bool running;
     } cases[] = {
-        {"portova", true}, {"PORTOVA", true}, {"tova", true}, {"Ralmo", true},
-        {"vistrel", false}, {"portova.exe", false}, {"", false},
+        {"portova", true},  {"PORTOVA", true},         {"tova", false},       {"Ralmo", false},
+        {"ralmo-debug", true}, {"portova_servercoretest", true}, {"vistrel", false}, {"portova.exe", false},
+        {"", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

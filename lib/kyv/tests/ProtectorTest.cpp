@@ -235,6 +235,14 @@ TEST_F(ProtectorTest, ChecksumValuesComeFromTheSuiteSettings)
     EXPECT_TRUE(Load(Make(false, false, "")).ValidKeyFile());
 }
 
+// System files of every version share one key; a site may set its own in Suite.ini.
+TEST_F(ProtectorTest, SystemFileKeyIsTheSharedOneUnlessTheSuiteSettingsSayOtherwise)
+{
+    EXPECT_EQ(SystemFileProtectorKey(), "Devevedo");
+    folder.WriteSuiteIni("[Keys]\nSystemFileKey=SiteKey1\n");
+    EXPECT_EQ(SystemFileProtectorKey(), "SiteKey1");
+}
+
 TEST_F(ProtectorTest, SaveToAMissingFolderRaisesAndClears)
 {
     TProtector protector = Make(false, false, "");

@@ -113,11 +113,28 @@ TEST_F(VarovUzaBaseTest, FailuresKeepWhatWasReadBefore)
         EXPECT_EQ(fresh.Errors.u32GetCount(), c.errors);
     }
 
-    // A missing value line: write the definition by hand without KYV_TYPE.
-    std::string noType = FixtureDefinitionText(kThree[0]);
-    noType.erase(noType.find("<KYV_TYPE>"), FixtureValueLine("KYV_TYPE", "UINT8").size());
-    EXPECT_FALSE(LoadText(Wrapped(kFileInfo + "<KYV_ID_LIST>\r\n" + noType + "</KYV_ID_LIST>\r\n" + kErrors)));
-    EXPECT_EQ(base.Values.u32GetCount(), 0u);
+    // Each required value line missing from the second definition: the first one stays.
+    const struct {
+        const char* tag;
+        std::string value;
+    } required[] = {
+        {"KYV_ID", kThree[1].id},       {"KYV_DESCRIPTION", kThree[1].name},  {"KYV_TYPE", kThree[1].type},
+        {"KYV_READABLE", kThree[1].readable}, {"KYV_WRITABLE", kThree[1].writable}, {"VALUE_TYPE", kThree[1].kind},
+    };
+    for (const auto& r : required) {
+        SCOPED_TRACE(std::string("without ") + r.tag);
+        std::string second = FixtureDefinitionText(kThree[1]);
+        const std::string line = FixtureValueLine(r.tag, r.value);
+        ASSERT_NE(second.find(line), std::string::npos);
+        second.erase(second.find(line), line.size());
+        TVarovUzaBase fresh;
+        folder.WriteFile("case.ID", Wrapped(kFileInfo + "<KYV_ID_LIST>\r\n" + FixtureDefinitionText(kThree[0]) + second +
+                                            FixtureDefinitionText(kThree[2]) + "</KYV_ID_LIST>\r\n" + kErrors));
+        EXPECT_FALSE(fresh.bLoadFile(folder.File("case.ID")));
+        ASSERT_EQ(fresh.Values.u32GetCount(), 1u);
+        EXPECT_EQ(fresh.Values.pGetItem(0)->strName, kThree[0].id);
+        EXPECT_EQ(fresh.Errors.u32GetCount(), 0u);
+    }
 }
 
 TEST_F(VarovUzaBaseTest, MissingFileChangesNothing)

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -156,6 +157,39 @@ TEST(XMLFileTest, ReservedCharactersSurviveARoundTrip)
     EXPECT_EQ(again.strGetAsText(), text);
 }
 
+// "&" becomes an entity only where the text after it would otherwise read as one, so texts that
+// never held one of the five are written as the format always wrote them.
+TEST(XMLFileTest, WritesAmpersandAsAnEntityOnlyWhereItWouldReadAsOne)
+{
+    const struct {
+        std::string value;
+        std::string written;
+    } cases[] = {
+        {"R&D", "R&D"},
+        {"AT&amp;T", "AT&amp;amp;T"},
+        {"<", "&lt;"},
+        {">", "&gt;"},
+        {"\r", "&#13;"},
+        {"\n", "&#10;"},
+        {"&#13;", "&amp;#13;"},
+        {"&#10;&lt;&gt;", "&amp;#10;&amp;lt;&amp;gt;"},
+        {"&&lt;", "&&amp;lt;"},
+        {"&<", "&&lt;"},
+        {"&#14; &gt &", "&#14; &gt &"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        TXMLFile file;
+        file.AddNode("Site")->AddAttribute("Name", c.value);
+        const std::string text = file.strGetAsText();
+        EXPECT_EQ(text, "<Site>\r\n\t<Name>" + c.written + "</Name>\r\n</Site>\r\n");
+        TXMLFile again;
+        again.LoadFromText(text);
+        EXPECT_EQ(again["Site"]->strGetAttribute("Name", "?"), c.value);
+        EXPECT_EQ(again.strGetAsText(), text);
+    }
+}
+
 TEST(XMLFileTest, DecodesOnlyTheFiveEntities)
 {
     TXMLFile file;
@@ -177,6 +211,7 @@ TEST(XMLFileTest, ClassifiesLines)
         {"<a>v</a>", TXMLLineKind::Value, nullptr},
         {"<a></a>", TXMLLineKind::Value, nullptr},
         {"<a>x<y</a>", TXMLLineKind::Opening, "a>x<y</a>"},
+        {"<a>x>y</a>", TXMLLineKind::Opening, "a>x>y</a>"},
         {"<?xml version=\"1.0\"?>", TXMLLineKind::Other, nullptr},
         {"<a><?b></a>", TXMLLineKind::Other, nullptr},
         {"<!-- note -->", TXMLLineKind::Comment, nullptr},
@@ -348,6 +383,17 @@ TEST(XMLFileTest, SavesAndLoadsFiles)
     EXPECT_THROW(file.LoadFromFile(folder.File("missing.xml")), Exception);
     EXPECT_NE(file["System"], nullptr);
     EXPECT_THROW(file.SaveToFile(folder.File("no/such/folder.xml")), Exception);
+
+    // A FIFO is refused at once instead of waiting for a writer.
+    ASSERT_EQ(mkfifo(folder.File("pipe.xml").c_str(), 0600), 0);
+    try {
+        file.LoadFromFile(folder.File("pipe.xml"));
+        ADD_FAILURE() << "a FIFO was read";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, "Cannot open file \"" + folder.File("pipe.xml") + "\". Cannot read " + folder.File("pipe.xml") +
+                                 ": not a regular file");
+    }
+    EXPECT_NE(file["System"], nullptr);
 }
 
 TEST(XMLFileTest, FailedSaveLeavesTheOldFileWhole)

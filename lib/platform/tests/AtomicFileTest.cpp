@@ -42,6 +42,35 @@ TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsMode)
     EXPECT_NE(error.find(folder.Path()), std::string::npos) << error;
 }
 
+// Opening a FIFO for reading waits for a writer: a whole-file read must refuse it at once, like
+// every other thing that is not a regular file.
+TEST(AtomicFile, ReadingRefusesAnythingButARegularFile)
+{
+    TTempFolder folder;
+    ASSERT_EQ(mkfifo(folder.File("pipe.xml").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.File("folder.xml").c_str(), 0700), 0);
+    WriteTextFile(folder.File("real.xml"), "content");
+    ASSERT_EQ(symlink("real.xml", folder.File("link.xml").c_str()), 0);
+    const struct {
+        std::string path;
+        TFileReadResult result;
+        const char* why;
+    } cases[] = {
+        {folder.File("pipe.xml"), TFileReadResult::Failed, "not a regular file"},
+        {folder.File("folder.xml"), TFileReadResult::Failed, "it is a folder"},
+        {"/dev/null", TFileReadResult::Failed, "not a regular file"},
+        {folder.File("link.xml"), TFileReadResult::Read, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string bytes = "old";
+        std::string error;
+        EXPECT_EQ(ReadWholeFile(c.path, bytes, &error), c.result);
+        EXPECT_EQ(bytes, c.result == TFileReadResult::Read ? "content" : "");
+        EXPECT_EQ(error, c.result == TFileReadResult::Read ? "" : "Cannot read " + c.path + ": " + c.why);
+    }
+}
+
 TEST(AtomicFile, ReplacesTheFileALinkPointsTo)
 {
     TTempFolder folder;

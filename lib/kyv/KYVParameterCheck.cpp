@@ -251,6 +251,16 @@ bool CheckFilterLines(const std::string& text, std::string& problem)
     return true;
 }
 
+// Exactly the ten extension bytes a filter slot holds, each written as a backslash and two
+// hexadecimal digits.
+bool CheckFilterExtension(const std::string& text, std::string& problem)
+{
+    const size_t length = TiraxBase::DecodeEscapedText(text).size();
+    if (length != 10)
+        return Fail(problem, IntToStr(static_cast<int64_t>(length)) + " bytes, a filter extension holds 10");
+    return true;
+}
+
 bool CheckByType(TKYVValueType type, const std::string& text, std::string& problem)
 {
     switch (type) {
@@ -278,6 +288,7 @@ bool CheckByType(TKYVValueType type, const std::string& text, std::string& probl
     case vtPACKET_FILTER_LINES: return CheckFilterLines(text, problem);
     case vtMIXED_STRING:
         return CheckLength(TiraxBase::DecodeEscapedText(text).size(), TKYVParameter::MaxValueLength, problem);
+    case vtPACKET_FILTER_EXTENSION: return CheckFilterExtension(text, problem);
     default: return Fail(problem, "the type " + ValueTypeName(type) + " has no text form");
     }
 }

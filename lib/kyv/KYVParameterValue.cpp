@@ -151,7 +151,8 @@ std::string BytesToText(TKYVValueType type, const std::string& value, uint8_t& s
     case vtPACKET_FILTER_NAME: return FilterNameToText(value);
     case vtPACKET_FILTER_HEADER: return FilterHeaderToText(value);
     case vtPACKET_FILTER_LINES: return FilterLinesToText(value);
-    case vtMIXED_STRING: return Escaped(value);
+    case vtMIXED_STRING:
+    case vtPACKET_FILTER_EXTENSION: return Escaped(value);
     default: return ""; // no valid length: never reached
     }
 }
@@ -449,8 +450,9 @@ std::string TKYVParameter::TextToValue(TKYVValueType type, const std::string& te
     case vtPACKET_FILTER_HEADER: return TextToFilterHeader(text);
     case vtPACKET_FILTER_LINES: return TextToFilterLines(text);
     // The value, not the text, must fit: every byte is written as three characters.
-    case vtMIXED_STRING: return TiraxBase::DecodeEscapedText(text);
-    default: return ""; // NONE, UINT64, DATETIME, PACKET FILTER EXTENSION have no text form
+    case vtMIXED_STRING:
+    case vtPACKET_FILTER_EXTENSION: return TiraxBase::DecodeEscapedText(text);
+    default: return ""; // NONE, UINT64, DATETIME have no text form
     }
 }
 

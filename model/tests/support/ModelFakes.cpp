@@ -1,6 +1,12 @@
 #include "ModelFakes.h"
 
+#include "MNetwork.h"
 #include "StringList.h"
+
+ChangeCounter::ChangeCounter(TMNetwork& network)
+{
+    network.SetChangeCallback([](TMNetwork*, void* counter) { ++static_cast<ChangeCounter*>(counter)->Signals; }, this);
+}
 
 void RecordingFrame::ViewUpdate()
 {

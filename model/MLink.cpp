@@ -5,19 +5,19 @@
 #include "MObjectID.h"
 #include "XMLFile.h"
 
+#include <utility>
+
 TMLink::TMLink(TMNetwork* network) : Network(network)
 {
     SetID(MakeObjectID(otLink));
 }
 
-void TMLink::SetEnds(const std::string& modem1, const std::string& modem2)
+void TMLink::SetEnds(std::string modem1, std::string modem2)
 {
     if (modem1 == Modem1 && modem2 == Modem2)
         return;
-    const std::string old1 = Modem1;
-    const std::string old2 = Modem2;
-    Modem1 = modem1;
-    Modem2 = modem2;
+    const std::string old1 = std::exchange(Modem1, std::move(modem1));
+    const std::string old2 = std::exchange(Modem2, std::move(modem2));
     if (Network != nullptr)
         Network->LinkEndsChanged(*this, old1, old2);
 }

@@ -50,7 +50,8 @@ public:
     bool DirectionSettled = false;
 
 private:
-    void SetEnds(const std::string& modem1, const std::string& modem2);
+    // By value: callers pass the link's own keys (Reverse).
+    void SetEnds(std::string modem1, std::string modem2);
 
     TMNetwork* Network;
     std::string LabelProperty;

@@ -457,10 +457,12 @@ void TMModem::LoadFromXML(TXMLNode* element)
         FilterSet.SetFromText(TiraxBase::DecodeEscapedText(filterSet));
         ReadTerminals(element->GetNode("Terminals", false));
         Properties.LoadFromXML(element->GetNode("Properties", false));
-        LoadPropertyValue(ModemParameter::Name, element->strGetAttribute("Name", GetName()));
+        // A missing name or serial keeps the value, without creating its property.
+        if (element->GetAttribute("Name", false) != nullptr)
+            LoadPropertyValue(ModemParameter::Name, element->strGetAttribute("Name", ""));
         SetRoleText(element->strGetAttribute("Role", GetRoleText()));
-        LoadPropertyValue(ModemParameter::Serial,
-                          element->strGetAttribute("Serial", GetProperty(ModemParameter::Serial)->GetValue()));
+        if (element->GetAttribute("Serial", false) != nullptr)
+            LoadPropertyValue(ModemParameter::Serial, element->strGetAttribute("Serial", ""));
         Connection.SetSettingsText(element->strGetAttribute("Connection", Connection.GetSettingsText()));
     }
     SetChanged(false);

@@ -115,10 +115,7 @@ TEST_F(LinkTest, LinkElementRoundTripAndMissingValues)
     TXMLFile file;
     TXMLNode* element = file.AddNode("Link");
     link->SaveToXML(element);
-    std::vector<std::string> names;
-    for (uint32_t i = 0; i < element->u32GetAttributeCount(); ++i)
-        names.push_back(element->Attributes.pGetAt(i)->Name);
-    EXPECT_EQ(names, (std::vector<std::string>{"ID", "Modem1", "Modem2", "LabelProperty"}));
+    EXPECT_EQ(ValueNamesOf(*element), (std::vector<std::string>{"ID", "Modem1", "Modem2", "LabelProperty"}));
 
     TMLink* loaded = network_.NewLink();
     loaded->LoadFromXML(element);

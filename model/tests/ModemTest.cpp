@@ -286,6 +286,10 @@ TEST_F(ModemTest, ModemElementRoundTrip)
     auto file = SavedAsText(*modem);
     EXPECT_FALSE(modem->IsSaveNeeded());
     TXMLNode* element = (*file)["Modem"];
+    EXPECT_EQ(ValueNamesOf(*element),
+              (std::vector<std::string>{"ID", "Name", "Model", "Role", "FilterName", "Serial", "X", "Y", "SyncState",
+                                        "LastSync", "SyncNeeded", "FilterSet", "SettingsUnchanged",
+                                        "BroadcastTerminalAddress", "BroadcastRoute", "Connection"}));
     EXPECT_EQ(element->GetNode("Terminals", false)->strGetAttribute("Terminal", ""), "4294967280");
 
     TMModem* loaded = network_.CreateModem();
@@ -322,7 +326,7 @@ TEST_F(ModemTest, SparseOrBrokenModemElements)
     const int count = modem->GetProperties().GetCount();
     modem->LoadFromXML(bare);
     EXPECT_EQ(modem->GetTerminalCount(), 0);
-    EXPECT_EQ(modem->GetProperties().GetCount(), count + 2); // name and serial read as they were
+    EXPECT_EQ(modem->GetProperties().GetCount(), count);
     EXPECT_EQ(modem->X, 3);
     EXPECT_FALSE(modem->GetSettingsUnchanged()); // missing reads as "0"
 

@@ -11,6 +11,10 @@
 #include <vector>
 
 class TMNetwork;
+class TXMLNode;
+
+// The names of an element's value lines, in file order.
+std::vector<std::string> ValueNamesOf(const TXMLNode& element);
 
 // Counts a network's change signals (installs itself as the network's change callback).
 struct ChangeCounter {

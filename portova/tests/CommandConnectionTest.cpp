@@ -500,7 +500,7 @@ TEST_F(PasswordCommandPort, RawPortsServeOnlyThisMachineWhileAPasswordIsSet)
         Start(std::string(each.PasswordSet ? "Password=" + std::string(kPassword) + "\n" : "Password=\n") +
                   "Ports=COM3\n",
               "[COM3]\nIPPort=" + Port(rawPort) + "\n");
-        EXPECT_EQ(Logged("A password is set: Raw KYV connections are accepted from this machine only"),
+        EXPECT_EQ(Logged("A password is set: Raw KYV connections are accepted from loopback addresses only"),
                   each.PasswordSet);
         TTcpClient raw;
         raw.Connect(each.Host, rawPort, kWait);
@@ -508,7 +508,7 @@ TEST_F(PasswordCommandPort, RawPortsServeOnlyThisMachineWhileAPasswordIsSet)
         raw.Disconnect();
         ASSERT_TRUE(WaitLogged("Connection from " + peer + " ")) << each.Host;
         EXPECT_EQ(Logged("Connection from " + peer + " refused: while a password is set, Raw KYV connections are "
-                         "accepted from this machine only"),
+                         "accepted from loopback addresses only"),
                   each.Refused)
             << each.Host;
     }

@@ -269,20 +269,34 @@ TEST_F(KyvExchange, ALongExchangeKeepsOnlyItsOwnPortBusy)
     EXPECT_EQ(slow.Lines(), (std::vector<std::string> {"error Modem timeout"}));
 }
 
-TEST_F(KyvExchange, AClientThatLeavesEndsItsCommand)
+// The request on the line keeps the port until its time-out, so that a late answer cannot reach
+// the port's next client; the command's further requests are not sent.
+TEST_F(KyvExchange, AClientThatLeavesKeepsThePortUntilItsRequestEnds)
 {
     Modems3.SetFaults(Faults({"silent"}));
     TRecordingClient client;
-    auto muxer = OpenPort("COM3", client, 3000);
+    auto muxer = OpenPort("COM3", client, 1000);
     const auto start = Clock::now();
     auto run = std::async(std::launch::async, [&] { muxer->RunKyvTextCommand(CommandWords({"kyv", "info", "rssi"})); });
     ASSERT_TRUE(Modems3.Log().WaitForCount(TKyvSimEvent::Received, 1, 2000));
     client.Disconnect();
     run.get();
-    EXPECT_LT(MillisecondsSince(start), 2000);
+    EXPECT_GE(MillisecondsSince(start), 1000);
     EXPECT_TRUE(client.Lines().empty());
     // The second parameter's request never reaches the line.
     EXPECT_FALSE(Modems3.Log().WaitForCount(TKyvSimEvent::Received, 2, 300));
+}
+
+// Alarms keep coming, but only the request's own answer holds its end off.
+TEST_F(KyvExchange, ARequestNobodyAnswersEndsAmongUnsolicitedFrames)
+{
+    Modems3.SetUnknownAddressSilent(true);
+    Modems3.SetModemFaults(1, Faults({"unsolicited=20"}));
+    TRecordingClient client;
+    auto muxer = OpenPort("COM3", client, 300);
+    auto run = std::async(std::launch::async, [&] { muxer->RunKyvTextCommand(CommandWords({"kyv", "get", "-d", "77", "1.769"})); });
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(client.Lines(), (std::vector<std::string>{"error Modem timeout"}));
 }
 
 // Replies are read when they arrive, not at the next tick of a 10 ms poll.

@@ -203,15 +203,19 @@ TEST_F(RawRelay, FramesThatAnswerNoPendingRequestAreRelayedWithoutEndingIt)
     EXPECT_EQ(ValueOf(*frames.back()), "Beta");
 }
 
-TEST_F(RawRelay, AClientThatLeavesEndsItsTransactionAndFreesThePort)
+// The transaction of a client that left keeps the port until its answer came, and drops it: the
+// port's next client gets only its own reply.
+TEST_F(RawRelay, AClientThatLeavesKeepsThePortUntilItsAnswerCame)
 {
-    Modems.SetFaults(Faults({"silent"}));
+    Modems.SetFaults(Faults({"late=400"}));
     TRecordingClient leaving;
     auto leavingUse = OpenPort(leaving, 3000);
     auto run = std::async(std::launch::async, [&] { return Forward(*leavingUse, GetValFrame(40, 0, 0, KyvSimModemName)); });
     ASSERT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 1, kWait));
     leaving.Disconnect();
-    EXPECT_LT(run.get(), 2000);
+    EXPECT_GE(run.get(), 300);
+    EXPECT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Sent, 1, kWait));
+    EXPECT_EQ(leaving.Output(), "");
 
     Modems.SetFaults({});
     TRecordingClient other;
@@ -219,6 +223,7 @@ TEST_F(RawRelay, AClientThatLeavesEndsItsTransactionAndFreesThePort)
     EXPECT_LT(Forward(*otherUse, GetValFrame(42, 0, 0, KyvSimModemName)), kReplyTimeoutMs);
     const auto frames = Frames(other.Output());
     ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->GetReqID(), 43);
     EXPECT_EQ(ValueOf(*frames[0]), "Alpha");
 }
 

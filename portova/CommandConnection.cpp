@@ -65,7 +65,7 @@ bool TCommandConnection::LogIn()
     const std::optional<std::string> given = ReadRawLine(deadline);
     if (!given) {
         FServer.LogLine("Connection from " + FPeer + " closed: no password within " +
-                        IntToStr(FServer.LoginTimeoutMs / 1000) + " s");
+                        IntToStr((FServer.LoginTimeoutMs + 999) / 1000) + " s");
         return false;
     }
     if (!FLineTooLong && FServer.CheckPassword(FConnection.PeerAddress(), *given))

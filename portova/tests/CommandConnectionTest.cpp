@@ -466,6 +466,17 @@ TEST_F(PasswordCommandPort, AWrongPasswordIsRefusedAndLoggedWithoutIt)
     EXPECT_EQ(client.ReadToEnd(), "error Wrong password\r\n");
 }
 
+TEST_F(PasswordCommandPort, AClientThatGivesNoPasswordIsClosed)
+{
+    Core.LoginTimeoutMs = 300;
+    Start("Password=" + HashPassword(kPassword) + "\n");
+    TCommandClient client(CommandPortNumber);
+    EXPECT_EQ(client.ReadUntil("password: "), kGreeting + "password: ");
+    client.Tcp().Write("s3cret");
+    EXPECT_EQ(client.ReadToEnd(), "");
+    EXPECT_TRUE(WaitLogged("Connection from " + client.Peer() + " closed: no password within 1 s"));
+}
+
 // A local IPv4 address of this machine other than loopback; "" when there is none.
 std::string OtherLocalAddress()
 {

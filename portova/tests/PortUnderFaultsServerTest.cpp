@@ -44,14 +44,6 @@ int64_t MillisecondsSince(Clock::time_point start)
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-TKyvSimFaults Faults(const std::vector<std::string>& texts)
-{
-    TKyvSimFaults faults;
-    for (const std::string& text : texts)
-        ApplyKyvSimFault(text, faults);
-    return faults;
-}
-
 // The resident memory of a process in KiB; 0 when it cannot be read.
 long ResidentKiB(pid_t pid)
 {
@@ -155,7 +147,7 @@ TEST_F(PortUnderFaults, ARequestNobodyAnswersEndsAmongAlarmsAndOthersAreServed)
 {
     Start();
     Modems.SetUnknownAddressSilent(true);
-    Modems.SetModemFaults(kAttached, Faults({"unsolicited=50"}));
+    Modems.SetModemFaults(kAttached, KyvSimFaultsFrom({"unsolicited=50"}));
     auto asking = OpenTerminal();
     auto other = OpenTerminal();
 
@@ -241,7 +233,7 @@ TEST_F(PortUnderFaults, ALostDeviceIsClosedForAllItsClientsAndOpensAfreshWhenItC
 TEST_F(PortUnderFaults, AClientThatLeavesMidReadAllLeavesNothingForTheNext)
 {
     Start();
-    Modems.SetModemFaults(kAttached, Faults({"split=8:2"}));
+    Modems.SetModemFaults(kAttached, KyvSimFaultsFrom({"split=8:2"}));
     auto leaving = OpenTerminal();
     leaving->Link.Write("kyv getall\r\n");
     const std::string firstValue = leaving->ReadUntil("\r\n");
@@ -260,7 +252,7 @@ TEST_F(PortUnderFaults, AClientThatLeavesMidReadAllLeavesNothingForTheNext)
 TEST_F(PortUnderFaults, TheTickRunsWhileNobodyReadsTheLog)
 {
     Start("ExtraLogs=1\nKeepOpen=1\nKeepOpenTime=1\n");
-    Modems.SetModemFaults(kAttached, Faults({"unsolicited=5"}));
+    Modems.SetModemFaults(kAttached, KyvSimFaultsFrom({"unsolicited=5"}));
     auto dumping = OpenTerminal();
     dumping->Link.Write("dump\r\n");
     const pid_t pid = Server->Pid();

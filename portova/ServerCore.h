@@ -4,9 +4,10 @@
 // serial ports, and the one-second tick that closes idle ports and moves queued log lines into
 // the log. A host shows it: the server window, or the console of `portova --hidden`.
 //
-// Threads: the settings in force, the table, the log queue and the port map each have a lock of
-// their own and serve any thread. Loading, saving and the tick belong to the host's main thread
-// (the console's tick thread counts as that for the tick).
+// Threads: the settings in force, the table, the log queue, the port map, the admitted
+// connections and the password's hash each have a lock of their own and serve any thread; none
+// is held while another is taken. Loading, saving and the tick belong to the host's main thread
+// (the console's tick thread counts as that for the tick); the tick never waits for an exchange.
 #include "ComDeviceSettings.h"
 #include "PasswordGate.h"
 #include "PortSettingsTable.h"

@@ -70,6 +70,10 @@ bool TCommandConnection::LogIn()
     }
     if (!FLineTooLong && FServer.CheckPassword(FConnection.PeerAddress(), *given))
         return true;
+    if (FServer.IsStopping()) {
+        FServer.LogLine("Connection from " + FPeer + " closed: the server stops");
+        return false;
+    }
     WriteLine("error Wrong password");
     FServer.LogLine("Connection from " + FPeer + " closed: wrong password");
     return false;

@@ -58,6 +58,12 @@ void TPasswordGate::Close()
     FChanged.notify_all();
 }
 
+bool TPasswordGate::IsClosed()
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    return FClosed;
+}
+
 void TPasswordGate::Open()
 {
     std::lock_guard<std::mutex> guard(FLock);

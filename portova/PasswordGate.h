@@ -23,6 +23,8 @@ public:
     bool Check(const std::string& peerAddress, const std::function<bool()>& check);
     void Close();
     void Open();
+    // Whether checks are refused: a false result then says nothing of the password.
+    bool IsClosed();
 
     std::chrono::milliseconds PenaltyMs{1000};
 

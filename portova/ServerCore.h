@@ -66,6 +66,8 @@ public:
     // hash. Checks are admitted by the password gate: false without a check once the listener
     // stops.
     bool CheckPassword(const std::string& peerAddress, const std::string& given);
+    // Whether the listener is stopping, so that password checks are refused.
+    bool IsStopping() { return FPasswordGate.IsClosed(); }
 
     // How long a command client may take to answer the password prompt.
     int LoginTimeoutMs = 60000;

@@ -74,8 +74,10 @@ TEST(PasswordGate, ClosingFreesEveryWaiterWithoutACheck)
         EXPECT_FALSE(done.get());
     }
     EXPECT_EQ(checked.load(), 0);
+    EXPECT_TRUE(gate.IsClosed());
     EXPECT_FALSE(gate.Check("10.0.0.3", [] { return true; }));
     gate.Open();
+    EXPECT_FALSE(gate.IsClosed());
     EXPECT_TRUE(gate.Check("10.0.0.3", [] { return true; }));
 }
 

@@ -286,7 +286,8 @@ TEST_F(KyvExchange, ARequestNobodyAnswersEndsAmongUnsolicitedFrames)
     Modems3.SetModemFaults(1, KyvSimFaultsFrom({"unsolicited=20"}));
     TRecordingClient client;
     auto muxer = OpenPort("COM3", client, 300);
-    auto run = std::async(std::launch::async, [&] { muxer->RunKyvTextCommand(CommandWords({"kyv", "get", "-d77", "1.769"})); });
+    auto run = std::async(std::launch::async,
+                          [&] { muxer->RunKyvTextCommand(CommandWords({"kyv", "get", "-d77", "1.769"})); });
     ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(client.Lines(), (std::vector<std::string>{"error Modem timeout"}));
 }

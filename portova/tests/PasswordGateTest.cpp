@@ -65,8 +65,12 @@ TEST(PasswordGate, ClosingFreesEveryWaiterWithoutACheck)
     EXPECT_FALSE(gate.Check("10.0.0.1", [] { return false; }));
     std::atomic<int> checked{0};
     std::vector<std::future<bool>> waiting;
+    const auto check = [&] {
+        ++checked;
+        return true;
+    };
     for (int i = 0; i < 10; ++i)
-        waiting.push_back(std::async(std::launch::async, [&] { return gate.Check("10.0.0.1", [&] { ++checked; return true; }); }));
+        waiting.push_back(std::async(std::launch::async, [&] { return gate.Check("10.0.0.1", check); }));
     std::this_thread::sleep_for(50ms);
     gate.Close();
     for (auto& done : waiting) {

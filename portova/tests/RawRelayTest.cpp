@@ -202,7 +202,8 @@ TEST_F(RawRelay, AClientThatLeavesKeepsThePortUntilItsAnswerCame)
     Modems.SetFaults(KyvSimFaultsFrom({"late=400"}));
     TRecordingClient leaving;
     auto leavingUse = OpenPort(leaving, 3000);
-    auto run = std::async(std::launch::async, [&] { return Forward(*leavingUse, GetValFrame(40, 0, 0, KyvSimModemName)); });
+    auto run = std::async(std::launch::async,
+                          [&] { return Forward(*leavingUse, GetValFrame(40, 0, 0, KyvSimModemName)); });
     ASSERT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 1, kWait));
     leaving.Disconnect();
     EXPECT_GE(run.get(), 300);

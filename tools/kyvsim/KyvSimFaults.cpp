@@ -146,3 +146,11 @@ std::string KyvSimFaultHelp()
            "                       (ReqID FFFF, to address 0)\n"
            "    none               switch every fault off\n";
 }
+
+TKyvSimFaults KyvSimFaultsFrom(const std::vector<std::string>& texts)
+{
+    TKyvSimFaults faults;
+    for (const std::string& text : texts)
+        ApplyKyvSimFault(text, faults);
+    return faults;
+}

@@ -3,6 +3,7 @@
 // lost, broken, late and unexpected replies. Every field off means a well-behaved modem.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TKyvSimFaults {
     // Never answers.
@@ -40,5 +41,7 @@ constexpr uint16_t KyvSimUnsolicitedReqID = 0xFFFF;
 // bad-checksum[=N], garbage, split=SIZE[:GAPMS], late=MS, wrong-reqid[=N], ack-first,
 // unsolicited=MS, none (all off). Raises Exception naming the text when it cannot be read.
 void ApplyKyvSimFault(const std::string& text, TKyvSimFaults& faults);
+// The faults of several fault texts, applied in their order to well-behaved ones.
+TKyvSimFaults KyvSimFaultsFrom(const std::vector<std::string>& texts);
 // The fault texts and what they do, for --help.
 std::string KyvSimFaultHelp();

@@ -20,7 +20,7 @@ constexpr int REPLY_POLL_MS = 10;
 
 std::string EscapedWire(const std::string& wire)
 {
-    return TiraxBase::EncodeEscapedText(wire, 4, "");
+    return TiraxBase::EncodeEscapedText(wire, TiraxBase::EscapeEveryByte, "");
 }
 
 // Makes the muxer the port's OnRxChar handler for its own lifetime, which lies within the

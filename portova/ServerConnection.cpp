@@ -6,6 +6,7 @@
 #include "CommandConnection.h"
 #include "DebugTrace.h"
 #include "KYVProtocol.h"
+#include "TiraxBase.h"
 #include "SysUtils.h"
 #include "TcpClientConnection.h"
 
@@ -15,7 +16,6 @@
 
 namespace {
 
-const std::string kLineEnd = "\r\n";
 constexpr int kRawFramePauseMs = 5;
 
 // Asks for a port's row of the port list at the end of a scope; a failure to ask is traced only.
@@ -90,8 +90,8 @@ void TServerCore::Greet(TTcpConnection& connection)
     if (!mappedPort.empty()) {
         logText += " mapped to " + mappedPort;
     } else {
-        connection.Write("Server ready. Type \"help\" or \"?\" for help. " + kLineEnd +
-                         "TELNET control codes must be disabled. (Set terminal type to 'raw')" + kLineEnd);
+        connection.Write("Server ready. Type \"help\" or \"?\" for help. " + TiraxBase::CRLF +
+                         "TELNET control codes must be disabled. (Set terminal type to 'raw')" + TiraxBase::CRLF);
     }
     LogLine(logText);
 }
@@ -118,7 +118,7 @@ void TServerCore::IdTCPServer1Execute(TTcpConnection& connection)
                     "accepted from loopback addresses only");
         }
         if (served) {
-            connection.Write("Bye" + kLineEnd);
+            connection.Write("Bye" + TiraxBase::CRLF);
             LogLine("Connection from " + peer + " closed");
         }
     } catch (const Exception& failure) {

@@ -17,16 +17,6 @@ constexpr int32_t kDefaultKeepOpenSeconds = 15;
 constexpr int32_t kDefaultLogSize = 2000;
 constexpr int32_t kDefaultMaxConnections = 512;
 
-bool IsDecimalDigits(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
 
 std::string NumberField(const TMemIniFile& store, const std::string& name, int32_t fallback)
 {

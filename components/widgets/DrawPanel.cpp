@@ -1,6 +1,7 @@
 #include "DrawPanel.h"
 
 #include "AtomicFile.h"
+#include "DPThread.h"
 #include "Exception.h"
 #include "ImageList.h"
 #include "Latin1.h"
@@ -15,8 +16,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int kMaxBackPlaneSize = 2000;
 
 std::string Failure(const std::string& what, const char* method)
 {
@@ -48,10 +47,12 @@ TDrawPanel::TDrawPanel(QWidget* parent) : QWidget(parent)
     vDefaultIconPicture();
     resize(300, 300);
     vLayoutScrollBars();
+    ScrollThread = std::make_unique<TDPThread>(this);
 }
 
 TDrawPanel::~TDrawPanel()
 {
+    ScrollThread.reset();
     // The lists go without events: nobody may hear of deletions from a panel being destroyed.
     Icons.OnItemCreated = nullptr;
     Icons.AfterItemDelete = nullptr;
@@ -78,6 +79,7 @@ void TDrawPanel::CreateIcon(const std::string& name, const std::string& label, T
         y = std::max(std::min(y, FStoredHeight - r), r);
     }
     Icons.CreateIcon(name, label, TPoint(x, y), imageIndex);
+    vWatchIcons();
     update();
 }
 
@@ -106,6 +108,7 @@ void TDrawPanel::DelIcon(const std::string& name)
     }
     Links.DelIconLinks(icon);
     Icons.DelIcon(icon);
+    vWatchIcons();
     update();
 }
 
@@ -123,7 +126,16 @@ void TDrawPanel::DelActiveIcon()
     }
     ActiveIconsList.Clear();
     vActiveIconsListOnChange();
+    vWatchIcons();
     update();
+}
+
+void TDrawPanel::vWatchIcons()
+{
+    if (Icons.u32GetCount() > 0)
+        ScrollThread->Resume();
+    else
+        ScrollThread->Suspend();
 }
 
 TDPIconObject* TDrawPanel::GetIconObject(const std::string& name) const
@@ -397,6 +409,7 @@ void TDrawPanel::Clear()
     vClearSelectionState();
     bDrawFreeLine = false;
     bDrawPath = false;
+    ScrollThread->Suspend();
     update();
 }
 
@@ -533,6 +546,8 @@ void TDrawPanel::vSetPathWidth(uint16_t width)
 void TDrawPanel::vSetPanelScrollSpeed(uint16_t speed)
 {
     FPanelScrollSpeed = speed;
+    if (ScrollThread)
+        ScrollThread->ScrollStep = speed;
     HorzScrollBar->setSingleStep(speed);
     VertScrollBar->setSingleStep(speed);
 }

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QMenu;
@@ -149,6 +150,7 @@ public:
 
     // Settings, icons and links into node, and back (adding to what is shown).
     void GetSaveData(TXMLNode* node) const;
+    // Missing list elements load nothing; a loaded link whose icons are missing is dropped.
     void SetSaveData(const TXMLNode* node);
 
     // --- painting
@@ -264,11 +266,36 @@ public:
     TPoint ArrowWing1;
     TPoint ArrowWing2;
 
+    // The mouse, as the window system reports it (X, Y in the control's own coordinates).
+    void MouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
+    void MouseMove(TShiftState shift, int x, int y);
+    void MouseUp(Qt::MouseButton button, TShiftState shift, int x, int y);
+    void DblClick();
+
+    // The auto-scroll steps; owned, stopped with the panel.
+    std::unique_ptr<TDPThread> ScrollThread;
+
+    static constexpr int kMaxBackPlaneSize = 2000;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    template <class Visit>
+    void VisitSettings(Visit&& visit);
+    void vStoreMouse(const TShiftState& shift, int x, int y);
+    void vDragActiveIcon(TPoint point);
+    void vDragGroup(TPoint point);
+    void vLinkSelectionTo(TPoint point);
+    void vFireReleaseEvents(Qt::MouseButton button, TPoint point);
+    void vBringIntoView(TDPIconObject& icon);
+    // Resumes the auto-scroll while icons exist, suspends it otherwise.
+    void vWatchIcons();
     template <class T>
     void Store(T& field, T value)
     {

@@ -59,6 +59,7 @@ void TDrawPanel::Paint()
 
 void TDrawPanel::paintEvent(QPaintEvent*)
 {
+    vWatchIcons();
     vDraw();
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), BackPlane, QRect(HorzPosition(), VertPosition(), width(), height()));

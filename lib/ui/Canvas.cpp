@@ -5,6 +5,16 @@
 
 #include <QFontMetrics>
 
+QFont FontWithStyles(QFont font, int pointSize, TFontStyles styles)
+{
+    font.setPointSize(pointSize < 1 ? 1 : pointSize);
+    font.setBold((styles & fsBold) != 0);
+    font.setItalic((styles & fsItalic) != 0);
+    font.setUnderline((styles & fsUnderline) != 0);
+    font.setStrikeOut((styles & fsStrikeOut) != 0);
+    return font;
+}
+
 TCanvas::TCanvas(QImage& image) : image_(image), painter_(&image), metrics_(painter_.font(), &image)
 {
     painter_.setRenderHint(QPainter::Antialiasing, false);
@@ -72,7 +82,7 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom)
         FillRect(left, top, right, bottom);
     if (right <= left || bottom <= top)
         return;
-    const int before = (penWidth_ - 1) / 2;
+    const int before = penWidth_ / 2;
     const int outerLeft = left - before;
     const int outerTop = top - before;
     const int outerRight = right + (penWidth_ - 1 - before);

@@ -2,7 +2,8 @@
 // The class library's drawing rules on a Qt image, so that drawn components place every pixel as
 // their descriptions count them: no antialiasing; Rectangle (l, t, r, b) covers the columns
 // l..r-1 and the rows t..b-1, filled by the brush unless it is clear and outlined by the pen
-// (a wider pen grows to both sides of that outline); LineTo leaves out its end point; TextOut
+// (a wider pen grows to both sides of that outline, the odd pixel of an even width outward:
+// w / 2 pixels outside, (w - 1) / 2 inside); LineTo leaves out its end point; TextOut
 // puts the text's top-left corner at the point, on the brush unless it is clear. Setting a brush
 // colour makes the brush solid. Main thread only (Qt's painting rules).
 #include "Color.h"
@@ -14,8 +15,14 @@
 #include <QSize>
 #include <QStaticText>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+
+// The class library's font styles, combined as a set.
+enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = uint8_t;
+QFont FontWithStyles(QFont font, int pointSize, TFontStyles styles);
 
 // Laid-out texts kept between drawings: laying a text out costs far more than drawing it, and a
 // drawing shows the same labels again and again. Bound to one font; a new font empties it.

@@ -390,15 +390,21 @@ TEST_F(DrawPanelTest, ActiveLinkLabelFrameAndSelectedIconFrame)
     const int middle = (label.Top + label.Bottom) / 2;
     panel->vSetActiveLink("A", "B");
     panel->Paint();
+    EXPECT_EQ(Pixel(frameLeft - 1, middle), Rgb(clBlue)); // 2 wide, the odd pixel outward
     EXPECT_EQ(Pixel(frameLeft, middle), Rgb(clBlue));
-    EXPECT_EQ(Pixel(frameLeft + 1, middle), Rgb(clBlue)); // 2 wide
+    EXPECT_EQ(Pixel(frameLeft + 1, middle), Rgb(clWhite));
     EXPECT_EQ(Pixel(frameLeft + 2, label.Top - 1), Rgb(clWhite)); // the frame is filled with the background
     panel->vSetActiveIcon("A");
     panel->Paint();
     EXPECT_NE(Pixel(frameLeft, middle), Rgb(clBlue));
-    // The selected icon's frame: (X - W/2 - d, ...) = (89, 89) to (111, 111), 2 wide.
+    // The selected icon's frame: (X - W/2 - d, ..., X + W/2 + d + 1, ...) = (89, 89, 112, 112),
+    // 2 wide: its outline runs on columns 89 and 111.
+    EXPECT_EQ(Pixel(87, 100), Rgb(clWhite));
+    EXPECT_EQ(Pixel(88, 100), Rgb(clBlue));
     EXPECT_EQ(Pixel(89, 100), Rgb(clBlue));
+    EXPECT_EQ(Pixel(110, 100), Rgb(clBlue));
     EXPECT_EQ(Pixel(111, 100), Rgb(clBlue));
+    EXPECT_EQ(Pixel(112, 100), Rgb(clWhite));
     EXPECT_EQ(Pixel(100, 89), Rgb(clBlue));
     EXPECT_NE(Pixel(289, 100), Rgb(clBlue));
 }

@@ -80,7 +80,7 @@ void TDrawPanel::CreateIcon(const std::string& name, const std::string& label, T
     }
     Icons.CreateIcon(name, label, TPoint(x, y), imageIndex);
     vWatchIcons();
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::CreateIcon(const std::string& name, const std::string& label, int x, int y, int imageIndex)
@@ -109,7 +109,7 @@ void TDrawPanel::DelIcon(const std::string& name)
     Links.DelIconLinks(icon);
     Icons.DelIcon(icon);
     vWatchIcons();
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::DelActiveIcon()
@@ -127,7 +127,7 @@ void TDrawPanel::DelActiveIcon()
     ActiveIconsList.Clear();
     vActiveIconsListOnChange();
     vWatchIcons();
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::vWatchIcons()
@@ -188,7 +188,7 @@ bool TDrawPanel::CreateLink(const std::string& source, const std::string& target
     const bool bothExist = sourceIcon != nullptr && targetIcon != nullptr;
     if (bothExist)
         Links.CreateLink(source, target, label, &sourceIcon->Position, &targetIcon->Position, FColor_Link);
-    update();
+    vInvalidate();
     return bothExist;
 }
 
@@ -197,7 +197,7 @@ void TDrawPanel::DelLink(const std::string& source, const std::string& target)
     if (!Links.LinkExists(source, target))
         return;
     Links.DelLink(source, target);
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::DelActiveLink()
@@ -210,7 +210,7 @@ void TDrawPanel::DelActiveLink()
     ActiveLink.Clear();
     ActiveLinkObject = nullptr;
     bLinkActive = false;
-    update();
+    vInvalidate();
 }
 
 bool TDrawPanel::LinkExists(const std::string& source, const std::string& target) const
@@ -243,7 +243,7 @@ TDPLinkObject* TDrawPanel::pGetLinkObject(int x, int y) const
 void TDrawPanel::ChangeLinkColor(const std::string& source, const std::string& target, TColor color)
 {
     Links.ChangeLinkColor(source, target, color);
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::ChangeLinkColor(const std::string& source, const std::string& target, uint8_t red, uint8_t green,
@@ -257,7 +257,7 @@ void TDrawPanel::ChangeActiveLinkColor(TColor color)
     if (!bLinkActive)
         return;
     ActiveLinkObject->Color = color;
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::ChangeActiveLinkColor(uint8_t red, uint8_t green, uint8_t blue)
@@ -410,7 +410,7 @@ void TDrawPanel::Clear()
     bDrawFreeLine = false;
     bDrawPath = false;
     ScrollThread->Suspend();
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::DrawPath(const TStringList* names)
@@ -421,7 +421,7 @@ void TDrawPanel::DrawPath(const TStringList* names)
         return;
     for (const std::string& name : *names)
         PathList.Add(name);
-    update();
+    vInvalidate();
 }
 
 int TDrawPanel::HorzPosition() const
@@ -471,7 +471,7 @@ void TDrawPanel::vAfterBackPlaneSize(int TPoint::*axis, int size)
         coordinate = std::min(coordinate, limit);
     }
     vLayoutScrollBars();
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::vSetVirtualBackPlane(bool virtualBackPlane)
@@ -482,7 +482,7 @@ void TDrawPanel::vSetVirtualBackPlane(bool virtualBackPlane)
         vSetBackPlaneHeight(height());
     }
     vLayoutScrollBars();
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::vLayoutScrollBars()
@@ -524,7 +524,7 @@ void TDrawPanel::resizeEvent(QResizeEvent* event)
         vSetBackPlaneHeight(h);
     }
     vLayoutScrollBars();
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::vSetLinkWidth(uint16_t width)
@@ -532,7 +532,7 @@ void TDrawPanel::vSetLinkWidth(uint16_t width)
     FLineWidth_Link = width == 0 ? 1 : width;
     if (FLineWidth_Path < FLineWidth_Link + 2)
         FLineWidth_Path = static_cast<uint16_t>(FLineWidth_Link + 2);
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::vSetPathWidth(uint16_t width)
@@ -540,7 +540,7 @@ void TDrawPanel::vSetPathWidth(uint16_t width)
     if (width <= FLineWidth_Link + 2)
         return;
     FLineWidth_Path = width;
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::vSetPanelScrollSpeed(uint16_t speed)
@@ -555,7 +555,7 @@ void TDrawPanel::vSetPanelScrollSpeed(uint16_t speed)
 void TDrawPanel::vSetLabelFontSize(uint16_t size)
 {
     FLabelFontSize = std::clamp<uint16_t>(size, 9, 30);
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::LoadBackgroundImage(const std::string& fileName)

@@ -5,7 +5,7 @@
 // through the events below; the user selects, drags and links with the mouse.
 //
 // Everything is drawn into the back plane image first; a paint copies the visible part in one
-// step. Operations that change what is shown ask for a repaint (update()), so a host that builds
+// step. Operations that change what is shown ask for a repaint (an update), so a host that builds
 // two thousand icons paints once; Paint() paints at once.
 //
 // Main thread only. Events are called only when set; a handler may call any operation of the
@@ -19,6 +19,7 @@
 #include "Point.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
@@ -129,7 +130,7 @@ public:
     void vSetPanelScrollSpeed(uint16_t speed);
     // Kept within 9..30.
     void vSetLabelFontSize(uint16_t size);
-    void vScrollBarOnChange() { update(); }
+    void vScrollBarOnChange() { vInvalidate(); }
     // Raises Exception when the file cannot be read; the previous image stays.
     void LoadBackgroundImage(const std::string& fileName);
     void ClearBackgroundImage();
@@ -300,8 +301,12 @@ private:
     void Store(T& field, T value)
     {
         field = value;
-        update();
+        vInvalidate();
     }
+    // Asks for a repaint of the drawing: the scroll bars over it need none for that (their own
+    // changes repaint them), and repainting them with every frame would cost more than the frame.
+    void vInvalidate();
+    QRegion DrawingRegion() const;
     void vLayoutScrollBars();
     void vResizeBackPlane(int width, int height);
     // Moves icons beyond the new edge of one axis inside it.

@@ -71,7 +71,7 @@ void TDrawPanel::MouseDown(Qt::MouseButton button, TShiftState shift, int x, int
             vSetActiveIcon(point.X, point.Y);
             if (!bIconActive)
                 vSetActiveLink(point.X, point.Y);
-            update();
+            vInvalidate();
         }
     } else if (shift.bCtrl()) {
         const std::string name = strGetIconName(point.X, point.Y);
@@ -95,21 +95,21 @@ void TDrawPanel::MouseMove(TShiftState shift, int x, int y)
     const TPoint point = MousePosOnBackPlane;
     if (bMultiSelect) {
         MultiSelectEnd = point;
-        update();
+        vInvalidate();
     }
     if (shift.bLeft() && bIconActive && !bDrawFreeLine && !shift.bCtrl()) {
         if (ActiveIconsList.Count() == 1)
             vDragActiveIcon(point);
         else
             vDragGroup(point);
-        update();
+        vInvalidate();
     } else if (bDrawFreeLine) {
-        update();
+        vInvalidate();
     } else if (shift.bLeft() && !bMultiSelect) {
         MultiSelectStart = point;
         MultiSelectEnd = point;
         bMultiSelect = true;
-        update();
+        vInvalidate();
     }
     ScrollThread->vWatch();
 }
@@ -165,7 +165,7 @@ void TDrawPanel::MouseUp(Qt::MouseButton button, TShiftState shift, int x, int y
     if (bMultiSelect && button == Qt::LeftButton) {
         bMultiSelect = false;
         vGroupSelectIcons(MultiSelectStart, MultiSelectEnd);
-        update();
+        vInvalidate();
     }
     bGroupDrag = false;
     if (bDrawFreeLine && button == Qt::LeftButton && ActiveIconsList.Count() > 0)
@@ -174,7 +174,7 @@ void TDrawPanel::MouseUp(Qt::MouseButton button, TShiftState shift, int x, int y
         vFireReleaseEvents(button, point);
     if (bIconActive && ActiveIconObject != nullptr) {
         vBringIntoView(*ActiveIconObject);
-        update();
+        vInvalidate();
     }
     bDoubleClicked = false;
     ScrollThread->vWatch();
@@ -192,7 +192,7 @@ void TDrawPanel::vLinkSelectionTo(TPoint point)
             CreateLink(name, target, "");
     bDrawFreeLine = false;
     vSetActiveIcon(point.X, point.Y);
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::vFireReleaseEvents(Qt::MouseButton button, TPoint point)
@@ -217,7 +217,7 @@ void TDrawPanel::vFireReleaseEvents(Qt::MouseButton button, TPoint point)
             OnLinkActive(this);
         }
     }
-    update();
+    vInvalidate();
     if (button != Qt::RightButton)
         return;
     if (ActiveIconsList.Count() > 0 && IconPopupMenu != nullptr)

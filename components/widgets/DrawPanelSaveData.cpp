@@ -95,5 +95,5 @@ void TDrawPanel::SetSaveData(const TXMLNode* node)
         DebugPrint("TDrawPanel::SetSaveData: link " + key + " names a missing icon and is dropped");
     if (Icons.u32GetCount() > 0)
         ScrollThread->Resume();
-    update();
+    vInvalidate();
 }

@@ -48,6 +48,8 @@ public:
     void SetTextCache(TTextLayoutCache* cache) { textCache_ = cache; }
 
     QPainter& Painter() { return painter_; }
+    // Nothing is drawn outside rect.
+    void SetClipRect(const QRect& rect);
 
     void SetPen(int width, TColor color, Qt::PenStyle style = Qt::SolidLine);
     int PenWidth() const { return penWidth_; }
@@ -71,7 +73,17 @@ public:
     void Draw(int x, int y, const QImage& image);
 
 private:
+    // Solid lines are drawn here rather than by Qt's rasteriser, which hands every longer line to
+    // a pool of threads and costs more in waking them than in drawing: the pen's width as a span
+    // across the line at every step, the end point left out.
+    void vSolidLine(QPoint from, QPoint to);
+    void vSpan(int x, int y, bool across);
+
     QImage& image_;
+    uchar* bits_ = nullptr;
+    qsizetype bytesPerLine_ = 0;
+    QRect clip_;
+    QRgb penPixel_ = 0xFF000000;
     QPainter painter_;
     int penWidth_ = 1;
     QColor penColor_ = Qt::black;

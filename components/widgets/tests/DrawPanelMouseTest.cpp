@@ -4,7 +4,7 @@
 #include "DPThread.h"
 #include "DrawPanel.h"
 
-#include "UiTestSupport.h"
+#include "ShownDrawPanel.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -15,26 +15,16 @@
 
 namespace {
 
-class DrawPanelMouse : public UiTest {
+class DrawPanelMouse : public ShownDrawPanel {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        panel = std::make_unique<TDrawPanel>();
-        panel->resize(800, 600);
-        panel->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        ShownDrawPanel::SetUp();
         panel->OnIconActive = [this](TDrawPanel*) { events.push_back("active"); };
         panel->OnLinkActive = [this](TDrawPanel*) { events.push_back("link active"); };
         panel->OnIconDoubleClicked = [this](TDPIconObject* icon) { events.push_back("double " + icon->Name); };
         panel->OnLinkDoubleClicked = [this](TDPLinkObject* link) { events.push_back("double " + link->Label); };
         panel->OnLinkCreated = [this](TDPLinkObject* link) { events.push_back("link+" + link->Label); };
-    }
-
-    void TearDown() override
-    {
-        panel.reset();
-        UiTest::TearDown();
     }
 
     void Icons(std::initializer_list<std::pair<const char*, TPoint>> icons)
@@ -79,8 +69,6 @@ protected:
     std::vector<std::string> Selected() const { return {panel->ActiveIconsList.begin(), panel->ActiveIconsList.end()}; }
     TPoint At(const char* name) const { return panel->GetIconObject(name)->Position; }
 
-    std::unique_ptr<TDrawPanel> panel;
-    std::vector<std::string> events;
     Qt::MouseButtons held;
 };
 

@@ -287,8 +287,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    template <class Visit>
-    void VisitSettings(Visit&& visit);
+    // One table of the 29 settings serves writing (const) and reading.
+    template <class Self, class Visit>
+    static void VisitSettings(Self& self, Visit&& visit);
     void vStoreMouse(const TShiftState& shift, int x, int y);
     void vDragActiveIcon(TPoint point);
     void vDragGroup(TPoint point);

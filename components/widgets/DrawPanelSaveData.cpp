@@ -25,43 +25,43 @@ int32_t ReadInteger(const TXMLNode* node, const char* name, int32_t current)
 } // namespace
 
 // One table serves writing and reading, so that the two keep the same lines in the same order.
-template <class Visit>
-void TDrawPanel::VisitSettings(Visit&& visit)
+template <class Self, class Visit>
+void TDrawPanel::VisitSettings(Self& self, Visit&& visit)
 {
-    visit("BACKGROUND_COLOR", FColor_Background);
-    visit("BORDER_COLOR", FColor_Border);
-    visit("HILITE_COLOR", FColor_HiLite);
-    visit("LINK_COLOR", FColor_Link);
-    visit("PATH_COLOR", FColor_Path);
-    visit("ICON_LABEL_COLOR", FColor_IconLabel);
-    visit("ICON_LABEL_BG_COLOR", FColor_IconLabelBg);
-    visit("LINK_LABEL_COLOR", FColor_LinkLabel);
-    visit("LINK_LABEL_BG_COLOR", FColor_LinkLabelBg);
-    visit("MULTI_SELECT_COLOR", FColor_MultiSelect);
-    visit("BACKPLANE_WIDTH", FStoredWidth);
-    visit("BACKPLANE_HEIGHT", FStoredHeight);
-    visit("LINK_WIDTH", FLineWidth_Link);
-    visit("HILITE_WIDTH", FLineWidth_HiLite);
-    visit("PATH_WIDTH", FLineWidth_Path);
-    visit("BORDER_WIDTH", FLineWidth_Border);
-    visit("HILITE_DISTANCE", FHiLiteDistance);
-    visit("LABEL_FONT_SIZE", FLabelFontSize);
-    visit("PANEL_SCROLL_SPEED", FPanelScrollSpeed);
-    visit("ARROW_SIZE", FArrowSize);
-    visit("AUTO_SCROLL_WIDTH", FAutoScrollWidth);
-    visit("FREE_LINE_WIDTH", FLineWidth_FreeLine);
-    visit("MULTI_SELECT_WIDTH", FLineWidth_MultiSelect);
-    visit("DRAW_PATH", bDrawPath);
-    visit("SHOW_AUTO_SCROLL_AREA", FShowAutoScrollArea);
-    visit("ICON_LABEL_BG_TRANSPARENT", FIconLabelBgTransparent);
-    visit("VIRTUAL_BACKPLANE", FVirtualBackPlane);
-    visit("AUTO_FIX_ICON_POS", AutoFixIconPosition);
-    visit("USE_BACKGROUND_IMAGE", FUseBackgroundImage);
+    visit("BACKGROUND_COLOR", self.FColor_Background);
+    visit("BORDER_COLOR", self.FColor_Border);
+    visit("HILITE_COLOR", self.FColor_HiLite);
+    visit("LINK_COLOR", self.FColor_Link);
+    visit("PATH_COLOR", self.FColor_Path);
+    visit("ICON_LABEL_COLOR", self.FColor_IconLabel);
+    visit("ICON_LABEL_BG_COLOR", self.FColor_IconLabelBg);
+    visit("LINK_LABEL_COLOR", self.FColor_LinkLabel);
+    visit("LINK_LABEL_BG_COLOR", self.FColor_LinkLabelBg);
+    visit("MULTI_SELECT_COLOR", self.FColor_MultiSelect);
+    visit("BACKPLANE_WIDTH", self.FStoredWidth);
+    visit("BACKPLANE_HEIGHT", self.FStoredHeight);
+    visit("LINK_WIDTH", self.FLineWidth_Link);
+    visit("HILITE_WIDTH", self.FLineWidth_HiLite);
+    visit("PATH_WIDTH", self.FLineWidth_Path);
+    visit("BORDER_WIDTH", self.FLineWidth_Border);
+    visit("HILITE_DISTANCE", self.FHiLiteDistance);
+    visit("LABEL_FONT_SIZE", self.FLabelFontSize);
+    visit("PANEL_SCROLL_SPEED", self.FPanelScrollSpeed);
+    visit("ARROW_SIZE", self.FArrowSize);
+    visit("AUTO_SCROLL_WIDTH", self.FAutoScrollWidth);
+    visit("FREE_LINE_WIDTH", self.FLineWidth_FreeLine);
+    visit("MULTI_SELECT_WIDTH", self.FLineWidth_MultiSelect);
+    visit("DRAW_PATH", self.bDrawPath);
+    visit("SHOW_AUTO_SCROLL_AREA", self.FShowAutoScrollArea);
+    visit("ICON_LABEL_BG_TRANSPARENT", self.FIconLabelBgTransparent);
+    visit("VIRTUAL_BACKPLANE", self.FVirtualBackPlane);
+    visit("AUTO_FIX_ICON_POS", self.AutoFixIconPosition);
+    visit("USE_BACKGROUND_IMAGE", self.FUseBackgroundImage);
 }
 
 void TDrawPanel::GetSaveData(TXMLNode* node) const
 {
-    const_cast<TDrawPanel*>(this)->VisitSettings([node](const char* name, auto& value) {
+    VisitSettings(*this, [node](const char* name, const auto& value) {
         node->AddAttribute(name, std::to_string(static_cast<int32_t>(value)));
     });
     Icons.GetSaveData(node);
@@ -71,7 +71,7 @@ void TDrawPanel::GetSaveData(TXMLNode* node) const
 void TDrawPanel::SetSaveData(const TXMLNode* node)
 {
     // Straight into the fields, past the setters' rules; 16-bit values keep their lower bits.
-    VisitSettings([node](const char* name, auto& value) {
+    VisitSettings(*this, [node](const char* name, auto& value) {
         using T = std::remove_reference_t<decltype(value)>;
         const int32_t read = ReadInteger(node, name, static_cast<int32_t>(value));
         if constexpr (std::is_same_v<T, bool>)

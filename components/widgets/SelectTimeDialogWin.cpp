@@ -1,6 +1,7 @@
 #include "SelectTimeDialogWin.h"
 
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -23,6 +24,7 @@ TTimeUnitArrows::TTimeUnitArrows(QWidget* parent, int maximum) : QSpinBox(parent
 {
     setRange(0, maximum);
     setGeometry(6, 20, 49, 24);
+    lineEdit()->setMaxLength(2);
     connect(this, qOverload<int>(&QSpinBox::valueChanged), this, [this](int value) {
         if (showing_ || value >= floor_) {
             last_ = value;

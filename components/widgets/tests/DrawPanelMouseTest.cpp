@@ -41,8 +41,9 @@ protected:
     void Press(QPoint at, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         held |= button;
-        Send(QEvent::MouseButtonPress, at, button, held, keys);
+        QTest::mousePress(panel.get(), button, keys, at);
     }
+    // QTest's moves go through the cursor and carry neither held buttons nor keys here.
     void Move(QPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         Send(QEvent::MouseMove, at, Qt::NoButton, held, keys);
@@ -50,7 +51,7 @@ protected:
     void Release(QPoint at, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         held &= ~button;
-        Send(QEvent::MouseButtonRelease, at, button, held, keys);
+        QTest::mouseRelease(panel.get(), button, keys, at);
     }
     void Click(QPoint at, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
@@ -85,6 +86,16 @@ TEST_F(DrawPanelMouse, RubberBandSelectsTheIconsStrictlyInside)
     EXPECT_FALSE(panel->bMultiSelect);
     EXPECT_EQ(Selected(), (std::vector<std::string>{"A", "B"})); // D lies on the border
     EXPECT_EQ(events, (std::vector<std::string>{"active"}));
+    // With icons selected, Ctrl turns a drag into a band as well.
+    events.clear();
+    Press({390, 390}, Qt::LeftButton, Qt::ControlModifier);
+    Move({391, 391}, Qt::ControlModifier);
+    EXPECT_TRUE(panel->bMultiSelect);
+    Move({420, 420}, Qt::ControlModifier);
+    Release({420, 420}, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(At("A"), TPoint(100, 100)); // nothing dragged
+    EXPECT_TRUE(events.empty());          // a release with Ctrl fires nothing
     // An empty band selects nothing and fires nothing.
     events.clear();
     Press({600, 500});

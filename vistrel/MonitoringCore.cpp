@@ -196,14 +196,16 @@ void TMonitoringCore::Tell(void (TMonitoringHost::*change)())
 
 void TMonitoringCore::RunCommandLine(const std::vector<std::string>& arguments)
 {
-    FitSeriesGridColumns();
-    if (arguments.empty() || (arguments.size() == 1 && arguments[0].empty()))
-        return;
-    if (arguments.size() == 1) {
-        const std::string& path = arguments[0];
-        OpenSystemFile(path.find('/') == std::string::npos ? GetProgramDir() + path : path);
+    // Judged by the number of arguments: a path may itself hold a ",".
+    const bool none = arguments.empty() || (arguments.size() == 1 && arguments[0].empty());
+    if (!none) {
+        if (arguments.size() == 1) {
+            const std::string& path = arguments[0];
+            OpenSystemFile(path.find('/') == std::string::npos ? GetProgramDir() + path : path);
+        }
+        SetMonitoring(true);
     }
-    SetMonitoring(true);
+    FitSeriesGridColumns();
 }
 
 void TMonitoringCore::OpenChosenSystemFile(const std::string& path)

@@ -120,6 +120,18 @@ TEST_F(MonitoringCoreTest, OpensAContainerAndPlainXmlAlike)
     EXPECT_TRUE(Hooks->Calls().empty());
 }
 
+TEST_F(MonitoringCoreTest, ContainersOpenWithTheSuitesSystemFileKey)
+{
+    Home.WriteSuiteIni("[Keys]\nSystemFileKey=Devevedo\n");
+    const std::string path = WriteContainer("system.vrx", TwoNetworkSystem());
+    Home.WriteSuiteIni("[Keys]\nSystemFileKey=another\n");
+    Core.OpenSystemFile(path);
+    EXPECT_TRUE(Core.ModemsByID.empty());
+    Home.WriteSuiteIni("[Keys]\nSystemFileKey=Devevedo\n");
+    Core.OpenSystemFile(path);
+    EXPECT_EQ(Core.ModemsByID.size(), 4u);
+}
+
 TEST_F(MonitoringCoreTest, EveryPollItemStartsWithAnNARecord)
 {
     Core.Clock = [] { return EncodeDate(2026, 3, 14) + EncodeTime(12, 0, 0, 0); };

@@ -207,6 +207,7 @@ QWidget* TFormMain::CreateTrendGraphsPage()
     sameButtons->addWidget(Button("ButtonSameID", "Same &ID"));
     seriesLayout->addLayout(sameButtons);
     auto* grid = Named(new QTableWidget(0, 3), "DrawGrid1");
+    grid->setHorizontalHeaderLabels({"", "", ""});
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(16);
     seriesLayout->addWidget(grid, 1);

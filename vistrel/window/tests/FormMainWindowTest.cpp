@@ -153,6 +153,13 @@ TEST_F(FormMainWindow, OpenStartAndStopThroughTheMenus)
     emit networks->activated(1);
     EXPECT_EQ(Caption(), "South - TIRAX KYV Monitoring " + GetProgramVersionText());
 
+    // The dialogs start in the configuration program's working folder.
+    WriteTextFile(Home.TiraxFolder() + "/VarovUZA/1.0.ini", "[Preferences]\nWorkingDir=/srv/systems/\n");
+    NextFile = "";
+    Child<QAction>("Open1")->trigger();
+    ASSERT_EQ(Chosen.size(), 2u);
+    EXPECT_EQ(Chosen[1].substr(Chosen[1].size() - 16), " 2 /srv/systems/");
+
     // Cancelling the dialog opens nothing.
     NextFile = "";
     Child<QAction>("Open1")->trigger();

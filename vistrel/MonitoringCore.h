@@ -6,8 +6,9 @@
 //
 // Threads: everything here runs on the main thread, except FindModem, which the polling threads
 // call. QueueLock guards Queue, ModemsByID and ModemsByAddress: the main thread holds it whenever
-// it empties or refills them, the polling threads whenever they read them. Nothing else is
-// shared. Messages and questions go through the user-interaction hooks.
+// it empties or refills them (and reads them without it, as it alone changes them), the polling
+// threads whenever they read them. Nothing else is shared. Messages and questions go through the
+// user-interaction hooks.
 #include "DateTime.h"
 #include "MMLogEntry.h"
 #include "MMonitoringSettings.h"
@@ -49,7 +50,7 @@ public:
 
 class TMonitoringCore {
 public:
-    // The time of day of 1 January 2200, where the earliest record time starts.
+    // 1 January 2200, where the earliest record time starts.
     static TDateTime NoFirstRecordTime();
 
     explicit TMonitoringCore(TMonitoringHost* host = nullptr);

@@ -147,7 +147,8 @@ TEST_F(LogLoadingTest, LogsCanBeLoadedOnlyWithModems)
     EXPECT_TRUE(Core.CanLoadLogs());
     TMonitoringCore empty;
     EXPECT_FALSE(empty.CanLoadLogs());
-    EXPECT_EQ(Hooks->Texts(), std::vector<std::string>{"A system with modems must be loaded before loading a log file"});
+    EXPECT_EQ(Hooks->Texts(),
+              std::vector<std::string>{"A system with modems must be loaded before loading a log file"});
 }
 
 TEST_F(LogLoadingTest, AfterMidnightLinesGoToTheNewDaysFile)

@@ -97,7 +97,8 @@ TEST_F(FormMainWindow, PagesMenusAndFirstState)
     for (QAction* menu : Form->menuBar()->actions()) {
         std::string line = Text(menu->text()) + ":";
         for (QAction* item : menu->menu()->actions())
-            line += " " + (item->isSeparator() ? std::string("-") : Text(item->text()) + (item->isEnabled() ? "" : "(off)"));
+            line += " " + (item->isSeparator() ? std::string("-")
+                                               : Text(item->text()) + (item->isEnabled() ? "" : "(off)"));
         menus.push_back(line);
     }
     EXPECT_EQ(menus, (std::vector<std::string>{"&File: &Open... &Load logs... - &Exit",
@@ -108,7 +109,8 @@ TEST_F(FormMainWindow, PagesMenusAndFirstState)
     const int widths[] = {64, 69, 52, 136, 80, 174};
     for (int column = 0; column < 6; ++column)
         EXPECT_EQ(grid->columnWidth(column), widths[column]);
-    for (const char* name : {"ButtonClearNewAlarms", "ButtonClearOldAlarms", "ButtonClearTriggers", "ButtonClearActions"})
+    for (const char* name :
+         {"ButtonClearNewAlarms", "ButtonClearOldAlarms", "ButtonClearTriggers", "ButtonClearActions"})
         EXPECT_NE(Child<QPushButton>(name), nullptr);
     EXPECT_EQ(Text(Child<QPushButton>("ButtonClearNewAlarms")->text()), "Move to Old Alarms");
     EXPECT_EQ(Child<QComboBox>("ComboBoxViewLength")->currentText(), "5 minutes");
@@ -172,7 +174,8 @@ TEST_F(FormMainWindow, LoadLogsThroughTheMenu)
     Open();
     Child<QAction>("OpenLog")->trigger();
     EXPECT_TRUE(Chosen.empty());
-    EXPECT_EQ(Hooks->Texts(), std::vector<std::string>{"A system with modems must be loaded before loading a log file"});
+    EXPECT_EQ(Hooks->Texts(),
+              std::vector<std::string>{"A system with modems must be loaded before loading a log file"});
 
     Form->Core().OpenSystemFile(Folder.File("system.vrx"));
     TMMLogEntry record;

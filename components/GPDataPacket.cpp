@@ -114,6 +114,22 @@ bool TGPDataPacket::bDeleteBlock(const std::string& name)
     return false;
 }
 
+bool TGPDataPacket::bRenameBlock(const std::string& name, const std::string& newName)
+{
+    const TGPDataBlock* holder = blocks.pGet(newName);
+    for (uint32_t i = 0; i < blocks.u32GetCount(); ++i) {
+        TDynamicListItemClass<TGPDataBlock>* item = blocks.pGetItem(i);
+        if (item->strName != name)
+            continue;
+        if (holder && holder != item->pData)
+            return false;
+        item->strName = newName;
+        item->pData->vSetBlockName(newName);
+        return true;
+    }
+    return false;
+}
+
 void TGPDataPacket::vClearBlocks() { blocks.vClear(); }
 
 void TGPDataPacket::vEnableBlockEvents()

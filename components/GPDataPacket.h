@@ -34,6 +34,9 @@ public:
     // Adds a copy of block under its name; false when the packet holds that name already.
     bool bAddBlockCopy(const TGPDataBlock* block);
     bool bDeleteBlock(const std::string& name);
+    // Renames the first block of that name together with its key in the packet; false when there
+    // is no such block or another block holds the new name.
+    bool bRenameBlock(const std::string& name, const std::string& newName);
     void vClearBlocks();
     uint32_t u32GetBlockCount() const { return blocks.u32GetCount(); }
     // Null for an index at or past the count.

@@ -277,6 +277,14 @@ TEST_F(GPDataPacket, BlockNamesAreUniqueWithinAPacket)
     EXPECT_NE(packet.pAddBlock(""), nullptr) << "a second unnamed block gets its own item name";
     EXPECT_EQ(packet.u32GetBlockCount(), 5u);
 
+    EXPECT_FALSE(packet.bRenameBlock("STX", "ETX"));
+    EXPECT_FALSE(packet.bRenameBlock("none", "x"));
+    ASSERT_TRUE(packet.bRenameBlock("STX", "START"));
+    EXPECT_EQ(packet.pGetBlock("STX"), nullptr);
+    EXPECT_EQ(packet.pGetBlock("START")->strGetBlockName(), "START");
+    EXPECT_EQ(packet.pAddBlock("START"), nullptr);
+    EXPECT_TRUE(packet.bRenameBlock("START", "START"));
+
     EXPECT_TRUE(packet.bDeleteBlock("DATA"));
     EXPECT_FALSE(packet.bDeleteBlock("DATA"));
     EXPECT_EQ(packet.pGetBlock(1)->strGetBlockName(), "ETX");

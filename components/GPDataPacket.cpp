@@ -3,6 +3,8 @@
 #include "TiraxBase.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 TGPDataPacket::TGPDataPacket() = default;
 
@@ -26,47 +28,50 @@ void TGPDataPacket::vSetPacketName(const std::string& name)
     vUpdateBlocks();
 }
 
+namespace {
+
+struct DefaultBlock {
+    const char* name;
+    TdBlockType type;
+    TdBlockDataFormatType format;
+    TdBlockDataLengthType lengthType;
+};
+
+const DefaultBlock kStx{"STX", btSTX, bfBinary, bltConstant};
+const DefaultBlock kEtx{"ETX", btETX, bfBinary, bltConstant};
+
+// The blocks each kind starts with; kinds not listed have none.
+const std::vector<DefaultBlock>& DefaultBlocks(TdGeneralPacketType kind)
+{
+    static const std::vector<DefaultBlock> none;
+    static const std::vector<DefaultBlock> table[] = {
+        none,
+        {kStx, {"DATA", btData, bfAscii, bltVariable}, kEtx},
+        {kStx, {"DATA", btData, bfAscii, bltConstant}},
+        {{"DATA", btData, bfAscii, bltConstant}, kEtx},
+        {kStx, {"DATA LEN", btLength, bfBinary, bltConstant}, {"DATA", btData, bfBinary, bltDefinedByBlock}},
+    };
+    return kind < std::size(table) ? table[kind] : none;
+}
+
+} // namespace
+
 void TGPDataPacket::vSetPacketType(TdGeneralPacketType kind)
 {
     if (blocks.u32GetCount() > 0)
         blocks.vClear();
     tdKind = kind;
-    switch (kind) {
-    case gptStxDataEtx:
-        vAddDefaultBlock("STX", btSTX, bfBinary, bltConstant);
-        vAddDefaultBlock("DATA", btData, bfAscii, bltVariable);
-        vAddDefaultBlock("ETX", btETX, bfBinary, bltConstant);
-        break;
-    case gptStxData:
-        vAddDefaultBlock("STX", btSTX, bfBinary, bltConstant);
-        vAddDefaultBlock("DATA", btData, bfAscii, bltConstant);
-        break;
-    case gptDataEtx:
-        vAddDefaultBlock("DATA", btData, bfAscii, bltConstant);
-        vAddDefaultBlock("ETX", btETX, bfBinary, bltConstant);
-        break;
-    case gptStxLengthData:
-        vAddDefaultBlock("STX", btSTX, bfBinary, bltConstant);
-        vAddDefaultBlock("DATA LEN", btLength, bfBinary, bltConstant);
-        vAddDefaultBlock("DATA", btData, bfBinary, bltDefinedByBlock);
-        break;
-    default:
-        break;
+    for (const DefaultBlock& spec : DefaultBlocks(kind)) {
+        auto* block = new TGPDataBlock(spec.name);
+        block->vSetBlockType(spec.type);
+        // The type preset already gives STX, ETX and Length blocks their format and length type.
+        if (spec.type == btData) {
+            block->vSetBlockDataFormatType(spec.format);
+            block->vSetBlockDataLengthType(spec.lengthType);
+        }
+        blocks.strAdd(block, spec.name);
     }
     vUpdateBlocks();
-}
-
-void TGPDataPacket::vAddDefaultBlock(const std::string& name, TdBlockType type, TdBlockDataFormatType format,
-                                     TdBlockDataLengthType lengthType)
-{
-    auto* block = new TGPDataBlock(name);
-    block->vSetBlockType(type);
-    // The type preset already gives STX, ETX and Length blocks their format and length type.
-    if (type == btData) {
-        block->vSetBlockDataFormatType(format);
-        block->vSetBlockDataLengthType(lengthType);
-    }
-    blocks.strAdd(block, name);
 }
 
 void TGPDataPacket::vUpdateBlocks()

@@ -71,8 +71,6 @@ public:
 
 private:
     void vUpdateBlocks();
-    void vAddDefaultBlock(const std::string& name, TdBlockType type, TdBlockDataFormatType format,
-                          TdBlockDataLengthType lengthType);
     void vRelayBlockChange(TGPDataBlock* block);
     TGPDataBlock* pAdopt(TGPDataBlock* block, const std::string& name);
     // Bytes that blocks index .. last hold, without messages.

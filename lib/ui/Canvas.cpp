@@ -1,0 +1,234 @@
+#include "Canvas.h"
+
+#include "Latin1.h"
+#include "QtColor.h"
+
+#include <QFontMetrics>
+
+#include <cstdlib>
+
+QFont FontWithStyles(QFont font, int pointSize, TFontStyles styles)
+{
+    font.setPointSize(pointSize < 1 ? 1 : pointSize);
+    font.setBold((styles & fsBold) != 0);
+    font.setItalic((styles & fsItalic) != 0);
+    font.setUnderline((styles & fsUnderline) != 0);
+    font.setStrikeOut((styles & fsStrikeOut) != 0);
+    return font;
+}
+
+TCanvas::TCanvas(QImage& image) : image_(image), painter_(&image), metrics_(painter_.font(), &image)
+{
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, false);
+    clip_ = image.rect();
+    const QImage::Format format = image.format();
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+        format == QImage::Format_ARGB32_Premultiplied) {
+        bits_ = image.bits();
+        bytesPerLine_ = image.bytesPerLine();
+    }
+}
+
+void TCanvas::SetClipRect(const QRect& rect)
+{
+    clip_ = rect & image_.rect();
+    painter_.setClipRect(clip_);
+}
+
+void TCanvas::vSpan(int x, int y, bool across)
+{
+    const int first = (across ? y : x) - penWidth_ / 2;
+    const int left = clip_.left();
+    const int top = clip_.top();
+    const int right = clip_.right();
+    const int bottom = clip_.bottom();
+    for (int i = first; i < first + penWidth_; ++i) {
+        const int px = across ? x : i;
+        const int py = across ? i : y;
+        if (px >= left && px <= right && py >= top && py <= bottom)
+            reinterpret_cast<QRgb*>(bits_ + py * bytesPerLine_)[px] = penPixel_;
+    }
+}
+
+void TCanvas::vSolidLine(QPoint from, QPoint to)
+{
+    const int dx = std::abs(to.x() - from.x());
+    const int dy = -std::abs(to.y() - from.y());
+    const int sx = from.x() < to.x() ? 1 : -1;
+    const int sy = from.y() < to.y() ? 1 : -1;
+    // A mostly horizontal line gets vertical spans, and the other way round.
+    const bool across = dx >= -dy;
+    int x = from.x();
+    int y = from.y();
+    int error = dx + dy;
+    while (x != to.x() || y != to.y()) {
+        vSpan(x, y, across);
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+}
+
+void TCanvas::SetPen(int width, TColor color, Qt::PenStyle style)
+{
+    penWidth_ = width < 1 ? 1 : width;
+    penColor_ = ToQColor(color);
+    penStyle_ = style;
+    penPixel_ = penColor_.rgb() | 0xFF000000;
+}
+
+void TCanvas::SetBrush(TColor color)
+{
+    brushColor_ = ToQColor(color);
+    brushClear_ = false;
+}
+
+void TCanvas::SetFont(int pointSize, bool bold, TColor color)
+{
+    QFont font = painter_.font();
+    font.setPointSize(pointSize < 1 ? 1 : pointSize);
+    font.setBold(bold);
+    SetFont(font, color);
+}
+
+void TCanvas::SetFont(const QFont& font, TColor color)
+{
+    QFont aliased = font;
+    aliased.setStyleStrategy(QFont::NoAntialias);
+    painter_.setFont(aliased);
+    metrics_ = QFontMetrics(aliased, &image_);
+    fontColor_ = ToQColor(color);
+}
+
+void TCanvas::SetFontColor(TColor color)
+{
+    fontColor_ = ToQColor(color);
+}
+
+void TCanvas::MoveTo(int x, int y)
+{
+    penPosition_ = QPoint(x, y);
+}
+
+void TCanvas::LineTo(int x, int y)
+{
+    if (penStyle_ == Qt::SolidLine && bits_ != nullptr) {
+        vSolidLine(penPosition_, QPoint(x, y));
+        penPosition_ = QPoint(x, y);
+        return;
+    }
+    // A flat cap stops the line at its end point, which a 1-pixel line leaves out.
+    QPen pen(penColor_, penWidth_, penStyle_, Qt::FlatCap, Qt::MiterJoin);
+    painter_.setPen(pen);
+    painter_.drawLine(penPosition_, QPoint(x, y));
+    penPosition_ = QPoint(x, y);
+}
+
+void TCanvas::FillRect(int left, int top, int right, int bottom)
+{
+    if (right > left && bottom > top)
+        painter_.fillRect(QRect(left, top, right - left, bottom - top), brushColor_);
+}
+
+void TCanvas::Rectangle(int left, int top, int right, int bottom)
+{
+    if (!brushClear_)
+        FillRect(left, top, right, bottom);
+    if (right <= left || bottom <= top)
+        return;
+    const int before = penWidth_ / 2;
+    const int outerLeft = left - before;
+    const int outerTop = top - before;
+    const int outerRight = right + (penWidth_ - 1 - before);
+    const int outerBottom = bottom + (penWidth_ - 1 - before);
+    if (penStyle_ == Qt::SolidLine) {
+        const int w = penWidth_;
+        const int width = outerRight - outerLeft;
+        const int height = outerBottom - outerTop;
+        painter_.fillRect(QRect(outerLeft, outerTop, width, w), penColor_);
+        painter_.fillRect(QRect(outerLeft, outerBottom - w, width, w), penColor_);
+        painter_.fillRect(QRect(outerLeft, outerTop, w, height), penColor_);
+        painter_.fillRect(QRect(outerRight - w, outerTop, w, height), penColor_);
+        return;
+    }
+    // Patterned outlines follow the centre line of the frame.
+    QPen pen(penColor_, penWidth_ == 1 ? 0 : penWidth_, penStyle_, Qt::SquareCap, Qt::MiterJoin);
+    painter_.setPen(pen);
+    painter_.setBrush(Qt::NoBrush);
+    const int inset = penWidth_ / 2;
+    painter_.drawRect(QRect(outerLeft + inset, outerTop + inset, outerRight - outerLeft - penWidth_,
+                            outerBottom - outerTop - penWidth_));
+}
+
+void TCanvas::Ellipse(int left, int top, int right, int bottom)
+{
+    if (right <= left || bottom <= top)
+        return;
+    // The pen's centre line runs half its width inside the rectangle, so the outline stays in it.
+    const qreal half = penWidth_ / 2.0;
+    const QRectF path(left + half, top + half, right - left - penWidth_, bottom - top - penWidth_);
+    painter_.setPen(Qt::NoPen);
+    if (!brushClear_) {
+        painter_.setBrush(brushColor_);
+        painter_.drawEllipse(path);
+    }
+    painter_.setBrush(Qt::NoBrush);
+    painter_.setPen(QPen(penColor_, penWidth_, penStyle_));
+    painter_.drawEllipse(path);
+}
+
+const TTextLayoutCache::Entry& TTextLayoutCache::Get(const std::string& text, const QFont& font,
+                                                     const QFontMetrics& metrics)
+{
+    if (!(font == font_) || entries_.size() >= kMaxEntries) {
+        entries_.clear();
+        font_ = font;
+    }
+    auto found = entries_.find(text);
+    if (found == entries_.end()) {
+        Entry entry;
+        entry.text.setText(ToQString(text));
+        entry.text.setTextFormat(Qt::PlainText);
+        entry.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        entry.text.prepare(QTransform(), font);
+        entry.extent = QSize(metrics.horizontalAdvance(ToQString(text)), metrics.height());
+        found = entries_.emplace(text, std::move(entry)).first;
+    }
+    return found->second;
+}
+
+QSize TCanvas::TextExtent(const std::string& text) const
+{
+    if (textCache_ != nullptr)
+        return textCache_->Get(text, painter_.font(), metrics_).extent;
+    return QSize(metrics_.horizontalAdvance(ToQString(text)), metrics_.height());
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text)
+{
+    if (textCache_ != nullptr) {
+        const TTextLayoutCache::Entry& entry = textCache_->Get(text, painter_.font(), metrics_);
+        if (!brushClear_)
+            painter_.fillRect(QRect(QPoint(x, y), entry.extent), brushColor_);
+        painter_.setPen(fontColor_);
+        painter_.drawStaticText(QPoint(x, y), entry.text);
+        return;
+    }
+    const QString shown = ToQString(text);
+    if (!brushClear_)
+        painter_.fillRect(QRect(x, y, metrics_.horizontalAdvance(shown), metrics_.height()), brushColor_);
+    painter_.setPen(fontColor_);
+    painter_.drawText(QPoint(x, y + metrics_.ascent()), shown);
+}
+
+void TCanvas::Draw(int x, int y, const QImage& image)
+{
+    painter_.drawImage(x, y, image);
+}

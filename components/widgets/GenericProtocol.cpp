@@ -1,5 +1,6 @@
 #include "GenericProtocol.h"
 
+#include "GenericProtocolEditor.h"
 #include "TiraxBase.h"
 
 #include <algorithm>
@@ -133,6 +134,20 @@ void TGenericProtocol::DisableBlockEvents()
 {
     for (uint32_t i = 0; i < packets->u32GetCount(); ++i)
         packets->pGetAt(i)->vDisableBlockEvents();
+}
+
+void TGenericProtocol::ShowPacketEditor()
+{
+    auto editor = std::make_unique<TGenericProtocolEditorForm>(qobject_cast<QWidget*>(parent()));
+    editor->vSetPacketList(packets);
+    editor->exec();
+    editor->vReleasePacketList();
+    packets->OnChange = [this] { vPacketListChanged(); };
+    for (uint32_t i = 0; i < packets->u32GetCount(); ++i) {
+        TGPDataPacket* packet = packets->pGetAt(i);
+        vHookPacket(packet);
+        packet->OnBlockChanged = nullptr;
+    }
 }
 
 bool TGenericProtocol::bFastCC(TGPDataPacket*) { return false; }

@@ -254,64 +254,38 @@ void TBlockModelView::vCutChainAfter(int position)
 void TBlockModelView::vSetModelHeight(unsigned height)
 {
     u32ModelHeight = height;
-    for (uint32_t i = 0; i < models.u32GetCount(); ++i)
-        models.pGetAt(i)->vSetModelBlockHeight(int(height));
+    vForEachModel([&](TModel* row) { row->vSetModelBlockHeight(int(height)); });
     vDrawModelView();
 }
 
-void TBlockModelView::vSetModelSpace(unsigned space)
+void TBlockModelView::vSetModelSpace(unsigned space) { vStoreAndDraw(u32ModelSpace, space); }
+
+void TBlockModelView::vSetRowColor(TColor& field, TColor color, void (TModel::*setter)(TColor))
 {
-    u32ModelSpace = space;
+    field = color;
+    vForEachModel([&](TModel* row) { (row->*setter)(color); });
     vDrawModelView();
 }
 
-void TBlockModelView::vSetBlockColor(TColor color)
-{
-    tdBlockColor = color;
-    for (uint32_t i = 0; i < models.u32GetCount(); ++i)
-        models.pGetAt(i)->vSetModelBlockColor(color);
-    vDrawModelView();
-}
+void TBlockModelView::vSetBlockColor(TColor color) { vSetRowColor(tdBlockColor, color, &TModel::vSetModelBlockColor); }
 
 void TBlockModelView::vSetActiveBlockColor(TColor color)
 {
-    tdActiveBlockColor = color;
-    for (uint32_t i = 0; i < models.u32GetCount(); ++i)
-        models.pGetAt(i)->vSetModelActiveBlockColor(color);
-    vDrawModelView();
+    vSetRowColor(tdActiveBlockColor, color, &TModel::vSetModelActiveBlockColor);
 }
 
 void TBlockModelView::vSetRefBlockColor(TColor color)
 {
-    tdRefBlockColor = color;
-    for (uint32_t i = 0; i < models.u32GetCount(); ++i)
-        models.pGetAt(i)->vSetModelRefBlockColor(color);
-    vDrawModelView();
+    vSetRowColor(tdRefBlockColor, color, &TModel::vSetModelRefBlockColor);
 }
 
-void TBlockModelView::vSetRefLineColor(TColor color)
-{
-    tdRefLineColor = color;
-    vDrawModelView();
-}
+void TBlockModelView::vSetRefLineColor(TColor color) { vStoreAndDraw(tdRefLineColor, color); }
 
-void TBlockModelView::vSetActiveModelColor(TColor color)
-{
-    tdActiveModelColor = color;
-    vDrawModelView();
-}
+void TBlockModelView::vSetActiveModelColor(TColor color) { vStoreAndDraw(tdActiveModelColor, color); }
 
-void TBlockModelView::vSetAutoSize(bool autoSize)
-{
-    bAutoSize = autoSize;
-    vDrawModelView();
-}
+void TBlockModelView::vSetAutoSize(bool autoSize) { vStoreAndDraw(bAutoSize, autoSize); }
 
-void TBlockModelView::vSetColor(TColor color)
-{
-    tdColor = color;
-    vDrawModelView();
-}
+void TBlockModelView::vSetColor(TColor color) { vStoreAndDraw(tdColor, color); }
 
 // ---- relays -----------------------------------------------------------------------------------
 

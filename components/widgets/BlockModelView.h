@@ -119,6 +119,20 @@ private:
     void vTakeOutOfChain(TModel* row);
     int iChainPosition(const std::string& name) const;
     int iRowIndex(const TModel* row, const TDynamicList<TModel>& list) const;
+    template <class T>
+    void vStoreAndDraw(T& field, T value)
+    {
+        field = value;
+        vDrawModelView();
+    }
+    // Stores a colour that every row's blocks take through setter.
+    void vSetRowColor(TColor& field, TColor color, void (TModel::*setter)(TColor));
+    template <class F>
+    void vForEachModel(F action) const
+    {
+        for (uint32_t i = 0; i < models.u32GetCount(); ++i)
+            action(models.pGetAt(i));
+    }
 
     TDynamicList<TModel> models{"Models"};
     TDynamicList<TModel> chain{"ActiveModels"};

@@ -84,36 +84,28 @@ void TModel::vSetActiveBlock(const std::string& name)
 void TModel::vArrangeBlocks()
 {
     int left = kBlockInset;
-    for (uint32_t i = 0; i < blocks.u32GetCount(); ++i) {
-        TModelBlock* block = blocks.pGetAt(i);
+    vForEachBlock([&left](TModelBlock* block) {
         block->move(left, block->y());
         left += block->width() - 1;
-    }
+    });
 }
 
 void TModel::vSetModelVisible(bool visible)
 {
     bVisible = visible;
-    for (uint32_t i = 0; i < blocks.u32GetCount(); ++i)
-        blocks.pGetAt(i)->setVisible(visible);
+    vForEachBlock([&](TModelBlock* block) { block->setVisible(visible); });
 }
 
 void TModel::vSetModelTop(int top)
 {
     iTop = top;
-    for (uint32_t i = 0; i < blocks.u32GetCount(); ++i) {
-        TModelBlock* block = blocks.pGetAt(i);
-        block->move(block->x(), top + kBlockInset);
-    }
+    vForEachBlock([top](TModelBlock* block) { block->move(block->x(), top + kBlockInset); });
 }
 
 void TModel::vSetModelBlockHeight(int height)
 {
     iHeight = height;
-    for (uint32_t i = 0; i < blocks.u32GetCount(); ++i) {
-        TModelBlock* block = blocks.pGetAt(i);
-        block->resize(block->width(), height);
-    }
+    vForEachBlock([height](TModelBlock* block) { block->resize(block->width(), height); });
 }
 
 void TModel::vSetModelActive(bool active)
@@ -127,8 +119,7 @@ void TModel::vSetModelActive(bool active)
     }
     vSetBlockActive(pActiveBlock, false);
     pActiveBlock = nullptr;
-    for (uint32_t i = 0; i < blocks.u32GetCount(); ++i)
-        blocks.pGetAt(i)->vSetActive(false);
+    vForEachBlock([&](TModelBlock* block) { block->vSetActive(false); });
     if (OnModelDeactivated)
         OnModelDeactivated(this);
 }
@@ -136,22 +127,19 @@ void TModel::vSetModelActive(bool active)
 void TModel::vSetModelBlockColor(TColor color)
 {
     tdBlockColor = color;
-    for (uint32_t i = 0; i < blocks.u32GetCount(); ++i)
-        blocks.pGetAt(i)->vSetBlockOffColor(color);
+    vForEachBlock([&](TModelBlock* block) { block->vSetBlockOffColor(color); });
 }
 
 void TModel::vSetModelActiveBlockColor(TColor color)
 {
     tdActiveBlockColor = color;
-    for (uint32_t i = 0; i < blocks.u32GetCount(); ++i)
-        blocks.pGetAt(i)->vSetBlockOnColor(color);
+    vForEachBlock([&](TModelBlock* block) { block->vSetBlockOnColor(color); });
 }
 
 void TModel::vSetModelRefBlockColor(TColor color)
 {
     tdRefBlockColor = color;
-    for (uint32_t i = 0; i < blocks.u32GetCount(); ++i)
-        blocks.pGetAt(i)->vSetBlockRefColor(color);
+    vForEachBlock([&](TModelBlock* block) { block->vSetBlockRefColor(color); });
 }
 
 TRect TModel::tdGetModelRect() const

@@ -69,6 +69,12 @@ private:
 
     void vChanged();
     void vSetBlockActive(TModelBlock* block, bool active);
+    template <class F>
+    void vForEachBlock(F action) const
+    {
+        for (uint32_t i = 0; i < blocks.u32GetCount(); ++i)
+            action(blocks.pGetAt(i));
+    }
 
     TDynamicList<TModelBlock> blocks{"ModelBlocks"};
     TModelBlock* pActiveBlock = nullptr;

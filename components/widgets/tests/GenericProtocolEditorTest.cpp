@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,8 +102,20 @@ protected:
 
     TDynamicList<TGPDataPacket>& Packets() { return *protocol.pGetPacketList(); }
 
+    // After the application object, which installs the window hooks of its own.
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        scope = std::make_unique<ScopedUserInteraction>(hooks);
+    }
+    void TearDown() override
+    {
+        scope.reset();
+        UiTest::TearDown();
+    }
+
     std::shared_ptr<ScriptedUserInteraction> hooks = std::make_shared<ScriptedUserInteraction>();
-    ScopedUserInteraction scope{hooks};
+    std::unique_ptr<ScopedUserInteraction> scope;
     TGenericProtocol protocol{nullptr};
 };
 
@@ -311,6 +324,19 @@ TEST_F(GenericProtocolEditor, BlockMenuOnTheActiveRow)
             EXPECT_FALSE(editor->findChild<QAction*>(QString::fromLatin1(item))->isEnabled()) << item;
     });
     EXPECT_TRUE(hooks->Texts().empty());
+}
+
+TEST_F(GenericProtocolEditor, APacketWhoseRowCannotBeFoundIsReported)
+{
+    // An unnamed packet's row is kept under a generated name, so its name finds no row.
+    protocol.CreatePacket("", gptStxData);
+    Edit([](TGenericProtocolEditorForm* editor) {
+        ClickListRow(editor, 0);
+        EXPECT_TRUE(editor->PacketSettingsGroup->isVisible());
+        EXPECT_EQ(editor->pGetCurrentModel(), nullptr);
+    });
+    EXPECT_EQ(hooks->Texts(), std::vector<std::string>{"Exception Error => Cannot set active model => "
+                                                       "[TGenericProtocolEditorForm::PacketListClick]"});
 }
 
 TEST_F(GenericProtocolEditor, PacketsMadeBeforeOpeningGetRowsAndTheComponentGetsItsHooksBack)

@@ -373,6 +373,16 @@ std::string TextToFilterHeader(const std::string& text, TValueReading& reading)
     return bytes + Fitted(TiraxBase::DecodeEscapedText(items[7]), 4);
 }
 
+// A filter slot's ten extension bytes, in the escaped form of a mixed string. An empty text is
+// no bytes (a value never read), which only the strict check refuses.
+std::string TextToFilterExtension(const std::string& text, TValueReading& reading)
+{
+    const std::string bytes = TiraxBase::DecodeEscapedText(text);
+    if (bytes.size() != 10)
+        reading.Inexact(std::to_string(bytes.size()) + " bytes, a filter extension holds 10");
+    return bytes;
+}
+
 // A line that decodes to fewer than 4 bytes is filled up with zero bytes.
 std::string TextToFilterLines(const std::string& text, TValueReading& reading)
 {
@@ -466,7 +476,8 @@ std::string TKYVParameter::TextToValue(TKYVValueType type, const std::string& te
     case vtPACKET_FILTER_LINES: return TextToFilterLines(text, reading);
     // The value, not the text, must fit: every byte is written as three characters.
     case vtMIXED_STRING: return TiraxBase::DecodeEscapedText(text);
-    default: // NONE, UINT64, DATETIME, PACKET FILTER EXTENSION have no text form
+    case vtPACKET_FILTER_EXTENSION: return TextToFilterExtension(text, reading);
+    default: // NONE, UINT64, DATETIME have no text form
         reading.Inexact("the type " + ValueTypeName(type) + " has no text form");
         return "";
     }

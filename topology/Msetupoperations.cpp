@@ -148,7 +148,8 @@ TdKYVValues DownloadValues(TKYVOperations& operations, TMProgress& progress)
         progress.SetMax(1);
         progress.SetPosition(0, "Downloading settings");
         int announced = 0;
-        TKYVReadAll read = SplitReadAll(operations.GetAllValues(0, progress, announced), announced);
+        const TdKYVValues received = operations.GetAllValues(0, progress, announced);
+        TKYVReadAll read = SplitReadAll(received, announced);
         if (read.Complete ||
             !TiraxBase::AskYesNo("The modem reported " + IntToStr(announced) + " values, but only " +
                                      IntToStr(static_cast<int64_t>(read.Values.size())) +
@@ -173,7 +174,8 @@ void OfferCopyOfDuplicate(TMNetwork& network, TMModem& owner, const std::string&
     progress.SetMax(1);
     progress.SetPosition(0, "Downloading settings");
     int announced = 0;
-    copy->GetProperties().LoadValues(SplitReadAll(operations.GetAllValues(0, progress, announced), announced).Values);
+    const TdKYVValues received = operations.GetAllValues(0, progress, announced);
+    copy->GetProperties().LoadValues(SplitReadAll(received, announced).Values);
     copy->SetSerial(UnknownModemSerial);
     progress.Finish("Download OK");
 }

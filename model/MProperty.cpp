@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "MObjectID.h"
+#include "MXMLValues.h"
 #include "StringList.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
@@ -10,21 +11,12 @@
 
 #include <cstring>
 
+using namespace MXMLValues;
+
 namespace {
 
 constexpr uint16_t kLinkQualityId = 0x1037; // 1.55
 constexpr uint16_t kModemAddressId = 0x118E; // 1.398
-
-const char* FlagText(bool flag) { return flag ? "1" : "0"; }
-
-TDateTime ReadTimeStamp(const std::string& text)
-{
-    try {
-        return TiraxBase::TimeStampText(text);
-    } catch (const EConvertError&) {
-        return 0; // fields that make no date: not a time stamp
-    }
-}
 
 } // namespace
 
@@ -63,12 +55,21 @@ std::string TMProperty::GetValue()
 
 void TMProperty::SetRawValue(const std::string& text)
 {
+    const std::string oldUndo = UndoValue;
+    const std::string oldBytes = Parameter.GetRawValue();
     if (!SaveNeeded) {
         const std::string current = GetValue();
         if (UndoValue != current)
             UndoValue = current;
     }
-    Parameter.SetValue(text);
+    try {
+        Parameter.SetValue(text);
+    } catch (...) {
+        // The parameter empties itself before converting; a refused text must not lose the value.
+        Parameter.SetRawValue(oldBytes);
+        UndoValue = oldUndo;
+        throw;
+    }
 }
 
 void TMProperty::SetValue(const std::string& text)
@@ -187,8 +188,7 @@ void TMProperty::LoadFromXML(TXMLNode* element)
     SetID(element->strGetAttribute("ID", GetID()));
     SetRawValue(element->strGetAttribute("Value", GetValue()));
     SetSaveNeeded(false);
-    int32_t syncFlag = 0;
-    SyncNeeded = TryStrToInt(element->strGetAttribute("SyncNeeded", FlagText(SyncNeeded)), syncFlag) && syncFlag > 0;
+    SyncNeeded = IsPositiveInteger(element->strGetAttribute("SyncNeeded", FlagText(SyncNeeded)));
     LastSeen = ReadTimeStamp(element->strGetAttribute("LastSeen", TiraxBase::DateTimeToText(LastSeen)));
     UndoValue = element->strGetAttribute("UndoValue", UndoValue);
     int32_t count = 0;

@@ -35,13 +35,16 @@ public:
     std::string GetValue();
     // An edit: marks for saving and synchronisation when the text differs from GetValue.
     void SetValue(const std::string& text);
-    // Stores the text without marks; UndoValue follows the value while nothing is pending.
+    // Stores the text without marks; UndoValue follows the value while nothing is pending. A
+    // text the parameter refuses (raising) leaves value and UndoValue as they were.
     void SetRawValue(const std::string& text);
     // A value already in step with the modem: same as SetRawValue.
     void LoadValue(const std::string& text);
     // Compares and stores value bytes directly; new bytes mark for saving and synchronisation.
     void SetRawBytes(const std::string& bytes);
     std::string GetRawBytes() const { return Parameter.GetRawValue(); }
+    // The value as a number (the parameter's reading; 0 for a text that is no number).
+    double GetValueAsFloat() { return Parameter.GetValueAsFloat(); }
     // A value the modem reported: SetValue, then UndoValue emptied, one more received value,
     // LastSeen now, SyncNeeded cleared.
     void SetReceivedValue(const std::string& text);

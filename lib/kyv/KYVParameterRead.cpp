@@ -18,6 +18,7 @@
 namespace {
 
 constexpr size_t kFilterNameBytes = 32;
+constexpr size_t kFilterExtensionBytes = 10;
 
 [[noreturn]] void RaiseSetValue(const std::string& what)
 {
@@ -390,6 +391,16 @@ std::string TextToFilterLines(const std::string& text, TValueReading& reading)
     return Fitted(bytes, FilterLineCount * FilterLineBytes);
 }
 
+// Exactly the ten extension bytes a filter slot holds, each written as a backslash and two
+// hexadecimal digits; other lengths are stored as read.
+std::string TextToFilterExtension(const std::string& text, TValueReading& reading)
+{
+    std::string bytes = TiraxBase::DecodeEscapedText(text);
+    if (bytes.size() != kFilterExtensionBytes)
+        reading.Inexact(IntToStr(static_cast<int64_t>(bytes.size())) + " bytes, a filter extension holds 10");
+    return bytes;
+}
+
 } // namespace
 
 void TKYVParameter::SetValue(const std::string& text)
@@ -466,7 +477,8 @@ std::string TKYVParameter::TextToValue(TKYVValueType type, const std::string& te
     case vtPACKET_FILTER_LINES: return TextToFilterLines(text, reading);
     // The value, not the text, must fit: every byte is written as three characters.
     case vtMIXED_STRING: return TiraxBase::DecodeEscapedText(text);
-    default: // NONE, UINT64, DATETIME, PACKET FILTER EXTENSION have no text form
+    case vtPACKET_FILTER_EXTENSION: return TextToFilterExtension(text, reading);
+    default: // NONE, UINT64, DATETIME have no text form
         reading.Inexact("the type " + ValueTypeName(type) + " has no text form");
         return "";
     }

@@ -123,7 +123,8 @@ std::string BytesToText(TKYVValueType type, const std::string& value, uint8_t& s
     case vtPACKET_FILTER_NAME: return FilterNameToText(value);
     case vtPACKET_FILTER_HEADER: return FilterHeaderToText(value);
     case vtPACKET_FILTER_LINES: return FilterLinesToText(value);
-    case vtMIXED_STRING: return Escaped(value);
+    case vtMIXED_STRING:
+    case vtPACKET_FILTER_EXTENSION: return Escaped(value);
     default: return ""; // no valid length: never reached
     }
 }

@@ -39,7 +39,7 @@ constexpr ValueTypeRow kValueTypes[KYV_VALUE_TYPE_COUNT] = {
     {"PACKET FILTER HEADER", 14, 14},
     {"PACKET FILTER LINES", 40, 40},
     {"MIXED STRING", kAsHeld, 0},
-    {"PACKET FILTER EXTENSION", kNeverValid, 0},
+    {"PACKET FILTER EXTENSION", 10, 10},
 };
 
 constexpr const char* kChoiceKinds[] = {"DYNAMIC", "STATIC"};

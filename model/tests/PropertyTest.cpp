@@ -5,6 +5,7 @@
 #include "StringList.h"
 #include "XMLFile.h"
 #include "IdentifierFixture.h"
+#include "support/ModelFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -103,11 +104,8 @@ TEST_F(PropertyTest, ElementValuesInOrderAndWhatLoadingReadsBack)
     TXMLNode* element = file.AddNode("Property");
     property->SaveToXML(element);
 
-    std::vector<std::string> names;
-    for (uint32_t i = 0; i < element->u32GetAttributeCount(); ++i)
-        names.push_back(element->Attributes.pGetAt(i)->Name);
-    EXPECT_EQ(names, (std::vector<std::string>{"ID", "KYVID", "Value", "SaveNeeded", "SyncNeeded", "LastSeen",
-                                               "UndoValue", "ReceivedCount"}));
+    EXPECT_EQ(ValueNamesOf(*element), (std::vector<std::string>{"ID", "KYVID", "Value", "SaveNeeded", "SyncNeeded",
+                                                                "LastSeen", "UndoValue", "ReceivedCount"}));
     EXPECT_EQ(element->strGetAttribute("KYVID", ""), "1.398");
     EXPECT_EQ(element->strGetAttribute("LastSeen", ""), "20240131 12:30:00:000");
 

@@ -212,6 +212,7 @@ TEST_F(ParameterTest, BytesToText)
         {vtPACKET_FILTER_HEADER, kFilterHeader, kFilterHeaderText},
         {vtPACKET_FILTER_LINES, kFilterLines, kFilterLinesText},
         {vtMIXED_STRING, "41 0A C8", "\\41\\0A\\C8"},
+        {vtPACKET_FILTER_EXTENSION, "01 00 00 00 00 00 00 00 00 FF", "\\01\\00\\00\\00\\00\\00\\00\\00\\00\\FF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(ValueTypeName(c.type) + " " + c.bytes);
@@ -230,7 +231,7 @@ TEST_F(ParameterTest, UnreadableValuesGiveEmptyTextAndStatus)
         {vtNONE, "01"},
         {vtUINT64, "00 00 00 00 00 00 00 01"},
         {vtDATETIME, "00"},
-        {vtPACKET_FILTER_EXTENSION, "00 00 00 00 00 00 00 00 00 00"},
+        {vtPACKET_FILTER_EXTENSION, "00 00 00 00 00 00 00 00 00"},
         {vtSOURCE_ROUTE, "00 00 00 09 02 00 05"},                                        // count says 2, holds 1
         {vtSOURCE_ROUTE, "00 00 00 09 11" + Repeat(" 00 01", 17)},                        // 17 hops
         {vtUINT16, "01"},
@@ -324,7 +325,8 @@ TEST_F(ParameterTest, TextToBytes)
         {vtMIXED_STRING, "\\41\\0A\\C8", "41 0A C8"},
         {vtNONE, "5", ""},
         {vtUINT64, "5", ""},
-        {vtPACKET_FILTER_EXTENSION, "\\01", ""},
+        {vtPACKET_FILTER_EXTENSION, "\\01\\02\\03\\04\\05\\06\\07\\08\\09\\FF", "01 02 03 04 05 06 07 08 09 FF"},
+        {vtPACKET_FILTER_EXTENSION, "", ""}, // a stored "" is no bytes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(ValueTypeName(c.type) + " \"" + c.text + "\"");
@@ -707,6 +709,9 @@ TEST_F(ParameterTest, ExactValueTexts)
         {TypeId(vtMIXED_STRING), Repeat("\\41", 254), false},
         {TypeId(vtNONE), "", false},
         {TypeId(vtUINT64), "1", false},
+        {TypeId(vtPACKET_FILTER_EXTENSION), Repeat("\\00", 10), true},
+        {TypeId(vtPACKET_FILTER_EXTENSION), Repeat("\\00", 9), false},
+        {TypeId(vtPACKET_FILTER_EXTENSION), Repeat("\\00", 11), false},
         {TypeId(vtPACKET_FILTER_EXTENSION), "", false},
         {0x118F, "Source Routing", true}, // 1.399 built-in choices
         {0x118F, "2", true},

@@ -39,7 +39,7 @@ const TypeRow kRows[] = {
     {24, "PACKET FILTER HEADER", 14},
     {25, "PACKET FILTER LINES", 40},
     {26, "MIXED STRING", 0},
-    {27, "PACKET FILTER EXTENSION", -1},
+    {27, "PACKET FILTER EXTENSION", 10},
 };
 
 TEST(ValueTypes, NamesAndNumbersBothWays)

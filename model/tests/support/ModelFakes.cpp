@@ -1,6 +1,21 @@
 #include "ModelFakes.h"
 
+#include "MNetwork.h"
 #include "StringList.h"
+#include "XMLFile.h"
+
+std::vector<std::string> ValueNamesOf(const TXMLNode& element)
+{
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < element.u32GetAttributeCount(); ++i)
+        names.push_back(element.Attributes.pGetAt(i)->Name);
+    return names;
+}
+
+ChangeCounter::ChangeCounter(TMNetwork& network)
+{
+    network.SetChangeCallback([](TMNetwork*, void* counter) { ++static_cast<ChangeCounter*>(counter)->Signals; }, this);
+}
 
 void RecordingFrame::ViewUpdate()
 {

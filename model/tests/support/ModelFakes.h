@@ -10,6 +10,18 @@
 #include <string>
 #include <vector>
 
+class TMNetwork;
+class TXMLNode;
+
+// The names of an element's value lines, in file order.
+std::vector<std::string> ValueNamesOf(const TXMLNode& element);
+
+// Counts a network's change signals (installs itself as the network's change callback).
+struct ChangeCounter {
+    explicit ChangeCounter(TMNetwork& network);
+    int Signals = 0;
+};
+
 // One log shared by several listeners, so that the order across them shows.
 using CallLog = std::vector<std::string>;
 

@@ -1,0 +1,626 @@
+#include "MNetwork.h"
+
+#include "DebugTrace.h"
+#include "KYVParameter.h"
+#include "MLink.h"
+#include "MModem.h"
+#include "MObjectID.h"
+#include "MProperty.h"
+#include "TiraxBase.h"
+#include "VarovUzaValue.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+constexpr uint16_t kNetID = 0x118B;        // 1.395
+constexpr uint16_t kTxFrequency = 0x1100;  // 1.256
+constexpr uint16_t kRxFrequency = 0x1101;  // 1.257
+constexpr uint16_t kFEC = 0x110E;          // 1.270
+constexpr uint16_t kNetIDLevel = 0x119A;   // 1.410
+constexpr char kAlwaysSelectedNetID[] = "UoliaPlk";
+
+} // namespace
+
+TMNetwork::TMNetwork()
+    : CommModule(std::make_unique<TKYVCommModule>()),
+      FilterSet(std::make_unique<TKYVFilterSet>()),
+      Topology(CreateTopology(this, tkSourceRouting))
+{
+    SetID(MakeObjectID(otNetwork));
+    DefaultModem = std::make_unique<TMModem>(this);
+}
+
+TMNetwork::~TMNetwork()
+{
+    for (TMLink* link : Links)
+        delete link;
+    Links.clear();
+    for (TMModem* modem : Modems)
+        delete modem;
+    Modems.clear();
+    Master = nullptr;
+    DefaultModem.reset();
+    CommModule.reset();
+    FilterSet.reset();
+    Topology.reset();
+}
+
+void TMNetwork::Notify()
+{
+    DebugPrint("--- NETWORK: " + GetID() + " --- Notify() START");
+    TMSubject::Notify();
+    DebugPrint("--- NETWORK: " + GetID() + " --- Notify() STOP");
+}
+
+void TMNetwork::NotifyEvent(TMObserverEvent event)
+{
+    TMSubject::NotifyEvent(std::move(event));
+}
+
+void TMNetwork::SetChangeCallback(TMNetworkChangeCallback callback, void* userData)
+{
+    ChangeCallback = callback;
+    CallbackUserData = userData;
+}
+
+void TMNetwork::SignalChange()
+{
+    if (ChangeCallback != nullptr)
+        ChangeCallback(this, CallbackUserData);
+}
+
+void TMNetwork::SetChanged(bool changed)
+{
+    Changed = changed;
+    if (changed)
+        SignalChange();
+}
+
+bool TMNetwork::IsModified()
+{
+    if (Changed)
+        return true;
+    for (TMModem* modem : Modems)
+        if (modem->IsSaveNeeded())
+            return true;
+    return CommModule->Connection.IsModified();
+}
+
+void TMNetwork::SetRoutingOutOfDate(bool outOfDate)
+{
+    RoutingOutOfDate = outOfDate;
+    SignalChange();
+}
+
+void TMNetwork::SetSettingsShown(bool shown)
+{
+    SettingsShown = shown;
+    if (shown)
+        SignalChange();
+}
+
+void TMNetwork::SetName(const std::string& name)
+{
+    Name = name;
+    SignalChange();
+}
+
+void TMNetwork::SetRedundantNetID(const std::string& id)
+{
+    if (id == RedundantNetID)
+        return;
+    RedundantNetID = id;
+    SetChanged(true);
+    Notify();
+}
+
+// ---- modems ----
+
+TMModem* TMNetwork::GetModem(int index) const
+{
+    return index >= 0 && index < static_cast<int>(Modems.size()) ? Modems[static_cast<size_t>(index)] : nullptr;
+}
+
+int TMNetwork::IndexOfModem(const std::string& id) const
+{
+    const TMModem* modem = GetModemByID(id);
+    const auto found = std::find(Modems.begin(), Modems.end(), modem);
+    return static_cast<int>(found - Modems.begin());
+}
+
+TMModem* TMNetwork::GetModemByID(const std::string& id) const
+{
+    return ModemsByID.First(id);
+}
+
+TMModem* TMNetwork::GetModemByValue(uint16_t id, const std::string& text)
+{
+    for (TMModem* modem : Modems) {
+        TMProperty* property = modem->GetProperty(id);
+        if (property != nullptr && property->GetValue() == text)
+            return modem;
+    }
+    return nullptr;
+}
+
+TMModem* TMNetwork::GetModemBySerial(const std::string& serial)
+{
+    for (TMModem* modem : Modems)
+        if (modem->GetSerial() == serial)
+            return modem;
+    return nullptr;
+}
+
+TMModem* TMNetwork::AddModem(std::unique_ptr<TMModem> owned)
+{
+    TMModem* modem = owned.release();
+    modem->SetParent(this);
+    Modems.push_back(modem);
+    const uint64_t order = NextOrder++;
+    Order[modem] = order;
+    ModemsByID.Add(modem->GetID(), order, modem);
+    modem->SetIDOwner(this);
+    return modem;
+}
+
+TMModem* TMNetwork::CreateModem()
+{
+    return AddModem(std::make_unique<TMModem>());
+}
+
+TMModem* TMNetwork::NewModem(bool notify)
+{
+    TMModem* modem = CreateModem();
+    if (!notify)
+        return modem;
+    if (Master == nullptr) {
+        if (Modems.size() == 1)
+            SetFirstMaster(modem);
+        else
+            SetMaster(modem);
+        modem->SetRole(mrMaster);
+    }
+    Notify();
+    SignalChange();
+    return modem;
+}
+
+TMModem* TMNetwork::AddNewModem()
+{
+    ++ModemNumber;
+    TMModem* modem = NewModem(false);
+    modem->SetNotify(false);
+    modem->AssignProperties(DefaultModem->GetProperties());
+    modem->SetAddress(static_cast<uint16_t>(ModemNumber));
+    modem->SetSerial("[unknown]");
+    if (Modems.size() == 1) {
+        modem->SetName("Master Station");
+        modem->SetRole(mrMaster);
+        SetMaster(modem);
+    } else {
+        modem->SetName("Modem " + std::to_string(ModemNumber));
+        modem->SetRole(mrSubstation);
+    }
+    modem->SetNotify(true);
+    return modem;
+}
+
+TMModem* TMNetwork::AddModemCopy(const TMModem& modem)
+{
+    TMModem* copy = AddModem(modem.Clone());
+    ++ModemNumber;
+    Notify();
+    return copy;
+}
+
+void TMNetwork::RemoveModemFromList(TMModem* modem)
+{
+    Modems.erase(std::find(Modems.begin(), Modems.end(), modem));
+    ModemsByID.Remove(modem->GetID(), modem);
+    Order.erase(modem);
+    modem->SetIDOwner(nullptr);
+}
+
+bool TMNetwork::DeleteModem(const std::string& id)
+{
+    TMModem* modem = GetModemByID(id);
+    if (modem == nullptr)
+        return false;
+    if (modem == Master) {
+        TiraxBase::ShowInfoMessage("Modem " + modem->GetName() +
+                                   " is the master modem.\n New master must be set before deleting this modem ");
+        return false;
+    }
+    // The modem resolves, so every link naming its ID has it as a resolved end.
+    while (true) {
+        const auto& outgoing = LinksByModem1.All(id);
+        const auto& incoming = LinksByModem2.All(id);
+        if (outgoing.empty() && incoming.empty())
+            break;
+        const bool outgoingFirst = !outgoing.empty() && (incoming.empty() || outgoing.front().order < incoming.front().order);
+        RemoveLink((outgoingFirst ? outgoing.front() : incoming.front()).item->GetID());
+    }
+    RemoveModemFromList(modem);
+    delete modem;
+    SetChanged(true);
+    Notify();
+    return true;
+}
+
+void TMNetwork::ApplyCommonSettings()
+{
+    for (const TKYVValue& value : Topology->GetCompatibilityValues())
+        SetAllModemsValue(value.Id, DefaultModem->GetProperty(value.Id)->GetValue());
+}
+
+void TMNetwork::ImportDefaultSettings(TMModem* modem)
+{
+    if (modem == nullptr)
+        return;
+    TdKYVValues values = Topology->GetCompatibilityValues();
+    const TdKYVValues common = Topology->GetCommonValues();
+    values.insert(values.end(), common.begin(), common.end());
+    for (TKYVValue& value : values)
+        value.Value = modem->GetProperty(value.Id)->GetValue();
+    DefaultModem->GetProperties().LoadUnchangedValues(values);
+    SettingsImported = true;
+}
+
+// ---- master ----
+
+void TMNetwork::SetMaster(TMModem* modem)
+{
+    if (modem != Master)
+        SetChanged(true);
+    Master = modem;
+    if (Master == nullptr)
+        return;
+    Master->SetRole(mrMaster);
+    const auto address = static_cast<uint16_t>(Master->GetAddress());
+    CommModule->Connection.MasterAddress = address;
+    const std::string text = std::to_string(address);
+    Master->GetProperty(ModemParameter::MasterAddress)->SetValue(text);
+    DefaultModem->GetProperty(ModemParameter::MasterAddress)->SetValue(text);
+    SetAllModemsValue(ModemParameter::MasterAddress, text);
+}
+
+void TMNetwork::SetFirstMaster(TMModem* modem)
+{
+    if (modem == nullptr)
+        return;
+    Master = modem;
+    Master->SetRole(mrMaster);
+    const auto address = static_cast<uint16_t>(Master->GetAddress());
+    CommModule->Connection.MasterAddress = address;
+    Master->GetProperty(ModemParameter::MasterAddress)->LoadValue(std::to_string(address));
+}
+
+// ---- values in all modems ----
+
+void TMNetwork::SetAllModemsValue(uint16_t id, const std::string& text)
+{
+    const auto setIn = [id, &text](TMModem* modem) {
+        TMProperty* property = modem->GetProperty(id);
+        if (property == nullptr)
+            return;
+        property->SetNotify(false);
+        property->SetValue(text);
+        property->SetNotify(true);
+    };
+    for (TMModem* modem : Modems)
+        setIn(modem);
+    setIn(DefaultModem.get());
+    SignalChange();
+}
+
+void TMNetwork::SetAllModemsValue(TMProperty* property)
+{
+    if (property != nullptr)
+        SetAllModemsValue(property->GetKYVID(), property->GetValue());
+}
+
+void TMNetwork::SetAllModemsValue(TKYVParameter* parameter)
+{
+    if (parameter != nullptr)
+        SetAllModemsValue(parameter->GetID(), parameter->GetValue());
+}
+
+std::string TMNetwork::GetNetID()
+{
+    return DefaultModem->GetProperty(kNetID)->GetValue();
+}
+
+void TMNetwork::SetNetID(const std::string& netID)
+{
+    if (netID != GetNetID()) {
+        SetAllModemsValue(kNetID, netID);
+        NetIDSelected = true;
+        SetChanged(true);
+    } else if (netID == kAlwaysSelectedNetID) {
+        NetIDSelected = true;
+    } else {
+        return;
+    }
+    SignalChange();
+    Notify();
+}
+
+std::string TMNetwork::GetFrequency()
+{
+    return DefaultModem->GetProperty(kTxFrequency)->GetValue();
+}
+
+void TMNetwork::SetFrequency(const std::string& frequency)
+{
+    SetAllModemsValue(kTxFrequency, frequency);
+    SetAllModemsValue(kRxFrequency, frequency);
+    Notify();
+}
+
+bool TMNetwork::GetFEC()
+{
+    return DefaultModem->GetProperty(kFEC)->GetValueAsFloat() != 0;
+}
+
+void TMNetwork::SetFEC(bool enabled)
+{
+    SetAllModemsValue(kFEC, enabled ? "1" : "0");
+}
+
+bool TMNetwork::GetNetIDLevel()
+{
+    return DefaultModem->GetProperty(kNetIDLevel)->GetValueAsFloat() != 0;
+}
+
+void TMNetwork::SetNetIDLevel(bool improved)
+{
+    SetAllModemsValue(kNetIDLevel, improved ? "1" : "0");
+}
+
+// ---- links ----
+
+TMLink* TMNetwork::AppendLink(std::unique_ptr<TMLink> owned)
+{
+    TMLink* link = owned.release();
+    Links.push_back(link);
+    const uint64_t order = NextOrder++;
+    Order[link] = order;
+    LinksByID.Add(link->GetID(), order, link);
+    LinksByModem1.Add(link->GetModem1ID(), order, link);
+    LinksByModem2.Add(link->GetModem2ID(), order, link);
+    link->SetIDOwner(this);
+    return link;
+}
+
+TMLink* TMNetwork::NewLink()
+{
+    return AppendLink(std::make_unique<TMLink>(this));
+}
+
+bool TMNetwork::HasIncomingLink(const std::string& modemID, const TMLink* except) const
+{
+    if (!Resolves(modemID))
+        return false;
+    const auto& incoming = LinksByModem2.All(modemID);
+    return std::any_of(incoming.begin(), incoming.end(), [except](const auto& entry) { return entry.item != except; });
+}
+
+bool TMNetwork::HasLinkFromTo(const std::string& sourceID, const std::string& targetID, const TMLink* except) const
+{
+    if (!Resolves(sourceID) || !Resolves(targetID))
+        return false;
+    const auto& outgoing = LinksByModem1.All(sourceID);
+    return std::any_of(outgoing.begin(), outgoing.end(), [&](const auto& entry) {
+        return entry.item != except && entry.item->GetModem2ID() == targetID;
+    });
+}
+
+uint8_t TMNetwork::CheckNewLink(const std::string& sourceID, TMModem* target, const TMLink* except) const
+{
+    const std::string& targetID = target->GetID();
+    if (HasLinkFromTo(sourceID, targetID, except) || HasLinkFromTo(targetID, sourceID, except))
+        return lrDuplicate;
+    if (HasIncomingLink(targetID, except))
+        return lrSecondIncoming;
+    if (target == Master)
+        return lrIntoMaster;
+    return lrDone;
+}
+
+uint8_t TMNetwork::AddLink(TMModem* source, TMModem* target, TMLink** link)
+{
+    if (link != nullptr)
+        *link = nullptr;
+    if (source == nullptr || target == nullptr)
+        return lrCannotCreate;
+    const uint8_t refused = CheckNewLink(source->GetID(), target, nullptr);
+    if (refused != lrDone)
+        return refused;
+    TMLink* created = AppendLink(std::make_unique<TMLink>(this));
+    created->SetModem1(source);
+    created->SetModem2(target);
+    Notify();
+    if (link != nullptr)
+        *link = created;
+    RoutingOutOfDate = true;
+    return lrDone;
+}
+
+uint8_t TMNetwork::AddLink(const std::string& sourceID, const std::string& targetID, TMLink** link)
+{
+    return AddLink(GetModemByID(sourceID), GetModemByID(targetID), link);
+}
+
+uint8_t TMNetwork::ReverseLink(TMLink* link)
+{
+    if (link == nullptr)
+        return lrNoLink;
+    TMModem* first = link->GetModem1();
+    TMModem* second = link->GetModem2();
+    if (first == nullptr || second == nullptr)
+        return lrCannotCreate;
+    const uint8_t refused = CheckNewLink(second->GetID(), first, link);
+    if (refused != lrDone)
+        return refused;
+    RemoveLink(link->GetID());
+    return AddLink(second, first, nullptr);
+}
+
+bool TMNetwork::RemoveLink(const std::string& linkID)
+{
+    TMLink* link = GetLinkByID(linkID);
+    if (link == nullptr)
+        return false;
+    Links.erase(std::find(Links.begin(), Links.end(), link));
+    LinksByID.Remove(link->GetID(), link);
+    LinksByModem1.Remove(link->GetModem1ID(), link);
+    LinksByModem2.Remove(link->GetModem2ID(), link);
+    Order.erase(link);
+    delete link;
+    RoutingOutOfDate = true;
+    Notify();
+    return true;
+}
+
+void TMNetwork::RemoveLinkBetween(const std::string& sourceID, const std::string& targetID)
+{
+    if (TMLink* link = GetLinkBetween(sourceID, targetID))
+        RemoveLink(link->GetID());
+}
+
+std::vector<TMLink*> TMNetwork::GetLinks(const std::string& modemID, TMLinkDirection direction) const
+{
+    static const std::vector<TMOrderedIndex<TMLink>::Entry> none;
+    const auto& outgoing = direction == ldIncoming ? none : LinksByModem1.All(modemID);
+    const auto& incoming = direction == ldOutgoing ? none : LinksByModem2.All(modemID);
+    // Both lists are in list order; a link with the modem at both ends is taken once.
+    std::vector<TMLink*> links;
+    links.reserve(outgoing.size() + incoming.size());
+    size_t o = 0;
+    size_t i = 0;
+    while (o < outgoing.size() || i < incoming.size()) {
+        if (i == incoming.size() || (o < outgoing.size() && outgoing[o].order <= incoming[i].order)) {
+            if (i < incoming.size() && incoming[i].order == outgoing[o].order)
+                ++i;
+            links.push_back(outgoing[o++].item);
+        } else {
+            links.push_back(incoming[i++].item);
+        }
+    }
+    return links;
+}
+
+TStringList& TMNetwork::GetLinkKeys(const std::string& modemID, TMLinkDirection direction)
+{
+    LinkKeys.Clear();
+    // A resolved end has the modem's ID exactly when its key is that ID and resolves; the
+    // other end need not resolve.
+    if (Resolves(modemID))
+        for (TMLink* link : GetLinks(modemID, direction))
+            LinkKeys.Add(link->GetID());
+    return LinkKeys;
+}
+
+TMLink* TMNetwork::GetLinkBetween(const std::string& sourceID, const std::string& targetID) const
+{
+    if (!Resolves(sourceID) || !Resolves(targetID))
+        return nullptr;
+    const auto& outgoing = LinksByModem1.All(sourceID);
+    const auto found = std::find_if(outgoing.begin(), outgoing.end(),
+                                    [&targetID](const auto& entry) { return entry.item->GetModem2ID() == targetID; });
+    return found == outgoing.end() ? nullptr : found->item;
+}
+
+TMLink* TMNetwork::GetLinkByID(const std::string& id) const
+{
+    return LinksByID.First(id);
+}
+
+void TMNetwork::LinkEndsChanged(TMLink& link, const std::string& oldModem1, const std::string& oldModem2)
+{
+    const auto order = Order.find(&link);
+    if (order == Order.end())
+        return; // not (yet) in the list
+    LinksByModem1.Move(oldModem1, link.GetModem1ID(), order->second, &link);
+    LinksByModem2.Move(oldModem2, link.GetModem2ID(), order->second, &link);
+}
+
+void TMNetwork::SubjectIDChanged(TMSubject& subject, const std::string& oldID)
+{
+    const auto order = Order.find(&subject);
+    if (order == Order.end())
+        return;
+    if (auto* modem = dynamic_cast<TMModem*>(&subject))
+        ModemsByID.Move(oldID, modem->GetID(), order->second, modem);
+    else if (auto* link = dynamic_cast<TMLink*>(&subject))
+        LinksByID.Move(oldID, link->GetID(), order->second, link);
+}
+
+// ---- connection ----
+
+void TMNetwork::SetCommModule(std::unique_ptr<TKYVCommModule> module)
+{
+    if (module != nullptr)
+        CommModule = std::move(module);
+}
+
+void TMNetwork::SetOnline(bool online)
+{
+    if (online == CommModule->Connection.Online)
+        return;
+    SetChanged(true);
+    CommModule->Connection.Online = online;
+    Notify();
+}
+
+int32_t TMNetwork::GetModemTimeout(const std::string& modemID)
+{
+    const int32_t timeout = GetTimeout();
+    TMModem* modem = GetModemByID(modemID);
+    if (modem == nullptr || CommModule == nullptr)
+        return timeout;
+    if (GetOnline())
+        return GetOnlineModeTimeout();
+    int32_t hops = 0;
+    std::unordered_set<const TMModem*> passed;
+    while (modem != Master) {
+        if (!passed.insert(modem).second)
+            return timeout; // a cycle never reaches the master
+        // The incoming links GetLinkKeys would list, without refilling the shared list.
+        const std::vector<TMLink*> incoming = GetLinks(modem->GetID(), ldIncoming);
+        if (incoming.size() != 1 || GetModemByID(modem->GetID()) != modem)
+            return timeout;
+        modem = incoming.front()->GetOtherModem(modem);
+        if (modem == nullptr)
+            return timeout;
+        ++hops;
+    }
+    return hops == 0 ? timeout : timeout * hops;
+}
+
+// ---- filter set and topology ----
+
+void TMNetwork::SetFilterSet(const TKYVFilterSet* filterSet)
+{
+    if (filterSet == nullptr)
+        return;
+    const std::string before = FilterSet->GetText();
+    FilterSet->Assign(filterSet);
+    if (FilterSet->GetText() != before)
+        SetChanged(true);
+    if (Master != nullptr)
+        Master->SetFilterSet(filterSet);
+}
+
+void TMNetwork::SetTopology(TMTopologyKind kind)
+{
+    std::unique_ptr<TMNetworkTopology> topology = CreateTopology(this, kind);
+    if (topology == nullptr) {
+        DebugPrint("TMNetwork::SetTopology: unknown topology kind " + std::to_string(static_cast<int>(kind)) +
+                   ", source routing used");
+        topology = CreateTopology(this, tkSourceRouting);
+    }
+    Topology = std::move(topology);
+}

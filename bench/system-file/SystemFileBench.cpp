@@ -1,0 +1,149 @@
+// How long a large system takes to save and to load, next to pugixml's parse of the very same
+// file, and how one network check and the poll list grow with the system.
+//
+//   system-file [networks [modems per network [properties per modem]]]   (100 100 300)
+#include "KYVIdentifiers.h"
+#include "MLink.h"
+#include "MModem.h"
+#include "MNetwork.h"
+#include "MSystem.h"
+#include "MainThread.h"
+#include "SysUtils.h"
+#include "XMLFile.h"
+
+#include <pugixml.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Parameters whose values are plain numbers or texts, as many as asked for.
+std::vector<uint16_t> PlainParameters(int count)
+{
+    std::vector<uint16_t> ids;
+    for (int32_t i = 0; i < TKYVIdentifiers::GetIdCount() && static_cast<int>(ids.size()) < count; ++i) {
+        const _KyvParameterInfo info = TKYVIdentifiers::IdInfoByIndex(i);
+        if (info.type == vtUINT8 || info.type == vtUINT16 || info.type == vtUINT32 || info.type == vtSTRING)
+            ids.push_back(info.id);
+    }
+    return ids;
+}
+
+void Fill(TMSystem& system, int networks, int modems, const std::vector<uint16_t>& parameters)
+{
+    for (int n = 0; n < networks; ++n) {
+        TMNetwork* network = system.AddNetwork(false);
+        network->SetName("Network " + std::to_string(n));
+        TMModem* previous = nullptr;
+        for (int m = 0; m < modems; ++m) {
+            TMModem* modem = network->CreateModem();
+            for (uint16_t id : parameters)
+                modem->LoadPropertyValue(id, std::to_string((id + m) % 200));
+            modem->LoadPropertyValue(0x1301, "Modem " + std::to_string(m));
+            modem->LoadPropertyValue(0x118E, std::to_string(m + 1));
+            if (previous == nullptr)
+                network->SetFirstMaster(modem);
+            else
+                network->AddLink(previous, modem, nullptr);
+            previous = modem;
+        }
+    }
+}
+
+struct Figures {
+    double save = 0;
+    double load = 0;
+    double pugixml = 0;
+    double check = 0;
+    double pollList = 0;
+    size_t bytes = 0;
+};
+
+Figures Measure(int networks, int modems, int properties, bool files)
+{
+    Figures figures;
+    const std::vector<uint16_t> parameters = PlainParameters(properties);
+    TMSystem system;
+    Fill(system, networks, modems, parameters);
+    system.GetMonitoringSettings().PolledIDs = {0x1050, 0x1037, 0x106F};
+
+    auto start = Clock::now();
+    system.vCheckNetworks();
+    figures.check = SecondsSince(start);
+    start = Clock::now();
+    system.BuildPollList();
+    figures.pollList = SecondsSince(start);
+    if (!files)
+        return figures;
+
+    const std::string path = (std::filesystem::temp_directory_path() / "tirax-system-file-bench.vrx").string();
+    start = Clock::now();
+    {
+        TXMLFile document;
+        system.SaveToXML(document);
+        document.SaveToFile(path);
+    }
+    system.MarkSaved();
+    figures.save = SecondsSince(start);
+    figures.bytes = std::filesystem::file_size(path);
+
+    start = Clock::now();
+    {
+        pugi::xml_document document;
+        // The file holds several top-level elements: pugixml reads it as a fragment.
+        document.load_file(path.c_str(), pugi::parse_default | pugi::parse_fragment);
+    }
+    figures.pugixml = SecondsSince(start);
+
+    start = Clock::now();
+    {
+        TXMLFile document;
+        document.LoadFromFile(path);
+        TMSystem loaded;
+        loaded.LoadFromXML(document);
+        figures.load = SecondsSince(start);
+        if (loaded.GetModemCount() != networks * modems)
+            std::fprintf(stderr, "loaded %d modems, expected %d\n", loaded.GetModemCount(), networks * modems);
+    }
+    std::filesystem::remove(path);
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int networks = argc > 1 ? StrToIntDef(argv[1], 100) : 100;
+    const int modems = argc > 2 ? StrToIntDef(argv[2], 100) : 100;
+    const int properties = argc > 3 ? StrToIntDef(argv[3], 300) : 300;
+    TKYVIdentifiers::SetFilePathForTesting(TIRAX_BENCH_DATA_DIR "/VarovUZA.ID");
+    RegisterMainThread({});
+
+    const Figures full = Measure(networks, modems, properties, true);
+    std::printf("system of %d networks x %d modems x %d properties: %.1f MB\n", networks, modems, properties,
+                static_cast<double>(full.bytes) / 1e6);
+    std::printf("  save            %8.3f s  (%.2f x pugixml's parse)\n", full.save, full.save / full.pugixml);
+    std::printf("  load            %8.3f s  (%.2f x pugixml's parse)\n", full.load, full.load / full.pugixml);
+    std::printf("  pugixml parse   %8.3f s\n", full.pugixml);
+
+    // Linear time: a quarter of the networks should take about a quarter of the time.
+    const Figures quarter = Measure(networks / 4 > 0 ? networks / 4 : 1, modems, properties, false);
+    std::printf("  one check cycle %8.3f s  (a quarter of the networks: %.3f s, ratio %.2f)\n", full.check,
+                quarter.check, full.check / quarter.check);
+    std::printf("  BuildPollList   %8.3f s  (a quarter of the networks: %.3f s, ratio %.2f)\n", full.pollList,
+                quarter.pollList, full.pollList / quarter.pollList);
+    UnregisterMainThread();
+    return 0;
+}

@@ -3,6 +3,7 @@
 #include "DebugTrace.h"
 #include "KyvTools.h"
 #include "MLink.h"
+#include "MMLogEntry.h"
 #include "MModem.h"
 #include "MObjectID.h"
 #include "MNetwork.h"
@@ -20,9 +21,6 @@ constexpr char kUnnamedSystem[] = "Unnamed system";
 // The name a "System" element without one loads with; it raises no "Name the system".
 constexpr char kUnnamedOnLoad[] = "unnamed system";
 constexpr int kDefaultModemCount = 10;
-constexpr uint16_t kLinkCheck = 0x1C0E;   // 1.3086: written to a modem to check one link
-constexpr uint16_t kLinkQuality = 0x1037; // 1.55: polled as link checks
-constexpr uint16_t kMasterRssi = 0x106F;  // 1.111: means nothing for the master itself
 
 } // namespace
 
@@ -261,19 +259,20 @@ void TMSystem::BuildPollList()
                                                           : network->GetModemTimeout(target->GetID());
                 MonitoringSettings.AddPollItem(item);
             };
-            if (polledID == kLinkCheck || polledID == kLinkQuality) {
+            if (polledID == LinkCheckKyvId || polledID == LinkRssiKyvId) {
                 for (auto it = network->LinksBegin(); it != network->LinksEnd(); ++it) {
                     TMModem* first = (*it)->GetModem1();
                     TMModem* second = (*it)->GetModem2();
                     if (first == nullptr || second == nullptr)
                         continue;
-                    addItem(first, kLinkCheck, 'E', std::to_string(second->GetAddress()));
-                    addItem(second, kLinkCheck, 'E', std::to_string(first->GetAddress()));
+                    addItem(first, LinkCheckKyvId, 'E', std::to_string(second->GetAddress()));
+                    addItem(second, LinkCheckKyvId, 'E', std::to_string(first->GetAddress()));
                 }
                 continue;
             }
             for (auto it = network->ModemsBegin(); it != network->ModemsEnd(); ++it) {
-                if (polledID == kMasterRssi && *it == network->GetMaster())
+                // The master's last received signal means nothing: it hears every modem.
+                if (polledID == LastRssiKyvId && *it == network->GetMaster())
                     continue;
                 addItem(*it, polledID, ':', "");
             }

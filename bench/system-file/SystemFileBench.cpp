@@ -29,19 +29,40 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Parameters whose values are plain numbers or texts, as many as asked for.
-std::vector<uint16_t> PlainParameters(int count)
+// What a modem of the bench holds: an identifier and the value text it gets ("" keeps it empty).
+struct Parameter {
+    uint16_t id;
+    TKYVValueType type;
+};
+
+// Every parameter of the identifier file but the group 0 ones, then identifiers the file does not
+// know (a modem may report those too), as many as asked for.
+std::vector<Parameter> Parameters(int count)
 {
-    std::vector<uint16_t> ids;
-    for (int32_t i = 0; i < TKYVIdentifiers::GetIdCount() && static_cast<int>(ids.size()) < count; ++i) {
+    std::vector<Parameter> parameters;
+    for (int32_t i = 0; i < TKYVIdentifiers::GetIdCount() && static_cast<int>(parameters.size()) < count; ++i) {
         const _KyvParameterInfo info = TKYVIdentifiers::IdInfoByIndex(i);
-        if (info.type == vtUINT8 || info.type == vtUINT16 || info.type == vtUINT32 || info.type == vtSTRING)
-            ids.push_back(info.id);
+        if (info.id >= 0x1000)
+            parameters.push_back({info.id, info.type});
     }
-    return ids;
+    for (uint16_t unknown = 0x5800; static_cast<int>(parameters.size()) < count; ++unknown)
+        parameters.push_back({unknown, vtNONE});
+    return parameters;
 }
 
-void Fill(TMSystem& system, int networks, int modems, const std::vector<uint16_t>& parameters)
+std::string ValueText(const Parameter& parameter, int modem)
+{
+    switch (parameter.type) {
+    case vtUINT8:
+    case vtUINT16:
+    case vtUINT32: return std::to_string((parameter.id + modem) % 200);
+    case vtSTRING: return "Text " + std::to_string(modem);
+    case vtSOURCE_ROUTE: return "0002,0003:0000012D";
+    default: return "";
+    }
+}
+
+void Fill(TMSystem& system, int networks, int modems, const std::vector<Parameter>& parameters)
 {
     for (int n = 0; n < networks; ++n) {
         TMNetwork* network = system.AddNetwork(false);
@@ -49,8 +70,10 @@ void Fill(TMSystem& system, int networks, int modems, const std::vector<uint16_t
         TMModem* previous = nullptr;
         for (int m = 0; m < modems; ++m) {
             TMModem* modem = network->CreateModem();
-            for (uint16_t id : parameters)
-                modem->LoadPropertyValue(id, std::to_string((id + m) % 200));
+            for (const Parameter& parameter : parameters) {
+                modem->GetProperty(parameter.id);
+                modem->LoadPropertyValue(parameter.id, ValueText(parameter, m));
+            }
             modem->LoadPropertyValue(0x1301, "Modem " + std::to_string(m));
             modem->LoadPropertyValue(0x118E, std::to_string(m + 1));
             if (previous == nullptr)
@@ -74,7 +97,7 @@ struct Figures {
 Figures Measure(int networks, int modems, int properties, bool files)
 {
     Figures figures;
-    const std::vector<uint16_t> parameters = PlainParameters(properties);
+    const std::vector<Parameter> parameters = Parameters(properties);
     TMSystem system;
     Fill(system, networks, modems, parameters);
     system.GetMonitoringSettings().PolledIDs = {0x1050, 0x1037, 0x106F};

@@ -48,7 +48,13 @@ public:
 class TXMLNode
 {
 public:
-    TXMLNode() = default;
+    // Elements and value lines are found by their own names: the lists draw no names of their own,
+    // which would cost a random text and an index entry per line of a large file.
+    TXMLNode()
+    {
+        Nodes.bGenerateNames = 0;
+        Attributes.bGenerateNames = 0;
+    }
     TXMLNode(const TXMLNode&) = delete;
     TXMLNode& operator=(const TXMLNode&) = delete;
 
@@ -90,7 +96,7 @@ private:
 class TXMLFile
 {
 public:
-    TXMLFile() = default;
+    TXMLFile() { Nodes.bGenerateNames = 0; }
     TXMLFile(const TXMLFile&) = delete;
     TXMLFile& operator=(const TXMLFile&) = delete;
 

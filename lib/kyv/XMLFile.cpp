@@ -94,9 +94,15 @@ TXMLLines SplitLines(const std::string& text)
 
 std::string JoinLines(const TXMLLines& lines)
 {
-    std::string text;
+    size_t size = 0;
     for (const std::string& line : lines)
-        text += line + "\r\n";
+        size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
     return text;
 }
 
@@ -176,19 +182,24 @@ std::string ElementNameOfLine(const std::string& line)
 
 void TrimLines(TXMLLines& lines)
 {
-    TXMLLines kept;
-    kept.reserve(lines.size());
-    for (const std::string& line : lines) {
+    // In place: a large file's lines are neither copied nor allocated again.
+    size_t kept = 0;
+    for (std::string& line : lines) {
         size_t first = 0;
         size_t last = line.size();
         while (first < last && IsBlankOrTab(line[first]))
             ++first;
         while (last > first && IsBlankOrTab(line[last - 1]))
             --last;
-        if (first < last)
-            kept.push_back(line.substr(first, last - first));
+        if (first == last)
+            continue;
+        line.erase(last);
+        line.erase(0, first);
+        if (&lines[kept] != &line)
+            lines[kept] = std::move(line);
+        ++kept;
     }
-    lines = std::move(kept);
+    lines.resize(kept);
 }
 
 void IndentLines(TXMLLines& lines)
@@ -215,7 +226,17 @@ void TXMLAttribute::SetText(const std::string& line)
 std::string TXMLAttribute::GetText() const
 {
     const std::string name = EncodeText(Name);
-    return "<" + name + ">" + EncodeText(Value) + "</" + name + ">";
+    const std::string value = EncodeText(Value);
+    std::string line;
+    line.reserve(2 * name.size() + value.size() + 5);
+    line += '<';
+    line += name;
+    line += '>';
+    line += value;
+    line += "</";
+    line += name;
+    line += '>';
+    return line;
 }
 
 TXMLNode* TXMLNode::operator[](unsigned index) const

@@ -39,7 +39,9 @@ void TMSystemThread::StopAndWait()
         return;
     StopRequested = true;
     System->CheckEvent.SetEvent();
-    while (!Finished)
+    // Off the main thread there is nothing to serve: a check the thread waits for then runs on
+    // the main thread, or in the thread itself when no main thread is registered.
+    while (IsMainThread() && !Finished)
         CheckSynchronize(kServeSliceMs);
     Thread.join();
 }
@@ -57,6 +59,8 @@ void TMSystemThread::Execute()
         } catch (const std::exception& error) {
             // A failing view must not end the checks for the rest of the session.
             DebugPrint(std::string("--- SYSTEM --- check failed: ") + error.what());
+        } catch (...) {
+            DebugPrint("--- SYSTEM --- check failed");
         }
     }
     Finished = true;

@@ -120,11 +120,8 @@ TEST_F(TodoItemTest, SavingSignalsAChangeSoThatTheItemGoes)
         return result;
     };
     ASSERT_EQ(texts(), std::vector<std::string>{"Save the system"});
-    while (CheckSynchronize(0)) {
-    }
-    scope_.WaitForQueuedCheck(0); // what the set-up queued is seen
     TMTodoSaveSystem(system_.GetID()).Execute();
-    EXPECT_TRUE(scope_.WaitForQueuedCheck(5000)); // the signal reached the checker thread
+    EXPECT_TRUE(CheckSynchronize(5000)); // the check the signal asked for
     EXPECT_TRUE(texts().empty());
 }
 

@@ -8,13 +8,16 @@
 
 #include <chrono>
 
-SystemScope::SystemScope()
+SystemScope::SystemScope() : OwnsMainThread(!IsMainThread()), OuterSystem(GetSystem())
 {
-    RegisterMainThread([this] {
-        std::lock_guard<std::mutex> lock(Mutex);
-        ++QueuedCount;
-        Queued.notify_all();
-    });
+    // A scope inside another leaves the outer one's registration alone.
+    if (OwnsMainThread) {
+        RegisterMainThread([this] {
+            std::lock_guard<std::mutex> lock(Mutex);
+            ++QueuedCount;
+            Queued.notify_all();
+        });
+    }
     System = std::make_unique<TMSystem>();
     RegisterSystem(System.get());
 }
@@ -22,8 +25,9 @@ SystemScope::SystemScope()
 SystemScope::~SystemScope()
 {
     System.reset();
-    RegisterSystem(nullptr);
-    UnregisterMainThread();
+    RegisterSystem(OuterSystem);
+    if (OwnsMainThread)
+        UnregisterMainThread();
 }
 
 TMNetwork* SystemScope::AddChain(int modems)

@@ -26,7 +26,7 @@ public:
     // (the first is the master), each linked from the one before it.
     TMNetwork* AddChain(int modems);
     // Waits until the checker thread has queued a check for the main thread, without serving it;
-    // false when none came within the time.
+    // false when none came within the time. Only in the outermost scope.
     bool WaitForQueuedCheck(int timeoutMs);
 
     ScopedIdentifierFile Identifiers;
@@ -36,6 +36,8 @@ public:
     std::unique_ptr<TMSystem> System;
 
 private:
+    const bool OwnsMainThread;
+    TMSystem* const OuterSystem;
     std::mutex Mutex;
     std::condition_variable Queued;
     int QueuedCount = 0;

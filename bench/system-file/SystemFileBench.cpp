@@ -87,7 +87,10 @@ void Fill(TMSystem& system, int networks, int modems, const std::vector<Paramete
 
 struct Figures {
     double save = 0;
+    double saveTree = 0;  // the model into the element tree
+    double saveWrite = 0; // the tree into text and the file
     double load = 0;
+    double loadParse = 0; // the file into the element tree
     double pugixml = 0;
     double check = 0;
     double pollList = 0;
@@ -114,9 +117,13 @@ Figures Measure(int networks, int modems, int properties, bool files)
     const std::string path = (std::filesystem::temp_directory_path() / "tirax-system-file-bench.vrx").string();
     start = Clock::now();
     {
+        auto phase = Clock::now();
         TXMLFile document;
         system.SaveToXML(document);
+        figures.saveTree = SecondsSince(phase);
+        phase = Clock::now();
         document.SaveToFile(path);
+        figures.saveWrite = SecondsSince(phase);
     }
     system.MarkSaved();
     figures.save = SecondsSince(start);
@@ -134,6 +141,7 @@ Figures Measure(int networks, int modems, int properties, bool files)
     {
         TXMLFile document;
         document.LoadFromFile(path);
+        figures.loadParse = SecondsSince(start);
         TMSystem loaded;
         loaded.LoadFromXML(document);
         figures.load = SecondsSince(start);
@@ -157,8 +165,10 @@ int main(int argc, char** argv)
     const Figures full = Measure(networks, modems, properties, true);
     std::printf("system of %d networks x %d modems x %d properties: %.1f MB\n", networks, modems, properties,
                 static_cast<double>(full.bytes) / 1e6);
-    std::printf("  save            %8.3f s  (%.2f x pugixml's parse)\n", full.save, full.save / full.pugixml);
-    std::printf("  load            %8.3f s  (%.2f x pugixml's parse)\n", full.load, full.load / full.pugixml);
+    std::printf("  save            %8.3f s  (%.2f x pugixml's parse): tree %.3f s, text and file %.3f s\n", full.save,
+                full.save / full.pugixml, full.saveTree, full.saveWrite);
+    std::printf("  load            %8.3f s  (%.2f x pugixml's parse): file and tree %.3f s, model %.3f s\n",
+                full.load, full.load / full.pugixml, full.loadParse, full.load - full.loadParse);
     std::printf("  pugixml parse   %8.3f s\n", full.pugixml);
 
     // Linear time: a quarter of the networks should take about a quarter of the time.

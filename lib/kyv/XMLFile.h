@@ -40,6 +40,8 @@ public:
 
     void SetText(const std::string& line);
     std::string GetText() const;
+    // The line after that many tabs.
+    std::string GetText(size_t indent) const;
 
     std::string Name;
     std::string Value;
@@ -82,6 +84,9 @@ public:
     // Exception for elements nested deeper than MaxDepth.
     void ReadLines(const TXMLLines& lines, uint32_t& index);
     void WriteLines(TXMLLines& lines) const;
+    // With indent, each line starts with one tab per element open around it (depth of them
+    // around this element), as IndentLines gives.
+    void WriteLines(TXMLLines& lines, size_t depth, bool indent) const;
 
     TXMLNodes Nodes{"TXMLNode::NodeList"};
     TXMLAttributes Attributes{""};

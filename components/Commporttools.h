@@ -2,6 +2,7 @@
 // Settings, line events and packet modes of the package's serial-port components, with their
 // conversions to the numbers that settings files, the setup form and the device use. The serial
 // server has enumerations of the same names; this unit's live in its own namespace.
+#include "SerialDevice.h"
 #include "TiraxBase.h"
 
 #include <cstdint>
@@ -135,6 +136,12 @@ constexpr uint32_t EV_RING = 0x0100;
 constexpr uint32_t EV_RX80FULL = 0x0400;
 // Not the set's own bit pattern: ceRx80Full is 0x0400.
 uint32_t CommEventsToMask(const TdCommEvents& events);
+
+// The device's forms of the settings (SerialDevice).
+SerialParity DeviceParity(TdParityBits parity);
+SerialStopBits DeviceStopBits(TdStopBits stopBits);
+SerialLineControl DeviceDtr(TdDTRControl control);
+SerialLineControl DeviceRts(TdRTSControl control);
 
 // The system's message text for the calling thread's last error code (errno).
 std::string LastErrorMessage();

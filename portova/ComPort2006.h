@@ -3,6 +3,7 @@
 // and writes, and its line events, which an event thread collects and the port's owner
 // dispatches. Its enumerations share names and values with the component package's
 // (Commporttools), without the end marker of the rates and the fourth packet mode.
+#include "ComDeviceMap.h"
 #include "Commporttools.h"
 #include "SerialDevice.h"
 
@@ -44,11 +45,6 @@ uint32_t CommEventsToMask(const TdCommEvents& events);
 // The system's message text for the calling thread's last error code.
 std::string GetLastErrorText();
 
-// Which device stands for a COM port number. The server installs its port map; until then no
-// number has a device. A device path never comes from a network client.
-using TComDeviceLookup = std::function<std::string(int portNumber)>;
-void SetComDeviceLookup(TComDeviceLookup lookup);
-std::string ComDevicePath(int portNumber);
 
 // The message that carries the collected line events to the port (WM_USER + 1).
 constexpr uint32_t WM_COMMEVENT = 1025;

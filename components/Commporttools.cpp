@@ -86,6 +86,11 @@ TdComPort NumberToComPort(int number)
     return (number >= 2 && number <= 32) ? static_cast<TdComPort>(number - 1) : cpCOM01;
 }
 
+std::string ListedPortName(int number)
+{
+    return (number < 10 ? "COM0" : "COM") + IntToStr(number);
+}
+
 std::string ComPortToName(TdComPort port)
 {
     return "COM" + IntToStr(ComPortToNumber(port));

@@ -120,6 +120,8 @@ TdDTRControl ValueToDTRControl(int value);
 int ComPortToNumber(TdComPort port);
 TdComPort NumberToComPort(int number);
 std::string ComPortToName(TdComPort port);
+// How port lists show a port number: "COM01" to "COM09", then "COM10" and on.
+std::string ListedPortName(int number);
 // "COM12" gives 11; raises EConvertError when the rest after three characters is no number.
 int ComPortNameToIndex(const std::string& name);
 

@@ -4,7 +4,7 @@
 #include "SerialDevicePty.h"
 #include "SerialDeviceSpeed.h"
 #include "TiraxBase.h"
-#include "support/PollUntil.h"
+#include "PollUntil.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

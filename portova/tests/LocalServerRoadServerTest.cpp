@@ -11,7 +11,7 @@
 #include "ProcessTools.h"
 #include "ProgramFolder.h"
 #include "TestFolders.h"
-#include "support/PollUntil.h"
+#include "PollUntil.h"
 
 #include <csignal>
 #include <filesystem>

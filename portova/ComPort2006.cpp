@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 #include <utility>
 
@@ -107,32 +106,9 @@ std::string GetLastErrorText()
 
 // ---------------------------------------------------------------------------------------------
 
-TSerialEventQueue::TSerialEventQueue()
-{
-    FWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (FWake < 0)
-        DebugPrint("TSerialEventQueue: no wake-up handle (" + GetLastErrorText() + ")");
-}
+TSerialEventQueue::TSerialEventQueue() = default;
 
-TSerialEventQueue::~TSerialEventQueue()
-{
-    if (FWake >= 0)
-        close(FWake);
-}
-
-void TSerialEventQueue::Wake()
-{
-    const uint64_t one = 1;
-    if (FWake >= 0 && write(FWake, &one, sizeof one) < 0 && errno != EAGAIN)
-        DebugPrint("TSerialEventQueue: wake-up failed (" + GetLastErrorText() + ")");
-}
-
-void TSerialEventQueue::ClearWake()
-{
-    uint64_t count = 0;
-    if (FWake >= 0 && read(FWake, &count, sizeof count) < 0 && errno != EAGAIN)
-        DebugPrint("TSerialEventQueue: clearing the wake-up failed (" + GetLastErrorText() + ")");
-}
+TSerialEventQueue::~TSerialEventQueue() = default;
 
 void TSerialEventQueue::Reset()
 {

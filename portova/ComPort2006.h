@@ -6,6 +6,7 @@
 #include "ComDeviceMap.h"
 #include "Commporttools.h"
 #include "SerialDevice.h"
+#include "WakeSignal.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -88,15 +89,15 @@ public:
     void DisarmInput(uint64_t armCountSeen);
     void Post(uint32_t events);
     void ClearWritePending();
-    int WakeHandle() const { return FWake; }
-    void ClearWake();
+    int WakeHandle() const { return FWake.Handle(); }
+    void ClearWake() { FWake.Clear(); }
 
 private:
-    void Wake();
+    void Wake() { FWake.Signal(); }
 
     mutable std::mutex FLock;
     std::condition_variable FPosted;
-    int FWake = -1;
+    TWakeSignal FWake;
     bool FStop = false;
     uint32_t FMask = 0;
     uint32_t FPending = 0;

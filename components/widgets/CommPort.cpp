@@ -435,17 +435,8 @@ void TCommPort::DeactivateEvent(TdCommEvent event)
     vSendEvents();
 }
 
-void TCommPort::vSetDTRControl(TdDTRControl control)
-{
-    FDTRControl = control;
-    HandOverDCB();
-}
-
-void TCommPort::vSetRTSControl(TdRTSControl control)
-{
-    FRTSControl = control;
-    HandOverDCB();
-}
+void TCommPort::vSetDTRControl(TdDTRControl control) { StoreAndHandOver(FDTRControl, control); }
+void TCommPort::vSetRTSControl(TdRTSControl control) { StoreAndHandOver(FRTSControl, control); }
 
 void TCommPort::vSetBaudRate(TdBaudRate rate)
 {
@@ -455,17 +446,8 @@ void TCommPort::vSetBaudRate(TdBaudRate rate)
     HandOverDCB();
 }
 
-void TCommPort::vSetStopBits(TdStopBits stopBits)
-{
-    FStopBits = stopBits;
-    HandOverDCB();
-}
-
-void TCommPort::vSetByteSize(TdByteSize size)
-{
-    FByteSize = size;
-    HandOverDCB();
-}
+void TCommPort::vSetStopBits(TdStopBits stopBits) { StoreAndHandOver(FStopBits, stopBits); }
+void TCommPort::vSetByteSize(TdByteSize size) { StoreAndHandOver(FByteSize, size); }
 
 void TCommPort::vSetParityBits(TdParityBits parity)
 {
@@ -533,33 +515,13 @@ void TCommPort::DeactivateSetupDialogItem(TdSetupDialogItem item)
         FSetupDialogItems.Exclude(item);
 }
 
-void TCommPort::vSetXonChar(uint8_t c)
-{
-    FXonChar = c;
-    HandOverDCB();
-}
-
-void TCommPort::vSetXoffChar(uint8_t c)
-{
-    FXoffChar = c;
-    HandOverDCB();
-}
+void TCommPort::vSetXonChar(uint8_t c) { StoreAndHandOver(FXonChar, c); }
+void TCommPort::vSetXoffChar(uint8_t c) { StoreAndHandOver(FXoffChar, c); }
 
 // Linux has no event, error-replacement or end-of-file character: stored for the record.
-void TCommPort::vSetEventChar(uint8_t c)
-{
-    FEventChar = c;
-}
-
-void TCommPort::vSetErrorChar(uint8_t c)
-{
-    FErrorChar = c;
-}
-
-void TCommPort::vSetEofChar(uint8_t c)
-{
-    FEofChar = c;
-}
+void TCommPort::vSetEventChar(uint8_t c) { FEventChar = c; }
+void TCommPort::vSetErrorChar(uint8_t c) { FErrorChar = c; }
+void TCommPort::vSetEofChar(uint8_t c) { FEofChar = c; }
 
 void TCommPort::vSetDTRLine(bool on)
 {
@@ -575,23 +537,9 @@ void TCommPort::vSetRTSLine(bool on)
         FDevice.SetRts(on);
 }
 
-void TCommPort::vSetNull(bool on)
-{
-    FNullStripping = on;
-    HandOverDCB();
-}
-
-void TCommPort::vSetOutDSRFlow(bool on)
-{
-    FOutDSRFlow = on;
-    HandOverDCB();
-}
-
-void TCommPort::vSetOutCTSFlow(bool on)
-{
-    FOutCTSFlow = on;
-    HandOverDCB();
-}
+void TCommPort::vSetNull(bool on) { StoreAndHandOver(FNullStripping, on); }
+void TCommPort::vSetOutDSRFlow(bool on) { StoreAndHandOver(FOutDSRFlow, on); }
+void TCommPort::vSetOutCTSFlow(bool on) { StoreAndHandOver(FOutCTSFlow, on); }
 
 void TCommPort::vSetPacketMode(bool on)
 {
@@ -601,17 +549,8 @@ void TCommPort::vSetPacketMode(bool on)
 }
 
 // Raw mode carries every byte: the parity check and binary switches are kept for the record.
-void TCommPort::vSetParity(bool on)
-{
-    FParity = on;
-    HandOverDCB();
-}
-
-void TCommPort::vSetBinary(bool on)
-{
-    FBinary = on;
-    HandOverDCB();
-}
+void TCommPort::vSetParity(bool on) { StoreAndHandOver(FParity, on); }
+void TCommPort::vSetBinary(bool on) { StoreAndHandOver(FBinary, on); }
 
 // ---------------------------------------------------------------------------------------------
 // Saved settings

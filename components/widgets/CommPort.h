@@ -199,6 +199,12 @@ private:
     std::string Frame(const std::string& data) const;
     // Hands the record to an open device without looking at the result, as the setters do.
     void HandOverDCB();
+    template <class T>
+    void StoreAndHandOver(T& field, T value)
+    {
+        field = value;
+        HandOverDCB();
+    }
     void FillDCB();
     void RaiseEvent(const TNotifyEvent& event);
     bool OpenDevice();

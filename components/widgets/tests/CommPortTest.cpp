@@ -4,6 +4,7 @@
 #include "CommPortLines.h"
 #include "CommPortSetupDialog.h"
 #include "Exception.h"
+#include "GenericProtocol.h"
 #include "MainThread.h"
 #include "PollUntil.h"
 #include "SerialDevice.h"
@@ -475,6 +476,16 @@ TEST_F(CommPortInWindowProgram, TheSetupDialogSetsThePortAndIsForgottenWhenItGoe
     delete dialog;
     EXPECT_TRUE(port.SetupDialog.isNull());
     EXPECT_FALSE(port.OpenSetupDialog());
+}
+
+TEST_F(CommPortInWindowProgram, AProtocolReferredToIsForgottenWhenItGoes)
+{
+    TCommPort port;
+    auto* protocol = new TGenericProtocol(nullptr);
+    port.ProtocolComponent = protocol;
+    EXPECT_EQ(port.ProtocolComponent.data(), protocol);
+    delete protocol;
+    EXPECT_TRUE(port.ProtocolComponent.isNull());
 }
 
 } // namespace

@@ -61,9 +61,10 @@ void Latency(TCommPort& port, SerialDevicePty& line, int rounds)
     for (int i = 0; i < rounds; ++i) {
         received = false;
         const std::string frame = LengthFrame(Payload(i));
+        // Taken before the write: an upper bound, whichever thread runs first afterwards.
+        const Clock::time_point sent = Clock::now();
         if (!line.Send(frame))
             std::exit(2);
-        const Clock::time_point sent = Clock::now();
         const Clock::time_point deadline = sent + std::chrono::seconds(5);
         while (!received && Clock::now() < deadline)
             CheckSynchronize(50);
@@ -88,9 +89,10 @@ void LineLatency(SerialDevicePty& line, int rounds)
     std::vector<double> times;
     for (int i = 0; i < rounds; ++i) {
         const std::string frame = LengthFrame(Payload(i));
+        // Taken before the write: an upper bound, whichever thread runs first afterwards.
+        const Clock::time_point sent = Clock::now();
         if (!line.Send(frame))
             std::exit(2);
-        const Clock::time_point sent = Clock::now();
         std::string got;
         while (got.size() < frame.size() && SerialWaitForInput(device.Handle(), never, 5000))
             got += device.Read(frame.size() - got.size());

@@ -37,7 +37,9 @@ public:
     using TBeforeSendEvent = std::function<void(const std::string& data)>;
 
     explicit TCommPort(QObject* owner = nullptr);
-    // Stops the receive thread (serving its pending notifications), then closes the port.
+    // Stops the receive thread (serving its pending notifications), then closes the port. Not
+    // from inside its own OnPacketReceived or OnDataReceived: the thread waits for that call to
+    // return (deleteLater serves there).
     ~TCommPort() override;
     TCommPort(const TCommPort&) = delete;
     TCommPort& operator=(const TCommPort&) = delete;

@@ -23,6 +23,9 @@ constexpr int32_t kMinGridSpacing = 10;
 // The longest window of valid dates (years 1 to 9999) holds fewer than 122 000 steps of 30 days;
 // times beyond are no dates and must not keep a drawing going.
 constexpr int kMaxTimeSteps = 200000;
+// Value lines and labels lie at least 10 pixels apart on a sound axis; this many are far beyond
+// any screen and end the drawing of an axis without extent.
+constexpr int kMaxValueLines = 100000;
 // Time labels use dates from this grid step on.
 constexpr double kDateLabelsFrom = 1.1;
 
@@ -224,21 +227,21 @@ void TScopePanel::vDrawValueLines(TCanvas& canvas)
     const int32_t bottom = i32GetDrawAreaBottom();
     const int32_t top = i32GetDrawAreaTop();
     // The zero line is not part of the grid; the last line beyond each edge is drawn as well.
-    int32_t y = 0;
-    double value = 0;
-    do {
-        value -= ValueStep;
-        y = i32ValueToY(value);
-        canvas.MoveTo(left, y);
-        canvas.LineTo(right, y);
-    } while (y < bottom);
-    value = 0;
-    do {
-        value += ValueStep;
-        y = i32ValueToY(value);
-        canvas.MoveTo(left, y);
-        canvas.LineTo(right, y);
-    } while (y > top);
+    // A line that does not move away from the one before (an axis of infinite extent) ends them.
+    for (const double direction : {-1.0, 1.0}) {
+        int32_t previous = i32ValueToY(0);
+        for (int line = 1; line <= kMaxValueLines; ++line) {
+            const double value = direction * line * ValueStep;
+            const int32_t y = i32ValueToY(value);
+            if (!std::isfinite(value) || (direction < 0 ? y <= previous : y >= previous))
+                break;
+            canvas.MoveTo(left, y);
+            canvas.LineTo(right, y);
+            previous = y;
+            if (direction < 0 ? y >= bottom : y <= top)
+                break;
+        }
+    }
 }
 
 void TScopePanel::vDrawTimeLines(TCanvas& canvas)
@@ -268,23 +271,30 @@ void TScopePanel::vDrawCoordinates(TCanvas& canvas)
     canvas.SetFont(font(), TextColor());
     Trace("vDrawCoordinates before for loop");
     if (valueGrid_) {
-        for (double value = 0; value < MaxValue + ValueStep; value += ValueStep)
-            vDrawValueLabel(canvas, value);
-        for (double value = 0; value > MinValue; value -= ValueStep)
-            vDrawValueLabel(canvas, value);
+        // Labels that would lie wholly outside the panel end a pass: the rest lie further out.
+        const int32_t above = -canvas.TextExtent("0").height();
+        for (int label = 0; label < kMaxValueLines && label * ValueStep < MaxValue + ValueStep; ++label)
+            if (!bDrawValueLabel(canvas, label * ValueStep, above, height()))
+                break;
+        for (int label = 0; label < kMaxValueLines && -label * ValueStep > MinValue; ++label)
+            if (!bDrawValueLabel(canvas, -label * ValueStep, above, height()))
+                break;
     }
     vDrawTimeLabels(canvas);
 }
 
-void TScopePanel::vDrawValueLabel(TCanvas& canvas, double value)
+bool TScopePanel::bDrawValueLabel(TCanvas& canvas, double value, int32_t above, int32_t below)
 {
+    const int32_t y = i32ValueToY(value);
+    if (y < above || y > below)
+        return false;
     const std::string text = FloatToStr(value) + UnitText;
     const int32_t left = i32GetDrawAreaLeft();
-    const int32_t y = i32ValueToY(value);
     canvas.TextOut(left + 2, y, text);
     canvas.MoveTo(left, y + canvas.TextExtent(text).height());
     canvas.LineTo(left, y);
     canvas.LineTo(left + 21, y);
+    return true;
 }
 
 void TScopePanel::vDrawTimeLabels(TCanvas& canvas)

@@ -103,7 +103,8 @@ private:
     void vDrawValueLines(TCanvas& canvas);
     void vDrawTimeLines(TCanvas& canvas);
     void vDrawCoordinates(TCanvas& canvas);
-    void vDrawValueLabel(TCanvas& canvas, double value);
+    // False, drawing nothing, when the label's y lies above `above` or below `below`.
+    bool bDrawValueLabel(TCanvas& canvas, double value, int32_t above, int32_t below);
     void vDrawTimeLabels(TCanvas& canvas);
     void vDrawZeroline(TCanvas& canvas);
     void vDraw(TCanvas& canvas, const TScopeSeries& series);

@@ -6,7 +6,6 @@
 
 #include "Exception.h"
 #include "QtColor.h"
-#include "SysUtils.h"
 #include "UiTestSupport.h"
 
 #include <QFontMetrics>
@@ -419,9 +418,13 @@ TEST_F(ScopePanelTest, ValueLabelsCarryTheSharedUnit)
     panel->SetTextColor(clAqua);
     panel->ForcePaint();
     SaveWidgetPicture(panel.get(), "scope_value_labels");
-    for (double value : {50.0, 0.0, -20.0, 100.0})
-        EXPECT_TRUE(TextShownAt(panel->i32GetDrawAreaLeft() + 2, panel->i32ValueToY(value), FloatToStr(value) + "C", 1))
-            << value;
+    const struct {
+        double value;
+        const char* text;
+    } labels[] = {{50, "50C"}, {0, "0C"}, {-20, "-20C"}, {100, "100C"}, {-100, "-100C"}};
+    for (const auto& label : labels)
+        EXPECT_TRUE(TextShownAt(panel->i32GetDrawAreaLeft() + 2, panel->i32ValueToY(label.value), label.text, 1))
+            << label.text;
 }
 
 TEST_F(ScopePanelTest, SetEndTimeMovesOrStretchesTheWindow)

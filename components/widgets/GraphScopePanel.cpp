@@ -175,7 +175,6 @@ void TGraphScopePanel::vSetGraphPen(TCanvas& canvas, const TGraph& graph)
 void TGraphScopePanel::vDrawHilites(TCanvas& canvas, int32_t x, int32_t y, const TGraph& graph)
 {
     vDrawDot(canvas, x, y, graph.DotSize, graph.HiliteColor);
-    vSetGraphPen(canvas, graph);
 }
 
 void TGraphScopePanel::vDraw(TCanvas& canvas, const TGraph& graph)

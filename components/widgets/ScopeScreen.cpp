@@ -83,10 +83,11 @@ void TScopeScreen::vDrawZerolineAt(TCanvas& canvas, int32_t y) const
 
 void TScopeScreen::vDrawDot(TCanvas& canvas, int32_t x, int32_t y, uint32_t size, TColor color)
 {
-    const int32_t half = static_cast<int32_t>(std::min<uint32_t>(size, kPixelLimit) / 2);
-    canvas.SetBrush(color);
-    canvas.SetPen(1, color);
-    canvas.Ellipse(x - half, y - half, x + half, y + half);
+    // A dot wider than twice the panel covers it all the same; its stamp stays that small.
+    const uint32_t largest = 2 * static_cast<uint32_t>(std::max({width(), height(), 1}));
+    const int32_t half = static_cast<int32_t>(std::min(size, largest) / 2);
+    dot_.Prepare(2 * half, 2 * half, color);
+    dot_.Draw(canvas, x - half, y - half);
 }
 
 void TScopeScreen::vDrawBar(TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2)

@@ -90,8 +90,10 @@ protected:
     void vClearBorderAndBackground(TCanvas& canvas) const;
     // A line at y across the draw area, in ZerolineColor and ZerolineWidth.
     void vDrawZerolineAt(TCanvas& canvas, int32_t y) const;
-    // A filled dot of the given diameter centred on (x, y), in color; leaves pen and brush set to it.
-    static void vDrawDot(TCanvas& canvas, int32_t x, int32_t y, uint32_t size, TColor color);
+    // A filled dot in color: the ellipse from (x - size/2, y - size/2) to (x + size/2, y + size/2).
+    // Drawn once into a stamp that each further dot of that size and colour copies, since a
+    // series may show a hundred thousand of them; the canvas keeps its pen and brush.
+    void vDrawDot(TCanvas& canvas, int32_t x, int32_t y, uint32_t size, TColor color);
     // A rectangle between two corners given in any order (bars grow up or down from a base line).
     static void vDrawBar(TCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
     // The image follows the panel's size; its old drawing stays in the top-left corner.
@@ -123,6 +125,7 @@ private:
     TRGBColor defaultBarColor_;
     TRGBColor defaultHiliteColor_;
     TRGBColor defaultFillColor_;
+    TEllipseStamp dot_;
     uint32_t gridSize_ = 10;
     uint32_t borderWidth_ = 2;
     uint32_t zerolineWidth_ = 1;

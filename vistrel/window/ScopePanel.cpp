@@ -357,10 +357,7 @@ void TScopePanel::vDrawSeries(TCanvas& canvas, const TScopeSeries& series)
     const size_t end = std::min(last + 1, values.size());
 
     Trace("vDrawSeries before for loop ");
-    const auto setLinePen = [&] {
-        canvas.SetPen(static_cast<int>(std::min<uint32_t>(series.GetLineWidth(), kPixelLimit)), series.GetLineColor());
-    };
-    setLinePen();
+    canvas.SetPen(static_cast<int>(std::min<uint32_t>(series.GetLineWidth(), kPixelLimit)), series.GetLineColor());
     const int32_t zeroY = i32ValueToY(0);
     TPoint pen;
     TPoint drawn;
@@ -370,10 +367,8 @@ void TScopePanel::vDrawSeries(TCanvas& canvas, const TScopeSeries& series)
         if (i == first && series.Style != ssSMALL_BAR) {
             canvas.MoveTo(point.X, point.Y);
             pen = point;
-            if (series.GetShowDots()) {
+            if (series.GetShowDots())
                 vDrawHilite(canvas, point.X, point.Y, series);
-                setLinePen();
-            }
             continue;
         }
         if (anyDrawn && point == drawn)
@@ -386,10 +381,8 @@ void TScopePanel::vDrawSeries(TCanvas& canvas, const TScopeSeries& series)
         pen = point;
         drawn = point;
         anyDrawn = true;
-        if (series.GetShowDots()) {
+        if (series.GetShowDots())
             vDrawHilite(canvas, point.X, point.Y, series);
-            setLinePen();
-        }
     }
 }
 
@@ -407,11 +400,11 @@ void TScopePanel::vDrawWidebar(TCanvas& canvas, const TScopeSeries& series)
     const int32_t zeroY = i32ValueToY(0);
     const size_t first = series.FindByTime(StartTime - GridTime);
     const size_t end = std::min(series.FindByTime(EndTime + GridTime) + 1, values.size());
+    canvas.SetPen(static_cast<int>(std::min<uint32_t>(series.GetLineWidth(), kPixelLimit)), series.GetLineColor());
+    canvas.SetBrush(series.GetFillColor());
     for (size_t i = first; i < end; ++i) {
         Trace("vDrawWidebar");
         const TPoint point = PointOf(values[i]);
-        canvas.SetPen(static_cast<int>(std::min<uint32_t>(series.GetLineWidth(), kPixelLimit)), series.GetLineColor());
-        canvas.SetBrush(series.GetFillColor());
         canvas.MoveTo(point.X, zeroY);
         canvas.LineTo(point.X, point.Y);
         vDrawBar(canvas, point.X - half, zeroY, point.X + half, point.Y);

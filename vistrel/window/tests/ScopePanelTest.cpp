@@ -678,7 +678,11 @@ TEST_F(ScopePanelTest, DegeneratePanelsFinishDrawing)
         degenerate->resize(c.width, c.height);
         degenerate->EndTime = degenerate->StartTime + c.window * kSecond;
         degenerate->MaxValue = c.maxValue;
-        AddSeries({{-1, 10}, {0, 20}, {0.2, 30}, {150, 40}, {301, 50}}, degenerate.get()).SetShowDots(true);
+        TScopeSeries& wide = AddSeries({{-1, 10}, {0, 20}, {0.2, 30}, {150, 40}, {301, 50}}, degenerate.get());
+        wide.SetShowDots(true);
+        wide.SetLineWidth(3);
+        wide.Style = ssWIDE_BAR;
+        AddSeries({{-1, 10}, {0, 20}, {0.2, 1e300}, {150, -1e300}, {301, 50}}, degenerate.get()).Style = ssFLAT_LINE;
         const double stepBefore = 1234;
         degenerate->ValueStep = stepBefore;
         {

@@ -97,16 +97,7 @@ double TGraphScopePanel::Step(const TGraph& graph, double width, int64_t fittedD
 
 // --- drawing
 
-void TGraphScopePanel::ClearPlane()
-{
-    vFitPlaneToPanel();
-    if (plane_.isNull())
-        return;
-    TCanvas canvas(plane_);
-    ClearPlane(canvas);
-}
-
-void TGraphScopePanel::ClearPlane(TCanvas& canvas)
+void TGraphScopePanel::vClearPlane(TCanvas& canvas)
 {
     vClearBorderAndBackground(canvas);
     vDrawGrid(canvas);
@@ -115,7 +106,7 @@ void TGraphScopePanel::ClearPlane(TCanvas& canvas)
 void TGraphScopePanel::vDrawPlane()
 {
     TCanvas canvas(plane_);
-    ClearPlane(canvas);
+    vClearPlane(canvas);
     for (uint32_t i = 0; i < Graphs.u32GetCount(); ++i)
         if (const TGraph* graph = Graphs.pGetAt(i))
             vDraw(canvas, *graph);

@@ -33,8 +33,6 @@ public:
     void AddValue(const std::string& graphName, double value);
     // Every graph loses its values; the image is cleared, nothing is shown.
     void Clear();
-    // Border, background and lattice into the image.
-    void ClearPlane();
     // Draws now, whatever AutoPaint says.
     void ManualPaint();
     TRect tdGetCanvasRect() const { return TRect(0, 0, plane_.width(), plane_.height()); }
@@ -76,9 +74,9 @@ public:
 
 protected:
     void vDrawPlane() override;
+    void vClearPlane(TCanvas& canvas) override;
 
 private:
-    void ClearPlane(TCanvas& canvas);
     void vDrawGrid(TCanvas& canvas);
     void vDrawZeroline(TCanvas& canvas);
     void vDraw(TCanvas& canvas, const TGraph& graph);

@@ -52,6 +52,15 @@ void TScopeScreen::Paint()
     repaint();
 }
 
+void TScopeScreen::ClearPlane()
+{
+    vFitPlaneToPanel();
+    if (plane_.isNull())
+        return;
+    TCanvas canvas(plane_);
+    vClearPlane(canvas);
+}
+
 void TScopeScreen::vForcedPaint()
 {
     forced_ = true;

@@ -26,6 +26,8 @@ public:
     // Draws into the image and shows it, when the panel is visible and the drawing is forced or
     // AutoPaint is set; otherwise nothing.
     void Paint();
+    // Border, background and grid into the image, without showing it.
+    void ClearPlane();
 
     // --- draw area, in pixels of the panel
     int32_t i32GetDrawAreaLeft() const { return BorderPixels() + 1; }
@@ -82,6 +84,8 @@ protected:
     void vForcedPaint();
     // Draws the whole picture into the image.
     virtual void vDrawPlane() = 0;
+    // Border, background and the panel's grid.
+    virtual void vClearPlane(TCanvas& canvas) = 0;
     // What paintEvent copies: the image, unless a panel shows something over a copy of it.
     virtual const QImage& ShownImage() const { return plane_; }
 

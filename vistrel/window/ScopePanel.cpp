@@ -155,7 +155,7 @@ void TScopePanel::vDrawPlane()
     cursorShown_ = false;
     TCanvas canvas(plane_);
     canvas.SetTextCache(&labelTexts_);
-    ClearPlane(canvas);
+    vClearPlane(canvas);
     if (DrawCoordinates)
         vDrawCoordinates(canvas);
     vDrawZeroline(canvas);
@@ -163,16 +163,7 @@ void TScopePanel::vDrawPlane()
         vDraw(canvas, *series);
 }
 
-void TScopePanel::ClearPlane()
-{
-    vFitPlaneToPanel();
-    if (plane_.isNull())
-        return;
-    TCanvas canvas(plane_);
-    ClearPlane(canvas);
-}
-
-void TScopePanel::ClearPlane(TCanvas& canvas)
+void TScopePanel::vClearPlane(TCanvas& canvas)
 {
     vClearBorderAndBackground(canvas);
     vDrawGrid(canvas);

@@ -56,8 +56,6 @@ public:
     TDateTime XToDate(int x) const;
     double YToValue(int y) const;
 
-    // Border, background and grid into the image.
-    void ClearPlane();
     // The crosshair at (x, y) over a copy of the image, shown until the next drawing.
     void vDrawCursor(int x, int y);
 
@@ -88,13 +86,13 @@ public:
 
 protected:
     void vDrawPlane() override;
+    void vClearPlane(TCanvas& canvas) override;
     const QImage& ShownImage() const override { return cursorShown_ ? cursorPlane_ : plane_; }
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void ClearPlane(TCanvas& canvas);
     void vDrawGrid(TCanvas& canvas);
     // Chooses GridTime and LabelStep: the first step whose lines lie at least 10 pixels apart.
     void vChooseTimeStep();

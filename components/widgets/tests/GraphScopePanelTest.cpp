@@ -6,15 +6,8 @@
 #include "QtColor.h"
 #include "UiTestSupport.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -332,28 +325,6 @@ TEST_F(GraphScopePanelTest, DrawsOnlyWhenAsked)
     EXPECT_EQ(panel->tdGetBorderColor(), 0x0F);
 }
 
-// Ends the test program with a message when a drawing does not finish: a hang, not a speed test.
-void ExpectFinishes(const char* what, const std::function<void()>& draw)
-{
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!finished.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
-            std::fprintf(stderr, "%s did not finish drawing\n", what);
-            std::_Exit(1);
-        }
-    });
-    draw();
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-    }
-    finished.notify_one();
-    watchdog.join();
-}
-
 TEST_F(GraphScopePanelTest, DegeneratePanelsFinishDrawing)
 {
     const struct {
@@ -393,7 +364,7 @@ TEST_F(GraphScopePanelTest, DegeneratePanelsFinishDrawing)
             graph.Capacity = c.capacity;
             graph.ShowDots = true;
         }
-        ExpectFinishes(c.name, [&] { panel->ManualPaint(); });
+        RunWithHangGuard(c.name, [&] { panel->ManualPaint(); });
         if (c.height >= 100 && c.border < 100)
             SaveWidgetPicture(panel.get(), std::string("graph_degenerate_") + std::to_string(&c - cases));
     }

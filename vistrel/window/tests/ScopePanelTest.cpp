@@ -11,15 +11,9 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -45,38 +39,6 @@ bool ColumnHas(const QImage& image, int x, int y1, int y2, TColor color)
             return true;
     return false;
 }
-
-// Ends the test program with a message when the guarded code has not finished in time: a
-// drawing that never ends is a fault, however slow the machine. This is no speed measurement.
-class HangGuard {
-public:
-    explicit HangGuard(std::string what)
-        : what_(std::move(what)), watchdog_([this] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              if (!finished_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
-                  std::fprintf(stderr, "%s did not finish drawing\n", what_.c_str());
-                  std::_Exit(1);
-              }
-          })
-    {
-    }
-    ~HangGuard()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        finished_.notify_one();
-        watchdog_.join();
-    }
-
-private:
-    std::string what_;
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    bool done_ = false;
-    std::thread watchdog_;
-};
 
 class ScopePanelTest : public UiTest {
 protected:
@@ -685,11 +647,10 @@ TEST_F(ScopePanelTest, DegeneratePanelsFinishDrawing)
         AddSeries({{-1, 10}, {0, 20}, {0.2, 1e300}, {150, -1e300}, {301, 50}}, degenerate.get()).Style = ssFLAT_LINE;
         const double stepBefore = 1234;
         degenerate->ValueStep = stepBefore;
-        {
-            HangGuard guard(c.name);
+        RunWithHangGuard(c.name, [&] {
             degenerate->ForcePaint();
             degenerate->RemoveAllSeries();
-        }
+        });
         if (c.width > 0 && c.height > 0) {
             EXPECT_EQ(degenerate->ValueStep != stepBefore, c.valueGrid) << c.name;
         }

@@ -4,6 +4,7 @@
 // degenerate panels that must still finish drawing.
 #include "ScopePanel.h"
 
+#include "DebugTrace.h"
 #include "Exception.h"
 #include "QtColor.h"
 #include "UiTestSupport.h"
@@ -613,6 +614,31 @@ TEST_F(ScopePanelTest, RepaintPanelsDrawsEveryPanelOfTheSeries)
     second->RemoveAllSeries();
     EXPECT_TRUE(second->Series.empty());
     EXPECT_EQ(s.GetPanels(), std::vector<TScopeSeriesPanel*>{panel.get()});
+}
+
+TEST_F(ScopePanelTest, DrawingTracesOnlyWhileTheTraceIsOn)
+{
+    TScopeSeries& s = AddSeries({{60, 20}, {240, 20}});
+    s.Style = ssWIDE_BAR;
+    const uint8_t mode = DebugTraceMode();
+    for (uint8_t traceMode : {uint8_t{0}, uint8_t{2}}) {
+        SetDebugTraceMode(traceMode);
+        testing::internal::CaptureStderr();
+        panel->ForcePaint();
+        panel->EndTime = panel->StartTime; // a window without length: the x is remembered
+        panel->i32DateToX(kStart);
+        panel->EndTime = kStart + 5 * kMinute;
+        const std::string trace = testing::internal::GetCapturedStderr();
+        if (traceMode == 0) {
+            EXPECT_EQ(trace, "");
+            continue;
+        }
+        for (const char* line : {"vDrawGrid\n", "vDrawGrid while loop Float64\n", "vDrawGrid before for loop\n",
+                                 "vDrawCoordinates before for loop\n", "vDrawSeries\n", "vDrawSeries before for loop \n",
+                                 "vDrawWidebar\nvDrawWidebar\n", "i32DateToX : date: 12:00:00\n"})
+            EXPECT_NE(trace.find(line), std::string::npos) << line;
+    }
+    SetDebugTraceMode(mode);
 }
 
 TEST_F(ScopePanelTest, DegeneratePanelsFinishDrawing)

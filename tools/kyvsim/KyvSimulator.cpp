@@ -149,6 +149,12 @@ void TKyvSimulator::SetValueText(uint16_t address, uint16_t id, const std::strin
     ModemAt(address).SetValueText(id, text);
 }
 
+void TKyvSimulator::AddModem(uint16_t address)
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    Network.AddModem(address);
+}
+
 TKyvSimModem& TKyvSimulator::ModemAt(uint16_t address)
 {
     TKyvSimModem* modem = Network.FindModem(address);

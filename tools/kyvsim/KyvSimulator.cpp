@@ -131,6 +131,12 @@ void TKyvSimulator::SetRadioDelay(int milliseconds)
     Network.RadioDelayMs = milliseconds;
 }
 
+void TKyvSimulator::SetSameFrequencyOnly(bool sameOnly)
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    Network.SameFrequencyOnly = sameOnly;
+}
+
 void TKyvSimulator::SetUnknownAddressSilent(bool silent)
 {
     std::lock_guard<std::mutex> guard(Lock);

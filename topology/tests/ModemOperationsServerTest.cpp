@@ -96,6 +96,7 @@ TEST_F(ModemOperationsServerTest, ValueInAllModems)
 TEST_F(ModemOperationsServerTest, FrequencyChange)
 {
     Modems.SetValueText(kSimAttached, ModemParameter::Address, "7");
+    Modems.SetSameFrequencyOnly(true);
     User->QueueYesNo(true);
     User->QueueInput("468250000");
     ChangeNetworkFrequency(&Network);

@@ -3,6 +3,7 @@
 #include "Msetupoperations.h"
 
 #include "KYVCommModule.h"
+#include "KYVOperations.h"
 #include "KYVValue.h"
 #include "MLink.h"
 #include "MModem.h"
@@ -200,6 +201,7 @@ protected:
 
 TEST_F(FrequencyChangeTest, CompleteRunMovesEveryModemAndLeavesTheMastersRouting)
 {
+    Modems.SetSameFrequencyOnly(true);
     Run();
     const std::string n = kNewFrequency;
     EXPECT_EQ(Count("SET 65535 1.256 " + n), 3u);
@@ -212,10 +214,15 @@ TEST_F(FrequencyChangeTest, CompleteRunMovesEveryModemAndLeavesTheMastersRouting
         EXPECT_EQ(Modems.GetValueText(address, kRxFrequency), n) << address;
     }
     ExpectMasterRoutingAsBefore();
+    EXPECT_EQ(RequestLines(Modems).back(), "SET 0 1.3072 Yes");
+    // The radios work on it: the modems still hear the master.
+    {
+        TKYVOperations operations(Network.GetCommModule());
+        EXPECT_EQ(operations.GetCommModule().GetValue(kSimFourth, ModemParameter::Name), "Modem 4");
+    }
     EXPECT_TRUE(ProgressHas("Start 15 Starting..."));
     EXPECT_TRUE(ProgressHas("Step Sending Save to remote EEPROM msg #3"));
     EXPECT_TRUE(Steps.Log[Steps.Log.size() - 4].starts_with("Finish Operation completed."));
-    EXPECT_EQ(RequestLines(Modems).back(), "SET 0 1.3072 Yes");
 
     // Each broadcast write is followed by a pause before the next request (measured where the
     // frames arrive, which blurs the 50 ms by a few).

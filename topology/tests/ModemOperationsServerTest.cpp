@@ -36,18 +36,6 @@ protected:
         Remote = ModelModem("SN-RADIO", "Beta", 2);
     }
 
-    bool ProgressHas(const std::string& line) const
-    {
-        return std::find(Progress.Log.begin(), Progress.Log.end(), line) != Progress.Log.end();
-    }
-    std::string ProgressLine(const std::string& start) const
-    {
-        for (const std::string& line : Progress.Log) {
-            if (line.starts_with(start))
-                return line;
-        }
-        return std::string();
-    }
 
     TLocalServerRoad Road;
     TMModem* Master = nullptr;

@@ -191,7 +191,8 @@ protected:
         const std::vector<std::string> lines = RequestLines(Modems);
         return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
     }
-    bool ProgressHas(const std::string& line) const
+    // Lines of the hooked window, the one the operation used.
+    bool StepsShow(const std::string& line) const
     {
         return std::find(Steps.Log.begin(), Steps.Log.end(), line) != Steps.Log.end();
     }
@@ -220,8 +221,8 @@ TEST_F(FrequencyChangeTest, CompleteRunMovesEveryModemAndLeavesTheMastersRouting
         TKYVOperations operations(Network.GetCommModule());
         EXPECT_EQ(operations.GetCommModule().GetValue(kSimFourth, ModemParameter::Name), "Modem 4");
     }
-    EXPECT_TRUE(ProgressHas("Start 15 Starting..."));
-    EXPECT_TRUE(ProgressHas("Step Sending Save to remote EEPROM msg #3"));
+    EXPECT_TRUE(StepsShow("Start 15 Starting..."));
+    EXPECT_TRUE(StepsShow("Step Sending Save to remote EEPROM msg #3"));
     EXPECT_TRUE(Steps.Log[Steps.Log.size() - 4].starts_with("Finish Operation completed."));
 
     // Each broadcast write is followed by a pause before the next request (measured where the
@@ -249,7 +250,7 @@ TEST_F(FrequencyChangeTest, ProgrammingModeWritesNothing)
     Modems.SetValueText(kSimAttached, kProgramming, "ON");
     Run();
     EXPECT_TRUE(RequestLinesStarting(Modems, "SET").empty());
-    EXPECT_TRUE(ProgressHas("Finish Master modem is in Programming mode, cannot proceed. Use the KYV port of the "
+    EXPECT_TRUE(StepsShow("Finish Master modem is in Programming mode, cannot proceed. Use the KYV port of the "
                             "modem in normal mode"));
 }
 
@@ -261,7 +262,7 @@ TEST_F(FrequencyChangeTest, FrequencyTheMasterRefusesEndsBeforeAnyBroadcast)
     Run();
     EXPECT_EQ(Sets(), (std::vector<std::string>{std::string("SET 0 1.256 ") + kNewFrequency,
                                                 std::string("SET 0 1.256 ") + kOldFrequency}));
-    EXPECT_TRUE(ProgressHas("Finish Master does not support the new frequency, aborting operation"));
+    EXPECT_TRUE(StepsShow("Finish Master does not support the new frequency, aborting operation"));
 }
 
 TEST_F(FrequencyChangeTest, RefusalInTheSecondPassRestoresTheMaster)
@@ -277,7 +278,7 @@ TEST_F(FrequencyChangeTest, RefusalInTheSecondPassRestoresTheMaster)
     Run();
     EXPECT_EQ(Count("SET 65535 1.256 " + std::string(kNewFrequency)), 2u);
     EXPECT_EQ(Count("SET 65535 1.3072 Yes"), 1u);
-    EXPECT_FALSE(ProgressHas("Step Sending Getval msg #2"));
+    EXPECT_FALSE(StepsShow("Step Sending Getval msg #2"));
     EXPECT_EQ(UserTexts().back(), "Master failed to change to the new frequency. Operation will be aborted.\r\nOld "
                                   "frequency will be restored automatically by the modems in one minute.");
     EXPECT_EQ(Modems.GetValueText(kSimAttached, kTxFrequency), kOldFrequency);

@@ -24,6 +24,9 @@ inline constexpr uint16_t VoltageAltKyvId = 0x1051;    // 1.81
 inline constexpr uint16_t TemperatureKyvId = 0x1053;   // 1.83
 inline constexpr uint16_t LastRssiKyvId = 0x106F;      // 1.111
 
+// 1.33, 1.80 and 1.81: values in tenths of volts.
+bool IsInTenthsOfVolts(uint16_t id);
+
 // Field n (from 0) of the text split at the separator; "" when the text has fewer fields.
 std::string GetField(const std::string& text, char separator, unsigned index);
 

@@ -179,7 +179,7 @@ TMMLogEntry PollingThread::PollOneItem(const TMPollItem& item)
         record.Value = "Target modem not found in system";
     } else if (item.CommandType != ':' && item.CommandType != 'E') {
         record.Kind = '+';
-        record.Value = std::string("Poll item command type '") + item.CommandType + "' is neither get nor set";
+        record.Value = "Poll item command type is neither get nor set";
     } else {
         try {
             CommModule.SetConnection(ConnectionFor(item, modem));

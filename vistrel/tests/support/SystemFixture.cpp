@@ -11,7 +11,7 @@
 
 namespace {
 
-void AddModem(TXMLNode* network, const FixtureModem& modem)
+void AddModem(TXMLNode* network, const FixtureModem& modem, const std::string& connection)
 {
     TXMLNode* element = network->AddNode("Modem");
     element->AddAttribute("ID", modem.id);
@@ -27,6 +27,8 @@ void AddModem(TXMLNode* network, const FixtureModem& modem)
         address->AddAttribute("Value", IntToStr(*modem.address));
     }
     element->AddAttribute("Name", modem.name);
+    if (!connection.empty())
+        element->AddAttribute("Connection", connection);
 }
 
 void AddNetwork(TXMLNode* system, const FixtureNetwork& network)
@@ -39,11 +41,15 @@ void AddNetwork(TXMLNode* system, const FixtureNetwork& network)
     element->AddAttribute("RedundantNetID", network.redundantID);
     element->AddAttribute("MasterPort", network.masterPort);
     element->AddAttribute("Topology", "KYV Source Routing Topology");
+    if (!network.connection.empty())
+        element->AddAttribute("Type", network.connection);
     if (!network.master.empty())
         element->AddAttribute("Master", network.master);
     element->AddNode("Prototype")->AddAttribute("ID", network.id + "P");
-    for (const FixtureModem& modem : network.modems)
-        AddModem(element, modem);
+    for (const FixtureModem& modem : network.modems) {
+        const auto connection = network.modemConnections.find(modem.id);
+        AddModem(element, modem, connection == network.modemConnections.end() ? "" : connection->second);
+    }
     for (const auto& [first, second] : network.links) {
         TXMLNode* link = element->AddNode("Link");
         link->AddAttribute("ID", "TYPE3" + first + second);

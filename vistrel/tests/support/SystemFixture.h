@@ -4,6 +4,7 @@
 // with "Modem" elements (properties inside "Properties") and "Link" elements.
 #include "MPollItem.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,7 +25,10 @@ struct FixtureNetwork {
     std::string master;               // "Master": a modem ID; no line when empty
     std::string masterPort;
     std::string redundantID;
+    std::string connection; // the connection's settings text ("Type"); no line when empty
     std::vector<FixtureModem> modems;
+    // Modem ID -> its own connection's settings text ("Connection"); no line for the others.
+    std::map<std::string, std::string> modemConnections;
     std::vector<std::pair<std::string, std::string>> links;
 };
 

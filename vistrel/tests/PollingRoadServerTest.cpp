@@ -22,31 +22,6 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-std::string ModemID(int n)
-{
-    return "TYPE02026031409260" + std::to_string(10 + n);
-}
-
-std::string NetworkID(int n)
-{
-    return "TYPE12026031409260" + std::to_string(10 + n);
-}
-
-// Modems 1 and 2 of network n; IDs ModemID(10 * n + address).
-FixtureNetwork Network(int n, const std::string& port, const std::string& redundantTo = "")
-{
-    FixtureNetwork network;
-    network.id = NetworkID(n);
-    network.name = "Net " + std::to_string(n);
-    network.netID = std::to_string(1000 + n);
-    network.master = ModemID(10 * n + 1);
-    network.masterPort = port;
-    network.redundantID = redundantTo;
-    network.modems = {{ModemID(10 * n + 1), "Master " + std::to_string(n), 1, 0, 0},
-                      {ModemID(10 * n + 2), "Remote " + std::to_string(n), 2, 0, 0}};
-    return network;
-}
-
 // A serial-server connection on this machine, as the configuration program stores it.
 std::string ServerConnection(const std::string& port)
 {
@@ -60,9 +35,8 @@ std::string ServerConnection(const std::string& port)
 
 TMPollItem Item(const FixtureNetwork& network, int address, uint16_t id, const std::string& value = "")
 {
-    TMPollItem item = FixturePollItem(network, network.modems[static_cast<size_t>(address - 1)].id, id, value);
+    TMPollItem item = TwoModemItem(network, address, id, 2500, value);
     item.DirectIP = network.masterPort.find(":COM") == std::string::npos;
-    item.Timeout = 2500;
     return item;
 }
 
@@ -126,14 +100,7 @@ protected:
 
     bool WaitForResults(const std::string& port, size_t count)
     {
-        return Reader.WaitFor(
-            [&](const std::vector<TMMLogEntry>& records) {
-                size_t found = 0;
-                for (const TMMLogEntry& record : records)
-                    found += record.Kind == 'M' && record.Port == port ? 1 : 0;
-                return found >= count;
-            },
-            kWaitMs);
+        return Reader.WaitForResults({{port, count}}, kWaitMs);
     }
     bool WaitForNotices(size_t count)
     {
@@ -158,12 +125,13 @@ protected:
 
 TEST_F(PollingRoad, ThreadsPerGroupKeyFailoverAndLinkChecks)
 {
-    FixtureNetwork n1 = Network(1, ServerPort(1));
+    FixtureNetwork n1 = TwoModemNetwork(1, ServerPort(1));
     n1.connection = ServerConnection(n1.masterPort);
-    FixtureNetwork n2 = Network(2, ServerPort(2), NetworkID(1));
+    FixtureNetwork n2 = TwoModemNetwork(2, ServerPort(2), SimNetworkID(1));
     n2.connection = ServerConnection(n2.masterPort);
-    const FixtureNetwork n3 = Network(3, ServerPort(3)); // no connection in the file: its port text decides
-    const FixtureNetwork n4 = Network(4, DirectPort);
+    // No connection in the file: its port text decides.
+    const FixtureNetwork n3 = TwoModemNetwork(3, ServerPort(3));
+    const FixtureNetwork n4 = TwoModemNetwork(4, DirectPort);
     FixtureSystem system;
     system.networks = {n1, n2, n3, n4};
     system.pollItems = {Item(n1, 1, VoltageKyvId),          Item(n2, 1, VoltageKyvId),
@@ -190,12 +158,12 @@ TEST_F(PollingRoad, ThreadsPerGroupKeyFailoverAndLinkChecks)
     // The link check's result is a link record with its partner.
     TMMLogEntry link;
     for (const TMMLogEntry& record : Reader.OfKind('M')) {
-        if (record.Port == n1.masterPort && record.Modem.ModemID == ModemID(12))
+        if (record.Port == n1.masterPort && record.Modem.ModemID == SimModemID(12))
             link = record;
     }
     EXPECT_EQ(static_cast<uint16_t>(link.KyvID), LinkRssiKyvId);
     EXPECT_EQ(link.Partner, "1");
-    EXPECT_EQ(link.OtherModem.ModemID, ModemID(11));
+    EXPECT_EQ(link.OtherModem.ModemID, SimModemID(11));
     EXPECT_EQ(link.Value.rfind("0 dBm, From 1", 0), 0u) << link.Value;
 
     // The primary line goes silent: the partner takes over; then both; then the primary is back.
@@ -215,7 +183,7 @@ TEST_F(PollingRoad, ThreadsPerGroupKeyFailoverAndLinkChecks)
 
 TEST_F(PollingRoad, AStopInsideAPollStillQueuesItsResult)
 {
-    const FixtureNetwork n3 = Network(3, ServerPort(3));
+    const FixtureNetwork n3 = TwoModemNetwork(3, ServerPort(3));
     FixtureSystem system;
     system.networks = {n3};
     system.pollItems = {Item(n3, 2, TemperatureKyvId)};
@@ -225,7 +193,7 @@ TEST_F(PollingRoad, AStopInsideAPollStillQueuesItsResult)
     ASSERT_TRUE(Lines[2]->Log().WaitForCount(TKyvSimEvent::Received, 1, kWaitMs));
     Core.StopPolling();
     ASSERT_TRUE(Reader.WaitForCount('M', 1, kWaitMs));
-    EXPECT_EQ(Reader.OfKind('M').front().Modem.ModemID, ModemID(32));
+    EXPECT_EQ(Reader.OfKind('M').front().Modem.ModemID, SimModemID(32));
     EXPECT_EQ(Reader.OfKind(':').size(), 1u);
 }
 

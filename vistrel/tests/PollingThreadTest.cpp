@@ -20,16 +20,6 @@ namespace {
 constexpr int kWaitMs = 15000;
 constexpr int32_t kShortTimeoutMs = 400;
 
-std::string ModemID(int n)
-{
-    return "TYPE02026031409260" + std::to_string(10 + n);
-}
-
-std::string NetworkID(int n)
-{
-    return "TYPE12026031409260" + std::to_string(10 + n);
-}
-
 // One simulated line: modems 1 (attached) and 2, answering at once.
 struct SimLine {
     SimLine() : Sim(std::make_unique<TKyvSimulator>()), Port("127.0.0.1:" + std::to_string(Sim->StartTcp(0)))
@@ -54,34 +44,14 @@ struct SimLine {
     std::string Port;
 };
 
-// A network of modems 1 and 2 on the line; its modem IDs are ModemID(10 * n + address).
-FixtureNetwork Network(int n, const SimLine& line, const std::string& redundantTo = "")
-{
-    FixtureNetwork network;
-    network.id = NetworkID(n);
-    network.name = "Net " + std::to_string(n);
-    network.netID = std::to_string(1000 + n);
-    network.master = ModemID(10 * n + 1);
-    network.masterPort = line.Port;
-    network.redundantID = redundantTo;
-    network.modems = {{ModemID(10 * n + 1), "Master " + std::to_string(n), 1, 0, 0},
-                      {ModemID(10 * n + 2), "Remote " + std::to_string(n), 2, 0, 0}};
-    return network;
-}
-
 TMPollItem Item(const FixtureNetwork& network, int address, uint16_t id, const std::string& value = "")
 {
-    TMPollItem item = FixturePollItem(network, network.modems[static_cast<size_t>(address - 1)].id, id, value);
-    item.Timeout = kShortTimeoutMs;
-    return item;
+    return TwoModemItem(network, address, id, kShortTimeoutMs, value);
 }
 
-std::vector<std::string> PortsOf(const std::vector<TMMLogEntry>& records)
+FixtureNetwork Network(int n, const SimLine& line, const std::string& redundantTo = "")
 {
-    std::vector<std::string> ports;
-    for (const TMMLogEntry& record : records)
-        ports.push_back(record.Port);
-    return ports;
+    return TwoModemNetwork(n, line.Port, redundantTo);
 }
 
 class PollingThreadTest : public testing::Test {
@@ -110,7 +80,7 @@ protected:
 TEST_F(PollingThreadTest, AThreadPerGroupKeyPollsItsItemsInOrder)
 {
     SimLine a, b, c;
-    const FixtureNetwork na = Network(1, a), nb = Network(2, b, NetworkID(1)), nc = Network(3, c);
+    const FixtureNetwork na = Network(1, a), nb = Network(2, b, SimNetworkID(1)), nc = Network(3, c);
     FixtureSystem system;
     system.networks = {na, nb, nc};
     system.pollItems = {Item(na, 1, VoltageKyvId), Item(nb, 1, TemperatureKyvId), Item(na, 2, TemperatureKyvId),
@@ -122,27 +92,17 @@ TEST_F(PollingThreadTest, AThreadPerGroupKeyPollsItsItemsInOrder)
     const PollingThread& first = *Core.Threads().at(a.Port);
     EXPECT_EQ(first.PrimaryKey, a.Port);
     EXPECT_EQ(first.SecondaryKey, b.Port);
-    EXPECT_EQ(PortsOf({}), std::vector<std::string>{});
     std::vector<std::string> itemPorts;
     for (const TMPollItem& item : first.PollItems)
         itemPorts.push_back(item.MasterPort + " " + item.TargetID);
-    EXPECT_EQ(itemPorts, (std::vector<std::string>{a.Port + " " + ModemID(11), b.Port + " " + ModemID(21),
-                                                   a.Port + " " + ModemID(12)}));
+    EXPECT_EQ(itemPorts, (std::vector<std::string>{a.Port + " " + SimModemID(11), b.Port + " " + SimModemID(21),
+                                                   a.Port + " " + SimModemID(12)}));
     const PollingThread& third = *Core.Threads().at(c.Port);
     EXPECT_EQ(third.SecondaryKey, "");
     ASSERT_EQ(third.PollItems.size(), 1u);
 
     // Two cycles of the primary network; its partner is not polled while it answers.
-    ASSERT_TRUE(Reader.WaitFor(
-        [&](const std::vector<TMMLogEntry>& records) {
-            size_t onA = 0, onC = 0;
-            for (const TMMLogEntry& record : records) {
-                onA += record.Kind == 'M' && record.Port == a.Port ? 1 : 0;
-                onC += record.Kind == 'M' && record.Port == c.Port ? 1 : 0;
-            }
-            return onA >= 4 && onC >= 2;
-        },
-        kWaitMs));
+    ASSERT_TRUE(Reader.WaitForResults({{a.Port, 4}, {c.Port, 2}}, kWaitMs));
     Core.StopPolling();
     EXPECT_EQ(b.Requests(), 0u);
     std::vector<std::string> modemsOnA;
@@ -152,7 +112,7 @@ TEST_F(PollingThreadTest, AThreadPerGroupKeyPollsItsItemsInOrder)
     }
     ASSERT_GE(modemsOnA.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(modemsOnA.begin(), modemsOnA.begin() + 4),
-              (std::vector<std::string>{ModemID(11), ModemID(12), ModemID(11), ModemID(12)}));
+              (std::vector<std::string>{SimModemID(11), SimModemID(12), SimModemID(11), SimModemID(12)}));
     // Each request is followed by its result; values are what the modems hold.
     const std::vector<TMMLogEntry> results = Reader.OfKind('M');
     EXPECT_EQ(results.front().Value, a.Sim->GetValueText(1, VoltageKyvId));
@@ -187,7 +147,7 @@ TEST_F(PollingThreadTest, MessageAndCycleDelaysFollowTheirItems)
 TEST_F(PollingThreadTest, FailoverNoticesFollowThePrimaryGoingSilentAndBack)
 {
     SimLine a, b;
-    const FixtureNetwork na = Network(1, a), nb = Network(2, b, NetworkID(1));
+    const FixtureNetwork na = Network(1, a), nb = Network(2, b, SimNetworkID(1));
     FixtureSystem system;
     system.networks = {na, nb};
     system.pollItems = {Item(na, 1, VoltageKyvId), Item(nb, 1, VoltageKyvId)};
@@ -195,14 +155,7 @@ TEST_F(PollingThreadTest, FailoverNoticesFollowThePrimaryGoingSilentAndBack)
     Core.StartPolling();
 
     const auto resultsOn = [this](const std::string& port, size_t count) {
-        return Reader.WaitFor(
-            [&](const std::vector<TMMLogEntry>& records) {
-                size_t found = 0;
-                for (const TMMLogEntry& record : records)
-                    found += record.Kind == 'M' && record.Port == port ? 1 : 0;
-                return found >= count;
-            },
-            kWaitMs);
+        return Reader.WaitForResults({{port, count}}, kWaitMs);
     };
     const auto notices = [this](size_t count) {
         return Reader.WaitFor([&](const std::vector<TMMLogEntry>&) { return Reader.Notices().size() >= count; },
@@ -261,11 +214,11 @@ TEST_F(PollingThreadTest, LinkCheckGivesALinkRecordWithItsPartner)
     EXPECT_EQ(static_cast<uint16_t>(result.KyvID), LinkRssiKyvId);
     EXPECT_EQ(result.Value, "-72 dBm, From 2");
     EXPECT_EQ(result.Partner, "2");
-    EXPECT_EQ(result.Modem.ModemID, ModemID(11));
-    EXPECT_EQ(result.OtherModem.ModemID, ModemID(12));
+    EXPECT_EQ(result.Modem.ModemID, SimModemID(11));
+    EXPECT_EQ(result.OtherModem.ModemID, SimModemID(12));
     EXPECT_EQ(result.OtherModem.Name, "Remote 1");
     EXPECT_DOUBLE_EQ(result.NumericValue(), -72);
-    EXPECT_EQ(result.SeriesKey(), ModemID(11) + "linkaddr2");
+    EXPECT_EQ(result.SeriesKey(), SimModemID(11) + "linkaddr2");
 }
 
 TEST_F(PollingThreadTest, ItemsThatCannotBeSentSendNothing)
@@ -275,7 +228,7 @@ TEST_F(PollingThreadTest, ItemsThatCannotBeSentSendNothing)
     FixtureSystem system;
     system.networks = {network};
     TMPollItem missing = Item(network, 1, VoltageKyvId);
-    missing.TargetID = ModemID(99);
+    missing.TargetID = SimModemID(99);
     TMPollItem otherKind = Item(network, 1, VoltageKyvId);
     otherKind.CommandType = 'X';
     system.pollItems = {missing, otherKind};
@@ -322,23 +275,14 @@ TEST_F(PollingThreadTest, WithoutItsPrimaryNetworkAThreadPollsAllAndWarnsOnce)
 {
     SimLine a, b, c;
     // 2 names 1 as partner but 1 has no item; 3 names a partner that is not in the file.
-    const FixtureNetwork na = Network(1, a), nb = Network(2, b, NetworkID(1)), nc = Network(3, c, NetworkID(9));
+    const FixtureNetwork na = Network(1, a), nb = Network(2, b, SimNetworkID(1)), nc = Network(3, c, SimNetworkID(9));
     FixtureSystem system;
     system.networks = {na, nb, nc};
     system.pollItems = {Item(nb, 1, VoltageKyvId), Item(nb, 2, VoltageKyvId), Item(nc, 1, VoltageKyvId)};
     Load(system);
     Core.StartPolling();
     EXPECT_EQ(Core.Threads().count(""), 1u);
-    ASSERT_TRUE(Reader.WaitFor(
-        [&](const std::vector<TMMLogEntry>& records) {
-            size_t onB = 0, onC = 0;
-            for (const TMMLogEntry& record : records) {
-                onB += record.Kind == 'M' && record.Port == b.Port ? 1 : 0;
-                onC += record.Kind == 'M' && record.Port == c.Port ? 1 : 0;
-            }
-            return onB >= 4 && onC >= 2;
-        },
-        kWaitMs));
+    ASSERT_TRUE(Reader.WaitForResults({{b.Port, 4}, {c.Port, 2}}, kWaitMs));
     Core.StopPolling();
     EXPECT_EQ(a.Requests(), 0u);
     std::lock_guard<std::mutex> lock(Core.QueueLock);
@@ -359,11 +303,11 @@ TEST_F(PollingThreadTest, ConnectionsComeFromTheSystemFile)
     own.ConnectionMode = cmOwn;
     own.ConnectionStyle = csRemoteServer;
     own.SetFromAddressText("10.9.9.9:55555:COM4");
-    network.modemConnections[ModemID(12)] = own.GetSettingsText();
+    network.modemConnections[SimModemID(12)] = own.GetSettingsText();
     TKYVConnection notOwn = own;
     notOwn.ConnectionMode = cmNetwork;
     notOwn.SetFromAddressText("10.9.9.8:55555:COM4");
-    network.modemConnections[ModemID(11)] = notOwn.GetSettingsText();
+    network.modemConnections[SimModemID(11)] = notOwn.GetSettingsText();
     FixtureSystem system;
     system.networks = {network};
     system.pollItems = {Item(network, 1, VoltageKyvId)};

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -370,7 +371,8 @@ void TFormMain::Timer1Timer()
     if (!FCore.IsMonitoring() || FCore.InRun())
         return;
     Timer1->stop();
-    FCore.ProcessQueue();
+    if (FCore.ProcessQueue() > 0)
+        Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
     if (FCore.TimerEnabled())
         Timer1->start();
     RunDeferredCommands();

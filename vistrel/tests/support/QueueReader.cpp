@@ -29,6 +29,22 @@ bool TQueueReader::WaitForCount(char kind, size_t count, int timeoutMs)
                    timeoutMs);
 }
 
+bool TQueueReader::WaitForResults(const std::map<std::string, size_t>& perPort, int timeoutMs)
+{
+    return WaitFor(
+        [&perPort](const std::vector<TMMLogEntry>& records) {
+            std::map<std::string, size_t> found;
+            for (const TMMLogEntry& record : records)
+                found[record.Port] += record.Kind == 'M' ? 1 : 0;
+            for (const auto& [port, count] : perPort) {
+                if (found[port] < count)
+                    return false;
+            }
+            return true;
+        },
+        timeoutMs);
+}
+
 std::vector<TMMLogEntry> TQueueReader::OfKind(char kind) const
 {
     std::vector<TMMLogEntry> found;

@@ -4,6 +4,8 @@
 #include "MonitoringCore.h"
 
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 class TQueueReader {
@@ -15,6 +17,8 @@ public:
     bool WaitFor(const std::function<bool(const std::vector<TMMLogEntry>&)>& condition, int timeoutMs);
     // Until that many records of that kind came (all kinds for 0).
     bool WaitForCount(char kind, size_t count, int timeoutMs);
+    // Until every port has at least its number of value records ('M').
+    bool WaitForResults(const std::map<std::string, size_t>& perPort, int timeoutMs);
     // Records of that kind, in queue order (all for 0).
     std::vector<TMMLogEntry> OfKind(char kind) const;
     // The values of the '+' records that are failover notices, in order.

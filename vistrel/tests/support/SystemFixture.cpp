@@ -165,3 +165,35 @@ FixtureSystem LargeSystem(int networks, int modemsPerNetwork)
     }
     return system;
 }
+
+std::string SimModemID(int n)
+{
+    return "TYPE02026031409260" + IntToStr(10 + n);
+}
+
+std::string SimNetworkID(int n)
+{
+    return "TYPE12026031409260" + IntToStr(10 + n);
+}
+
+FixtureNetwork TwoModemNetwork(int n, const std::string& port, const std::string& redundantTo)
+{
+    FixtureNetwork network;
+    network.id = SimNetworkID(n);
+    network.name = "Net " + IntToStr(n);
+    network.netID = IntToStr(1000 + n);
+    network.master = SimModemID(10 * n + 1);
+    network.masterPort = port;
+    network.redundantID = redundantTo;
+    network.modems = {{SimModemID(10 * n + 1), "Master " + IntToStr(n), 1, 0, 0},
+                      {SimModemID(10 * n + 2), "Remote " + IntToStr(n), 2, 0, 0}};
+    return network;
+}
+
+TMPollItem TwoModemItem(const FixtureNetwork& network, int address, uint16_t id, int32_t timeoutMs,
+                        const std::string& value)
+{
+    TMPollItem item = FixturePollItem(network, network.modems[static_cast<size_t>(address - 1)].id, id, value);
+    item.Timeout = timeoutMs;
+    return item;
+}

@@ -56,3 +56,13 @@ FixtureSystem TwoNetworkSystem();
 // A system of that many networks of modemsPerNetwork modems each (addresses 1..n, the first the
 // master, a chain of links) and a poll item per modem.
 FixtureSystem LargeSystem(int networks, int modemsPerNetwork);
+
+// IDs of the simulated networks' modems and networks (n from 0 to 89).
+std::string SimModemID(int n);
+std::string SimNetworkID(int n);
+// Network n of modems 1 ("Master n", the master) and 2 ("Remote n") on that port; their IDs
+// are SimModemID(10 * n + address).
+FixtureNetwork TwoModemNetwork(int n, const std::string& port, const std::string& redundantTo = "");
+// A poll item of the network's modem at that address (1 or 2), with the time-out given.
+TMPollItem TwoModemItem(const FixtureNetwork& network, int address, uint16_t id, int32_t timeoutMs,
+                        const std::string& value = "");

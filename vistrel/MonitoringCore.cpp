@@ -519,7 +519,9 @@ std::string TMonitoringCore::GetLogFileName(uint8_t kind) const
 void TMonitoringCore::AppendLogLine(const std::string& line)
 {
     LogLines.push_back(line);
-    if (FHost)
+    if (FInRun)
+        ++FRunAppended; // shown at the run's end, all at once
+    else if (FHost)
         FHost->LogLineAppended(line);
 }
 

@@ -65,8 +65,9 @@ public:
     virtual void AlarmMarked(const std::string& modemID) { (void)modemID; }
     // StatusRowCount and StatusRows were renewed.
     virtual void StatusGridUpdated() {}
-    // The first lines of the log page were removed (LogLines already lost them).
-    virtual void LogLinesTrimmed(size_t count) { (void)count; }
+    // After a run, in one step: the log page's first `removed` lines went, and the last
+    // `appended` lines of LogLines are new.
+    virtual void LogLinesChanged(size_t removed, size_t appended) { (void)removed, (void)appended; }
 };
 
 // The cache entries of one modem by time (and insertion order under one time): the newest
@@ -162,7 +163,8 @@ public:
                                  bool includeFailures) const;
     // The Status page's rows from StatusList.
     void UpdateStatusGrid();
-    // Shortens the log page and EntryCache (6 records per series).
+    // Shortens the log page (by a tenth of its limit at a time, until within it) and EntryCache
+    // (6 records per series).
     void TrimCaches();
     void SetAlarmState(bool on);
 
@@ -232,6 +234,8 @@ private:
     void ReapFinishedThreads();
     void JoinAllThreads();
     void ShowWarnings();
+    // Tells the window the log page's changes of the run in one step.
+    void ShowRunLogLines();
     std::string NowText() const;
 
     bool LoadNetwork(const TXMLNode* network, const TXMLNode* system);
@@ -251,6 +255,9 @@ private:
     std::string FLogFileLabel = "Log file name";
     int FSelectedNetwork = -1;
     bool FInRun = false;
+    // Log page lines of the run under way: appended, and removed from the front.
+    size_t FRunAppended = 0;
+    size_t FRunRemoved = 0;
     std::map<std::string, std::unique_ptr<PollingThread>> ThreadMap;
     std::vector<std::unique_ptr<PollingThread>> FinishingThreads;
     TdModemEntryIndex EntriesByModem;

@@ -9,6 +9,7 @@
 #include "SysUtils.h"
 #include "VarovUzaValue.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -52,6 +53,8 @@ size_t TMonitoringCore::ProcessQueue()
     if (!Monitoring || FInRun)
         return 0;
     const TRunFlag running(FInRun);
+    FRunAppended = 0;
+    FRunRemoved = 0;
     ReapFinishedThreads();
     ShowWarnings();
     // The records queued so far; what the threads queue meanwhile waits for the next run.
@@ -79,7 +82,20 @@ size_t TMonitoringCore::ProcessQueue()
     } catch (const Exception& failure) {
         AppendLogLine(failure.Message);
     }
+    ShowRunLogLines();
     return records.size();
+}
+
+void TMonitoringCore::ShowRunLogLines()
+{
+    // Lines appended and removed again within the run never reach the page.
+    const size_t shownBefore = LogLines.size() + FRunRemoved - FRunAppended;
+    const size_t removed = std::min(FRunRemoved, shownBefore);
+    const size_t appended = std::min(FRunAppended, LogLines.size());
+    FRunAppended = 0;
+    FRunRemoved = 0;
+    if (FHost && (removed > 0 || appended > 0))
+        FHost->LogLinesChanged(removed, appended);
 }
 
 void TMonitoringCore::ShowWarnings()
@@ -307,11 +323,17 @@ void TMonitoringCore::UpdateStatusGrid()
 
 void TMonitoringCore::TrimCaches()
 {
-    if (MemoLineLimit > 0 && LogLines.size() > static_cast<size_t>(MemoLineLimit)) {
-        const size_t count = static_cast<size_t>(MemoLineLimit / 10);
+    const size_t limit = static_cast<size_t>(std::max(MemoLineLimit, 0));
+    const size_t step = std::max<size_t>(limit / 10, 1);
+    size_t count = 0;
+    while (LogLines.size() - count > limit)
+        count += std::min(step, LogLines.size() - count);
+    if (count > 0) {
         LogLines.erase(LogLines.begin(), LogLines.begin() + static_cast<std::ptrdiff_t>(count));
-        if (FHost)
-            FHost->LogLinesTrimmed(count);
+        if (FInRun)
+            FRunRemoved += count;
+        else if (FHost)
+            FHost->LogLinesChanged(count, 0);
     }
     std::lock_guard<std::mutex> lock(QueueLock);
     for (const auto& [key, status] : StatusList) {

@@ -30,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLines = 10;
 constexpr int kModemsPerLine = 100;
 constexpr int kRadioDelayMs = 5;
+constexpr size_t kQueuedRecords = 8000;
 
 double MillisecondsSince(Clock::time_point start)
 {
@@ -64,6 +65,15 @@ void WaitForResults(TMonitoringCore& core, const std::vector<std::string>& ports
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void ReportRuns(const std::vector<double>& runs, const std::vector<size_t>& records)
+{
+    std::vector<double> sorted = runs;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t most = *std::max_element(records.begin(), records.end());
+    std::printf("timer runs: %zu, records per run up to %zu, run median %8.1f ms, worst %8.1f ms\n", runs.size(), most,
+                sorted[sorted.size() / 2], sorted.back());
 }
 
 double OneCycle(TMonitoringCore& core, const std::vector<std::string>& ports)
@@ -153,12 +163,29 @@ int main(int argc, char** argv)
         runs.push_back(MillisecondsSince(start));
     }
     core.SetMonitoring(false);
-    std::vector<double> sorted = runs;
-    std::sort(sorted.begin(), sorted.end());
-    size_t most = 0;
-    for (size_t count : records)
-        most = std::max(most, count);
-    std::printf("timer runs: %zu, records per run up to %zu, run median %8.1f ms, worst %8.1f ms\n", runs.size(), most,
-                sorted[sorted.size() / 2], sorted.back());
+    ReportRuns(runs, records);
+
+    // Runs over a queue filled beforehand (no threads competing for the processor): the core
+    // alone and the core with its window.
+    TMonitoringCore plain;
+    plain.OpenSystemFile(folder.File("system.vrx"));
+    for (TMonitoringCore* measured : {&plain, &core}) {
+        measured->Monitoring = true;
+        for (size_t i = 0; i < kQueuedRecords; ++i) {
+            const TMPollItem& item = measured->Settings.PollList[i % measured->Settings.PollList.size()];
+            TMMLogEntry record;
+            record.Modem = measured->FindModem(item.TargetID);
+            record.KyvID = item.KYVID;
+            record.Port = item.MasterPort;
+            record.Kind = i % 2 ? 'M' : ':';
+            record.Value = i % 2 ? "121" : "";
+            measured->AddLogEntry(record);
+        }
+        const auto start = Clock::now();
+        measured->ProcessQueue();
+        std::printf("one run over %zu queued records, %s: %8.1f ms\n", kQueuedRecords,
+                    measured == &plain ? "core alone" : "with the window", MillisecondsSince(start));
+        measured->Monitoring = false;
+    }
     return 0;
 }

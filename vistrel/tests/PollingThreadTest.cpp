@@ -113,10 +113,13 @@ TEST_F(PollingThreadTest, AThreadPerGroupKeyPollsItsItemsInOrder)
     ASSERT_GE(modemsOnA.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(modemsOnA.begin(), modemsOnA.begin() + 4),
               (std::vector<std::string>{SimModemID(11), SimModemID(12), SimModemID(11), SimModemID(12)}));
-    // Each request is followed by its result; values are what the modems hold.
+    // Results carry what the modems hold.
     const std::vector<TMMLogEntry> results = Reader.OfKind('M');
-    EXPECT_EQ(results.front().Value, a.Sim->GetValueText(1, VoltageKyvId));
-    EXPECT_EQ(results.front().Modem.Name, "Master 1");
+    const auto onA = std::find_if(results.begin(), results.end(),
+                                  [&](const TMMLogEntry& record) { return record.Port == a.Port; });
+    ASSERT_NE(onA, results.end());
+    EXPECT_EQ(onA->Value, a.Sim->GetValueText(1, VoltageKyvId));
+    EXPECT_EQ(onA->Modem.Name, "Master 1");
 }
 
 TEST_F(PollingThreadTest, MessageAndCycleDelaysFollowTheirItems)

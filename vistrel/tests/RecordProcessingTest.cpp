@@ -39,13 +39,13 @@ public:
     void AlarmLogged(const std::string& line) override { Alarms.push_back(line); }
     void ActionLogged(const std::string& line) override { Actions.push_back(line); }
     void AlarmMarked(const std::string& modemID) override { Marked.push_back(modemID); }
-    void LogLinesTrimmed(size_t count) override { Trimmed.push_back(count); }
+    void LogLinesChanged(size_t removed, size_t appended) override { Changes.emplace_back(removed, appended); }
 
     std::vector<std::string> Triggers;
     std::vector<std::string> Alarms;
     std::vector<std::string> Actions;
     std::vector<std::string> Marked;
-    std::vector<size_t> Trimmed;
+    std::vector<std::pair<size_t, size_t>> Changes;
 };
 
 TMTrigger Trigger(const std::string& name, const std::string& target, _TdMAlarmCondition condition,
@@ -316,13 +316,27 @@ TEST_F(RecordProcessingTest, StatusRowsAndTrimmedCaches)
     EXPECT_EQ((*relayRow)[2], "1.80");
     EXPECT_EQ((*relayRow)[5], Core.StatusList.at(kRelay + "1.80").ValueText());
 
-    // The log page loses a tenth of its limit once it is longer than the limit.
+    // The log page loses a tenth of its limit once it is longer than the limit, and is told so
+    // once per run with the run's own lines.
     while (Core.LogLines.size() <= 1000)
         Core.AppendLogLine("filler");
     const size_t before = Core.LogLines.size();
+    Host.Changes.clear();
     Process(Record(kRelay, 'M', VoltageKyvId, "110"));
-    EXPECT_EQ(Host.Trimmed, std::vector<size_t>{100});
+    EXPECT_EQ(Host.Changes, (std::vector<std::pair<size_t, size_t>>{{100, 1}}));
     EXPECT_EQ(Core.LogLines.size(), before + 1 - 100);
+
+    // A run that brings far more lines than the limit cuts by tenths until within it.
+    Host.Changes.clear();
+    for (int i = 0; i < 2500; ++i)
+        Core.AddLogEntry(Record(kRelay, 'M', VoltageKyvId, "111"));
+    EXPECT_EQ(Core.ProcessQueue(), 2500u);
+    EXPECT_LE(Core.LogLines.size(), 1000u);
+    EXPECT_GT(Core.LogLines.size(), 900u);
+    EXPECT_EQ(Core.LogLines.back(), Record(kRelay, 'M', VoltageKyvId, "111").ToLogLine());
+    ASSERT_EQ(Host.Changes.size(), 1u);
+    EXPECT_EQ(Host.Changes[0].first, before + 1 - 100); // every line the page showed
+    EXPECT_EQ(Host.Changes[0].second, Core.LogLines.size());
 }
 
 TEST_F(RecordProcessingTest, NothingRunsWhileMonitoringIsOff)

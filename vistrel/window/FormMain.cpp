@@ -10,6 +10,8 @@
 #include "SysUtils.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -21,7 +23,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -371,8 +372,8 @@ void TFormMain::Timer1Timer()
     if (!FCore.IsMonitoring() || FCore.InRun())
         return;
     Timer1->stop();
-    if (FCore.ProcessQueue() > 0)
-        Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->maximum());
+    FCore.ProcessQueue();
+    FlushMemoLines();
     if (FCore.TimerEnabled())
         Timer1->start();
     RunDeferredCommands();
@@ -528,17 +529,37 @@ void TFormMain::StatusGridCleared()
 
 void TFormMain::TriggerLogged(const std::string& line)
 {
-    MemoTriggers->appendPlainText(ToQString(line));
+    AppendToMemo(MemoTriggers, line);
 }
 
 void TFormMain::AlarmLogged(const std::string& line)
 {
-    MemoAlarms->appendPlainText(ToQString(line));
+    AppendToMemo(MemoAlarms, line);
 }
 
 void TFormMain::ActionLogged(const std::string& line)
 {
-    MemoActions->appendPlainText(ToQString(line));
+    AppendToMemo(MemoActions, line);
+}
+
+void TFormMain::AppendToMemo(QPlainTextEdit* memo, const std::string& line)
+{
+    if (!FCore.InRun()) {
+        memo->appendPlainText(ToQString(line));
+        return;
+    }
+    auto pending = std::find_if(PendingMemoLines.begin(), PendingMemoLines.end(),
+                                [memo](const auto& entry) { return entry.first == memo; });
+    if (pending == PendingMemoLines.end())
+        pending = PendingMemoLines.insert(PendingMemoLines.end(), {memo, {}});
+    pending->second << ToQString(line);
+}
+
+void TFormMain::FlushMemoLines()
+{
+    for (auto& [memo, lines] : PendingMemoLines)
+        memo->appendPlainText(lines.join('\n'));
+    PendingMemoLines.clear();
 }
 
 void TFormMain::AlarmStateChanged()
@@ -559,21 +580,42 @@ void TFormMain::AlarmMarked(const std::string& modemID)
 
 void TFormMain::StatusGridUpdated()
 {
+    StringGrid1->setUpdatesEnabled(false);
     StringGrid1->setRowCount(static_cast<int>(FCore.StatusRowCount));
     int row = 1;
     for (const auto& cells : FCore.StatusRows) {
-        for (int column = 0; column < 6; ++column)
-            StringGrid1->setItem(row, column, new QTableWidgetItem(ToQString(cells[static_cast<size_t>(column)])));
+        for (int column = 0; column < 6; ++column) {
+            const QString text = ToQString(cells[static_cast<size_t>(column)]);
+            if (QTableWidgetItem* item = StringGrid1->item(row, column))
+                item->setText(text);
+            else
+                StringGrid1->setItem(row, column, new QTableWidgetItem(text));
+        }
         ++row;
     }
+    StringGrid1->setUpdatesEnabled(true);
 }
 
-void TFormMain::LogLinesTrimmed(size_t count)
+void TFormMain::LogLinesChanged(size_t removed, size_t appended)
 {
-    QTextCursor cursor(Memo1->document());
-    cursor.movePosition(QTextCursor::Start);
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, static_cast<int>(count));
-    cursor.removeSelectedText();
+    if (removed > 0) {
+        QTextCursor cursor(Memo1->document());
+        cursor.movePosition(QTextCursor::Start);
+        if (!cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, static_cast<int>(removed)))
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    if (appended > 0) {
+        QStringList lines;
+        lines.reserve(static_cast<qsizetype>(appended));
+        for (auto line = FCore.LogLines.end() - static_cast<std::ptrdiff_t>(appended); line != FCore.LogLines.end(); ++line)
+            lines << ToQString(*line);
+        // One edit for the whole run: a line at a time would lay the page out again each time.
+        if (Memo1->document()->isEmpty())
+            Memo1->setPlainText(lines.join('\n'));
+        else
+            Memo1->appendPlainText(lines.join('\n'));
+    }
     Memo1->moveCursor(QTextCursor::End);
     Memo1->ensureCursorVisible();
 }

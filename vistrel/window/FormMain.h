@@ -7,6 +7,7 @@
 #include "MonitoringCore.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -68,7 +69,7 @@ public:
     void AlarmStateChanged() override;
     void AlarmMarked(const std::string& modemID) override;
     void StatusGridUpdated() override;
-    void LogLinesTrimmed(size_t count) override;
+    void LogLinesChanged(size_t removed, size_t appended) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -91,9 +92,13 @@ private:
     // Runs the command now, or after the timer's run when one is under way.
     void AfterRun(std::function<void()> command);
     void RunDeferredCommands();
+    // Lines for a memo page: kept while a run is under way and shown at its end in one edit.
+    void AppendToMemo(QPlainTextEdit* memo, const std::string& line);
+    void FlushMemoLines();
 
     std::vector<std::string> FArguments;
     std::vector<std::function<void()>> DeferredCommands;
+    std::vector<std::pair<QPlainTextEdit*, QStringList>> PendingMemoLines;
     bool Shown = false;
     TMonitoringCore FCore;
 

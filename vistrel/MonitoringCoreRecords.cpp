@@ -6,6 +6,7 @@
 #include "FileTools.h"
 #include "KYVIdentifiers.h"
 #include "StringList.h"
+#include "SwitchGuard.h"
 #include "SysUtils.h"
 #include "VarovUzaValue.h"
 
@@ -34,25 +35,13 @@ std::string ReplaceAll(std::string text, const std::string& old, const std::stri
     return text;
 }
 
-// Clears a flag for the time of a scope, also when the scope is left by an exception.
-class TRunFlag {
-public:
-    explicit TRunFlag(bool& flag) : Flag(flag) { Flag = true; }
-    ~TRunFlag() { Flag = false; }
-    TRunFlag(const TRunFlag&) = delete;
-    TRunFlag& operator=(const TRunFlag&) = delete;
-
-private:
-    bool& Flag;
-};
-
 } // namespace
 
 size_t TMonitoringCore::ProcessQueue()
 {
     if (!Monitoring || FInRun)
         return 0;
-    const TRunFlag running(FInRun);
+    const TSwitchGuard running(FInRun);
     FRunAppended = 0;
     FRunRemoved = 0;
     ReapFinishedThreads();

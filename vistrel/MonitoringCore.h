@@ -11,7 +11,8 @@
 // it, as it alone changes them), the polling threads whenever they touch them; it is held only
 // for the copy or lookup itself. The core owns the polling threads: StopPolling stops them
 // without waiting, and they are joined once ended (at the next start, in every run of
-// ProcessQueue) or at the latest when the core is destroyed. Messages and questions go through
+// ProcessQueue), all of them before another system is loaded (a late result of the old system
+// must not reach the new one), and at the latest when the core is destroyed. Messages and questions go through
 // the user-interaction hooks.
 #include "DateTime.h"
 #include "MMLogEntry.h"

@@ -6,7 +6,8 @@
 // failed.
 //
 // Threads: Execute runs on the thread Start makes; it reaches the core only through
-// AddLogEntry, FindModem and FindModemByAddress (which take the core's QueueLock) and AddWarning.
+// AddLogEntry, FindModem, FindModemByAddress and AddWarning (which take the core's QueueLock)
+// and reads its Clock.
 // The owner (the core) calls Start, Stop and Join on the main thread and sets every field before
 // Start; the thread owns CommModule and changes only NextIndex and FailoverState. Stop sets a flag
 // and cuts the pause short; a poll under way runs to its end and still queues its result.

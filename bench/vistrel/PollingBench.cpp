@@ -2,7 +2,8 @@
 // frame ports, 100 modems each, a 5 ms radio delay), delays 0. Measures how long one cycle of
 // every line takes alone and all together (a cycle of all lines should last the slowest line's
 // time, not the sum), then lets the window's timer run over what the threads queue and reports
-// how long each run takes to empty the queue (target: under 500 ms).
+// how long each run takes to empty the queue (target: under 500 ms). Two triggers of the whole
+// system: an alarm below 11 V (one modem per line) and "not responding".
 //
 //   vistrel_polling [seconds of timer runs, default 20]
 #include "FormMain.h"
@@ -41,7 +42,7 @@ std::unique_ptr<TKyvSimulator> StartLine(std::string& port)
 {
     TKyvSimNetwork network;
     for (uint16_t address = 1; address <= kModemsPerLine; ++address)
-        network.AddModem(address).SetValueText(VoltageKyvId, "121");
+        network.AddModem(address).SetValueText(VoltageKyvId, address == kModemsPerLine ? "109" : "121");
     network.RadioDelayMs = kRadioDelayMs;
     auto line = std::make_unique<TKyvSimulator>(std::move(network));
     port = "127.0.0.1:" + std::to_string(line->StartTcp(0));
@@ -127,7 +128,7 @@ int main(int argc, char** argv)
     low.TargetID = "TYPE2202603140926001";
     low.Condition = acLessThan;
     low.KYVID = static_cast<int16_t>(VoltageKyvId);
-    low.Threshold = "12.5";
+    low.Threshold = "11.0"; // one modem per line is below
     low.IsAlarm = true;
     core.Settings.AddTrigger(low);
     TMTrigger silent;
@@ -161,6 +162,7 @@ int main(int argc, char** argv)
         const auto start = Clock::now();
         records.push_back(core.ProcessQueue());
         runs.push_back(MillisecondsSince(start));
+        std::printf("  run %zu: %zu records, %8.1f ms\n", runs.size(), records.back(), runs.back());
     }
     core.SetMonitoring(false);
     ReportRuns(runs, records);

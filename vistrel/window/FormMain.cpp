@@ -85,6 +85,7 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
     ChooseFile = [this](const std::string& filter, int index, const std::string& folder) {
         return ChooseFileWithDialog(filter, index, folder);
     };
+    ChooseColor = [this](TColor& color) { return ChooseColorWithDialog(color); };
     CreateMenus();
 
     auto* central = new QWidget;

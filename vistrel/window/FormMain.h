@@ -153,7 +153,7 @@ private:
     // The drawing panel's settings and pictures; gives the panel.
     QWidget* SetUpLinkMap();
     void CreateGraphMenus();
-    void ConnectGraphControls();
+    void ConnectGraphControls(QWidget* page);
     TScopePanel* CreateScopePanel(const std::string& key, bool fill);
     void HookScopePanel(TScopePanel* panel);
     // The series of the grid's current row, or null.

@@ -181,7 +181,7 @@ QWidget* TFormMain::CreateTrendGraphsPage()
     ImageChecked = CheckPicture(true);
     ImageUnchecked = CheckPicture(false);
     CreateGraphMenus();
-    ConnectGraphControls();
+    ConnectGraphControls(page);
     return page;
 }
 
@@ -217,7 +217,7 @@ void TFormMain::CreateGraphMenus()
     connect(PopupMenuScope, &QMenu::aboutToShow, this, [this] { ScopeUpdate(); });
 }
 
-void TFormMain::ConnectGraphControls()
+void TFormMain::ConnectGraphControls(QWidget* page)
 {
     connect(ComboBoxArrange, &QComboBox::activated, this, [this] { BuildScopePanels(); });
     connect(ComboBoxViewLength, &QComboBox::activated, this, [this] { ComboBoxViewLengthSelect(); });
@@ -238,7 +238,7 @@ void TFormMain::ConnectGraphControls()
                                                                      {"ButtonSameModem", &TFormMain::ButtonSameModemClick},
                                                                      {"ButtonSameID", &TFormMain::ButtonSameIDClick}};
     for (const auto& [name, handler] : buttons)
-        connect(findChild<QPushButton*>(name), &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        connect(page->findChild<QPushButton*>(name), &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
 }
 
 bool TFormMain::ChooseColorWithDialog(TColor& color)

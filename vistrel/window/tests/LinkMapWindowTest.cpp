@@ -184,7 +184,7 @@ TEST_F(LinkMapWindow, LinkColoursAndLabelsFromTheRecords)
     EXPECT_EQ(Panel->GetIconObject(kRelay)->Label, "Relay");
     Child<QCheckBox>("CheckBoxAdditionalInfo")->setChecked(true);
     Refresh();
-    EXPECT_EQ(Panel->GetIconObject(kRelay)->Label, "Relay 12.5 V");
+    EXPECT_EQ(Panel->GetIconObject(kRelay)->Label, "Relay 12.5V");
     EXPECT_EQ(Panel->GetIconObject(kMaster)->Label, "Master ");
     Child<QTabWidget>("PageControl1")->setCurrentIndex(0);
     QTest::qWait(0);

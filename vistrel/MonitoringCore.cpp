@@ -186,6 +186,7 @@ TMonitoringCore::~TMonitoringCore()
 {
     FHost = nullptr;
     Clear();
+    JoinAllThreads();
 }
 
 void TMonitoringCore::Tell(void (TMonitoringHost::*change)())
@@ -262,6 +263,8 @@ void TMonitoringCore::FillInitialStatus()
 void TMonitoringCore::LoadSystem(const TXMLNode* system)
 {
     SetMonitoring(false);
+    // A late result of the old system's polls must not reach the new system's caches.
+    JoinAllThreads();
     {
         std::lock_guard<std::mutex> lock(QueueLock);
         ModemsByID.clear();
@@ -270,6 +273,8 @@ void TMonitoringCore::LoadSystem(const TXMLNode* system)
     }
     MasterIDs.clear();
     StatusList.clear();
+    ClearCaches();
+    ConnectionsByPort.clear();
     NetworkIDs.clear();
     Links.clear();
     // Stale pairs would make a port of the new system look redundant.
@@ -305,6 +310,7 @@ bool TMonitoringCore::LoadNetwork(const TXMLNode* network, const TXMLNode* syste
     common.MasterAddress = static_cast<int16_t>(NumberOr(masterAddress, 0));
     const std::string redundantID = network->strGetAttribute("RedundantNetID", "");
     const std::string masterPort = network->strGetAttribute("MasterPort", "");
+    AddConnection(network->strGetAttribute("Type", ""), false);
     if (!redundantID.empty()) {
         std::string partnerPort;
         for (const TXMLNode* sibling : Children(system, "Network")) {
@@ -338,8 +344,19 @@ void TMonitoringCore::LoadModem(const TXMLNode* element, const TMMTinyModem& net
     bool found = false;
     const std::string address = PropertyValue(element, ModemAddressKyvId, found);
     modem.Address = static_cast<int16_t>(NumberOr(found ? address : "0", 0));
+    AddConnection(element->strGetAttribute("Connection", ""), true);
     ModemsByID[modem.ModemID] = modem;
     ModemsByAddress[modem.NetworkID + IntToStr(modem.Address)] = modem;
+}
+
+void TMonitoringCore::AddConnection(const std::string& settingsText, bool ownOnly)
+{
+    if (settingsText.empty())
+        return;
+    TKYVConnection connection;
+    connection.SetSettingsText(settingsText);
+    if (!ownOnly || connection.ConnectionMode == cmOwn)
+        ConnectionsByPort.emplace(connection.GetAddressText(), connection);
 }
 
 std::string TMonitoringCore::GetMasterPropertyValue(const TXMLNode* network, const std::string& masterID,
@@ -483,10 +500,9 @@ TMMTinyModem TMonitoringCore::FindModem(const std::string& modemID) const
 
 void TMonitoringCore::AddGraphValue(const TMMLogEntry& record, bool addToCache)
 {
-    const std::string key = record.SeriesKey();
     if (addToCache)
-        EntryCache.emplace(key, record);
-    StatusList[key] = record;
+        InsertIntoCache(record);
+    StatusList[record.SeriesKey()] = record;
 }
 
 void TMonitoringCore::AddGraphValueAndRefresh(const TMMLogEntry& record)
@@ -503,7 +519,9 @@ std::string TMonitoringCore::GetLogFileName(uint8_t kind) const
 void TMonitoringCore::AppendLogLine(const std::string& line)
 {
     LogLines.push_back(line);
-    if (FHost)
+    if (FInRun)
+        ++FRunAppended; // shown at the run's end, all at once
+    else if (FHost)
         FHost->LogLineAppended(line);
 }
 

@@ -35,6 +35,8 @@ public:
             return One(Value(Id, TypedValue(Id, IntToStr(static_cast<int64_t>(Modem.ReadAllIdentifiers().size())))));
         if (Info.id != Id)
             return One(Error(KyvErrorUnsupportedId));
+        if (Request.Type == ptSETVAL && Id == KyvSimLinkCheck)
+            return LinkCheck();
         return Request.Type == ptGETVAL ? Read() : Write();
     }
 
@@ -79,6 +81,20 @@ private:
         }
         Modem.TakeValue(Id, parameter.GetRawValue());
         return One(Value(Id, *Modem.FindValueBytes(Id)));
+    }
+
+    // The link to the partner whose address the request carries, measured with the RSSI of the
+    // modem's own 1.55 value: a 1.55 record "<rssi> dBm, From <partner>".
+    std::vector<std::unique_ptr<TKYVPacket>> LinkCheck() const
+    {
+        const std::string* own = Modem.FindValueBytes(KyvSimLinkRssi);
+        const char rssi = own && own->size() == 3 ? (*own)[2] : 0;
+        const uint16_t partner = static_cast<uint16_t>(StrToIntDef(Request.GetParameter()->GetValue(), 0));
+        std::string record;
+        record += static_cast<char>(partner >> 8);
+        record += static_cast<char>(partner & 0xFF);
+        record += rssi;
+        return One(Value(KyvSimLinkRssi, record));
     }
 
     // The start confirmed with "True", every readable value, and the end of the list; a cut fault

@@ -7,6 +7,7 @@
 #include "MonitoringCore.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -44,6 +45,16 @@ public:
     void Stop1Click();
     void ComboBoxNetChange();
     void UpdateCaption();
+    // The timer's run over the core's queue; commands chosen while it ran (an action's message
+    // box lets the user reach the menus) follow once it has ended.
+    void Timer1Timer();
+    void LedAlarmsLedClick();
+    void ButtonClearNewAlarmsClick();
+    void ButtonClearOldAlarmsClick();
+    void ButtonClearTriggersClick();
+    void ButtonClearActionsClick();
+    // Every icon of the link map back to its plain picture, every link to the link colour.
+    void ClearAlarmMarks();
 
     // TMonitoringHost
     void LogLineAppended(const std::string& line) override;
@@ -52,9 +63,18 @@ public:
     void NetworksChanged() override;
     void NetworkSelected() override;
     void StatusGridCleared() override;
+    void TriggerLogged(const std::string& line) override;
+    void AlarmLogged(const std::string& line) override;
+    void ActionLogged(const std::string& line) override;
+    void AlarmStateChanged() override;
+    void AlarmMarked(const std::string& modemID) override;
+    void StatusGridUpdated() override;
+    void LogLinesChanged(size_t removed, size_t appended) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateMenus();
@@ -69,7 +89,16 @@ private:
     static std::string WorkingDir();
     std::string ChooseFileWithDialog(const std::string& filter, int filterIndex, const std::string& folder);
 
+    // Runs the command now, or after the timer's run when one is under way.
+    void AfterRun(std::function<void()> command);
+    void RunDeferredCommands();
+    // Lines for a memo page: kept while a run is under way and shown at its end in one edit.
+    void AppendToMemo(QPlainTextEdit* memo, const std::string& line);
+    void FlushMemoLines();
+
     std::vector<std::string> FArguments;
+    std::vector<std::function<void()>> DeferredCommands;
+    std::vector<std::pair<QPlainTextEdit*, QStringList>> PendingMemoLines;
     bool Shown = false;
     TMonitoringCore FCore;
 
@@ -80,6 +109,10 @@ private:
     QCheckBox* CheckBoxAdditionalInfo = nullptr;
     TDrawPanel* DrawPanel1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
+    QPlainTextEdit* MemoAlarms = nullptr;
+    QPlainTextEdit* MemoOldAlarms = nullptr;
+    QPlainTextEdit* MemoTriggers = nullptr;
+    QPlainTextEdit* MemoActions = nullptr;
     QLabel* LabelLogFileName = nullptr;
     QTableWidget* StringGrid1 = nullptr;
     QMenu* Monitoring1 = nullptr;

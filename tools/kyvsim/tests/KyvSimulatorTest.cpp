@@ -180,6 +180,22 @@ TEST_P(KyvSimulatorTest, SetValStoresTheValueAndAnswersWithIt)
     EXPECT_EQ(Simulator->GetValueText(1, kModemName), "Modem 1");
 }
 
+TEST_P(KyvSimulatorTest, LinkCheckAnswersWithTheRssiRecordOfThePartner)
+{
+    Network.FindModem(2)->SetValueText(KyvSimLinkRssi, "-72 dBm, From 0");
+    Start();
+    const auto reply = Ask(SetValFrame(30, 2, 0, KyvSimLinkCheck, "1"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Type, ptVALUE);
+    EXPECT_EQ(reply->GetReqID(), 31);
+    EXPECT_EQ(reply->GetParameter()->GetID(), KyvSimLinkRssi);
+    EXPECT_EQ(ValueOf(*reply), "-72 dBm, From 1");
+    // A modem that never measured reports 0 dBm.
+    const auto fresh = Ask(SetValFrame(32, 1, 0, KyvSimLinkCheck, "2"));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(ValueOf(*fresh), "0 dBm, From 2");
+}
+
 TEST_P(KyvSimulatorTest, ReadAllSendsTrueEveryReadableValueAndTheEndOfTheList)
 {
     Start();

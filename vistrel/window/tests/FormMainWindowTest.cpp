@@ -5,6 +5,7 @@
 
 #include "IdentifierFixture.h"
 #include "KyvTools.h"
+#include "NoSerialServer.h"
 #include "ScriptedUserInteraction.h"
 #include "SystemFixture.h"
 #include "TestFolders.h"
@@ -67,6 +68,7 @@ protected:
 
     TTestConfigHome Home;
     ScopedIdentifierFile Identifiers;
+    ScopedNoSerialServer NoServer;
     TTempFolder Folder;
     std::shared_ptr<ScriptedUserInteraction> Hooks;
     std::unique_ptr<ScopedUserInteraction> Scope;

@@ -1,5 +1,38 @@
 #include "MTransparentTopology.h"
 
+#include "KYVParameter.h"
+#include "MLink.h"
+#include "MModem.h"
+#include "MNetwork.h"
+#include "MNetworkCheck.h"
+#include "MProgress.h"
+#include "MRoute.h"
+#include "StringList.h"
+
+namespace {
+
+constexpr char CRLF[] = "\r\n";
+
+constexpr uint16_t kIsMaster = 0x1307;        // 1.775
+constexpr uint16_t kRole = 0x1199;            // 1.409
+constexpr uint16_t kPacketFiltering = 0x1198; // 1.408
+
+// The parameter's own text for value 1 (on) or 0 (off).
+std::string OnOffText(uint16_t id, bool on)
+{
+    TKYVParameter parameter;
+    parameter.SetID(id);
+    parameter.SetRawValue(std::string(1, on ? '\x01' : '\x00'));
+    return parameter.GetValue();
+}
+
+void SetOnOff(TMModem& modem, uint16_t id, bool on)
+{
+    modem.GetProperty(id)->SetValue(OnOffText(id, on));
+}
+
+} // namespace
+
 TMTransparentTopology::TMTransparentTopology(TMNetwork* network) : TMNetworkTopology(network)
 {
     Kind = tkTransparent;
@@ -10,9 +43,81 @@ void TMTransparentTopology::BuildTodoList()
     ClearTodoList();
 }
 
+bool TMTransparentTopology::CheckNetwork(TStringList* report, TKYVProgressTracker& progress)
+{
+    TMNetworkCheck check(*Network);
+    check.ApplyCommonSettings(progress);
+
+    progress.Step("Checking addresses");
+    for (auto m = Network->ModemsBegin(); m != Network->ModemsEnd(); ++m) {
+        check.Silence(**m);
+        check.CheckAddress(**m);
+        check.CountMaster(**m);
+    }
+
+    progress.Step("Adjusting link direction");
+    LinkToMaster();
+
+    progress.Step("Adjusting modem roles");
+    for (auto m = Network->ModemsBegin(); m != Network->ModemsEnd(); ++m)
+        WriteRoleParameters(**m);
+
+    check.ReportMasters();
+    return check.Finish(report);
+}
+
+void TMTransparentTopology::LinkToMaster()
+{
+    while (Network->GetLinkCount() > 0) {
+        TMLink* first = *Network->LinksBegin();
+        const std::string id = first->GetID();
+        Network->RemoveLinkBetween(first->GetModem1ID(), first->GetModem2ID());
+        // A link whose ends do not both resolve is not found between its ends.
+        if (Network->GetLinkCount() > 0 && (*Network->LinksBegin())->GetID() == id)
+            Network->RemoveLink(id);
+    }
+    TMModem* master = Network->GetMaster();
+    if (master == nullptr)
+        return;
+    for (auto m = Network->ModemsBegin(); m != Network->ModemsEnd(); ++m)
+        Network->AddLink(master->GetID(), (*m)->GetID(), nullptr);
+}
+
+void TMTransparentTopology::WriteRoleParameters(TMModem& modem)
+{
+    modem.SetNotify(false);
+    if (modem.GetRole() == mrMaster) {
+        SetOnOff(modem, kIsMaster, true);
+        Network->SetMaster(&modem);
+    } else {
+        SetOnOff(modem, kIsMaster, false);
+        if (TMModem* master = Network->GetMaster())
+            modem.GetProperty(ModemParameter::MasterAddress)->SetValue(std::to_string(master->GetAddress()));
+    }
+    SetOnOff(modem, kPacketFiltering, false);
+    TMProperty* role = modem.GetProperty(kRole);
+    if (role->GetChoiceIndex() >= 2)
+        role->SetChoiceIndex(0);
+    modem.SetNotify(true);
+}
+
 bool TMTransparentTopology::CalculateRoutes()
 {
-    return false;
+    TStringList report;
+    TMProgress progress(5, "Applying common settings");
+    const bool passed = CheckNetwork(&report, progress);
+    if (passed) {
+        GenerateRoutes(Network->GetMaster(), progress);
+        Network->SetRoutingOutOfDate(false);
+    } else {
+        const std::string problems =
+            std::string("TIRAX KYV PC Setup encountered some problems while checking the network.") + CRLF +
+            "Please resolve these issues and" + CRLF + "click Calculate Routes again";
+        progress.Finish("There were critical errors" + std::string(CRLF) + problems + CRLF + report.Text());
+    }
+    Report = report.Text();
+    Network->Notify();
+    return passed;
 }
 
 bool TMTransparentTopology::GenerateRoutes(TMModem* modem)
@@ -21,7 +126,15 @@ bool TMTransparentTopology::GenerateRoutes(TMModem* modem)
     return GenerateRoutes(modem, progress);
 }
 
-bool TMTransparentTopology::GenerateRoutes(TMModem*, TKYVProgressTracker&)
+bool TMTransparentTopology::GenerateRoutes(TMModem* modem, TKYVProgressTracker& progress)
 {
-    return false;
+    if (modem == nullptr)
+        return true;
+    TMNetworkSilenced silenced(*Network);
+    progress.Step("Generating routing tables");
+    modem->GetProperty(RoutingTable::Count)->SetValue("0");
+    for (int entry = 0; entry < RoutingTable::Entries; ++entry)
+        modem->GetProperty(static_cast<uint16_t>(RoutingTable::FirstEntry + entry))->LoadValue(":00000000");
+    silenced.NotifyNow();
+    return true;
 }

@@ -1,5 +1,6 @@
 #include "MLink.h"
 
+#include "IniFile.h"
 #include "MModem.h"
 #include "MNetwork.h"
 #include "MObjectID.h"
@@ -93,4 +94,23 @@ void TMLink::LoadFromXML(TXMLNode* element)
     const std::string modem1 = element->strGetAttribute("Modem1", Modem1);
     SetEnds(modem1, element->strGetAttribute("Modem2", Modem2));
     LabelProperty = element->strGetAttribute("LabelProperty", "");
+}
+
+// ---- version 1.0 import ----
+
+namespace {
+
+// The modem of that ID anywhere in the system.
+TMModem* FindModemInSystem(const TMNetwork* network, const std::string& id)
+{
+    return id.empty() || network == nullptr ? nullptr : network->GetModemByID(id);
+}
+
+} // namespace
+
+void TMLink::LoadFromIni(const TMemIniFile& file, const std::string& section)
+{
+    SetModem1(FindModemInSystem(Network, file.ReadString(section, "Modem1", "")));
+    SetModem2(FindModemInSystem(Network, file.ReadString(section, "Modem2", "")));
+    LabelProperty = file.ReadString(section, "LabelProperty", "");
 }

@@ -1,8 +1,11 @@
 #include "MNetwork.h"
 
 #include "DebugTrace.h"
+#include "IniFile.h"
 #include "KYVParameter.h"
 #include "MLink.h"
+#include "MException.h"
+#include "MIniValues.h"
 #include "MModem.h"
 #include "MObjectID.h"
 #include "MProperty.h"
@@ -623,4 +626,37 @@ void TMNetwork::SetTopology(TMTopologyKind kind)
         topology = CreateTopology(this, tkSourceRouting);
     }
     Topology = std::move(topology);
+}
+
+// ---- version 1.0 import ----
+
+void TMNetwork::LoadFromIni(const TMemIniFile& file, const std::string& section)
+{
+    if (IsIDOfType(section, otNetwork))
+        SetID(section);
+    else if (section != "NETWORK")
+        throw TMException("Invalid file");
+    SetOnline(file.ReadInteger(section, "Online", 0) != 0);
+    SetModemNumber(file.ReadInteger(section, "ModemNumber", 1));
+    SetIconSize(file.ReadInteger(section, "IconSize", 1));
+    FilterSet->SetFromText(TiraxBase::DecodeEscapedText(file.ReadString(section, "FilterSet", "")));
+    auto module = std::make_unique<TKYVCommModule>();
+    module->Connection.SetSettingsText(file.ReadString(section, "Type", ""));
+    SetCommModule(std::move(module));
+    const std::string prototype = file.ReadString(section, "Prototype", "");
+    if (!prototype.empty())
+        DefaultModem->LoadFromIni(file, prototype);
+    // Reading the default modem empties its properties: the network-wide values go in afterwards.
+    if (file.ValueExists(section, "NetID")) {
+        SetNetID(file.ReadString(section, "NetID", ""));
+        SetName(GetNetID());
+    }
+    if (file.ValueExists(section, "Frequency"))
+        SetFrequency(file.ReadString(section, "Frequency", "0"));
+    for (const std::string& modem : MIniValues::ReadList(file, section, "Modems"))
+        NewModem(false)->LoadFromIni(file, modem);
+    SetMaster(GetModemByID(file.ReadString(section, "Master", "")));
+    for (const std::string& link : MIniValues::ReadList(file, section, "Links"))
+        NewLink()->LoadFromIni(file, link);
+    SetChanged(false);
 }

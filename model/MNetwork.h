@@ -23,6 +23,7 @@
 #include <vector>
 
 class TKYVParameter;
+class TMemIniFile;
 class TMLink;
 class TMModem;
 class TMProperty;
@@ -175,6 +176,11 @@ public:
     // A kind CreateTopology does not know installs source routing (traced): a network always has
     // a topology object.
     void SetTopology(TMTopologyKind kind);
+
+    // Version 1.0 import: reads the section ("NETWORK" or a network ID, which the network takes);
+    // any other name raises TMException "Invalid file", what was read so far staying. NetID and
+    // Frequency are applied after the default modem's section and only when their keys exist.
+    void LoadFromIni(const TMemIniFile& file, const std::string& section);
 
     // Called by a link of this network when its ends change, to keep the indexes current.
     void LinkEndsChanged(TMLink& link, const std::string& oldModem1, const std::string& oldModem2);

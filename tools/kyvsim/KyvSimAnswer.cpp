@@ -22,8 +22,8 @@ std::string TypedValue(uint16_t id, const std::string& text)
 
 class Responder {
 public:
-    Responder(const TKYVPacket& request, TKyvSimModem& modem)
-        : Request(request), Modem(modem), Id(RequestedIdentifier(request)), Info(TKYVIdentifiers::GetIdInfo(Id))
+    Responder(const TKYVPacket& request, TKyvSimModem& modem, const TKyvSimFaults& faults)
+        : Request(request), Modem(modem), Faults(faults), Id(RequestedIdentifier(request)), Info(TKYVIdentifiers::GetIdInfo(Id))
     {
     }
 
@@ -77,19 +77,26 @@ private:
         return One(Value(Id, *Modem.FindValueBytes(Id)));
     }
 
-    // The start confirmed with "True", every readable value, and the end of the list.
+    // The start confirmed with "True", every readable value, and the end of the list; a cut fault
+    // stops after its count of values.
     std::vector<std::unique_ptr<TKYVPacket>> ReadAll() const
     {
         std::vector<std::unique_ptr<TKYVPacket>> frames;
         frames.push_back(Value(KyvSimGetAllValues, TypedValue(KyvSimGetAllValues, "True")));
-        for (uint16_t id : Modem.ReadAllIdentifiers())
+        std::vector<uint16_t> ids = Modem.ReadAllIdentifiers();
+        const bool cut = Faults.ReadAllCutAfter >= 0 && static_cast<size_t>(Faults.ReadAllCutAfter) < ids.size();
+        if (cut)
+            ids.resize(static_cast<size_t>(Faults.ReadAllCutAfter));
+        for (uint16_t id : ids)
             frames.push_back(Value(id, *Modem.FindValueBytes(id)));
-        frames.push_back(Value(KyvSimEndOfList, std::string()));
+        if (!cut || Faults.ReadAllCutEnds)
+            frames.push_back(Value(KyvSimEndOfList, std::string()));
         return frames;
     }
 
     const TKYVPacket& Request;
     TKyvSimModem& Modem;
+    const TKyvSimFaults& Faults;
     const uint16_t Id;
     const _KyvParameterInfo Info;
 };
@@ -151,7 +158,7 @@ TKyvSimAnswer KyvSimAnswerRequest(TKyvSimNetwork& network, const TKYVPacket& req
         answer.NoAnswerReason = "modem " + IntToStr(modem->Address) + " is silent";
         return answer;
     }
-    Responder responder(request, *modem);
+    Responder responder(request, *modem, faults);
     if (!routed)
         answer.Frames = Responder::One(responder.Error(KyvErrorNoRoute));
     else if (ErrorFaultHits(faults, RequestedIdentifier(request)))

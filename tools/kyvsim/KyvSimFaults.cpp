@@ -96,6 +96,16 @@ int32_t Milliseconds(const FaultText& fault, const std::string& text)
     return NumberOf(text, fault.Value, 0, kMaxMilliseconds);
 }
 
+void ApplyReadAllCut(const FaultText& fault, const std::string& text, TKyvSimFaults& faults)
+{
+    RequireValue(fault, text);
+    const auto [count, end] = SplitAtColon(fault.Value);
+    if (!end.empty() && LowerCase(end) != "end")
+        Refuse(text, "\"" + end + "\" is not \"end\"");
+    faults.ReadAllCutAfter = NumberOf(text, count, 0, 0xFFFF);
+    faults.ReadAllCutEnds = !end.empty();
+}
+
 } // namespace
 
 void ApplyKyvSimFault(const std::string& text, TKyvSimFaults& faults)
@@ -125,6 +135,8 @@ void ApplyKyvSimFault(const std::string& text, TKyvSimFaults& faults)
         faults.AckBeforeValue = true;
     } else if (fault.Name == "unsolicited") {
         faults.UnsolicitedIntervalMs = Milliseconds(fault, text);
+    } else if (fault.Name == "read-all-cut") {
+        ApplyReadAllCut(fault, text, faults);
     } else {
         Refuse(text, "unknown fault (see --help)");
     }
@@ -144,5 +156,7 @@ std::string KyvSimFaultHelp()
            "    ack-first          send an ACK at once, before the answer\n"
            "    unsolicited=MS     send the Alarm Status (1.57) as a VALUE nobody asked for every MS\n"
            "                       (ReqID FFFF, to address 0)\n"
+           "    read-all-cut=N[:end]  break a read-all off after N values, without the end of the\n"
+           "                       list (with :end, the end of the list follows them)\n"
            "    none               switch every fault off\n";
 }

@@ -26,6 +26,10 @@ struct TKyvSimFaults {
     bool AckBeforeValue = false;
     // A VALUE frame nobody asked for goes out at this interval (0: never).
     int UnsolicitedIntervalMs = 0;
+    // A read-all breaks off after this many values (negative: never), without its end marker,
+    // as when a modem restarts in the middle; with ReadAllCutEnds the end marker follows them.
+    int ReadAllCutAfter = -1;
+    bool ReadAllCutEnds = false;
 
     bool operator==(const TKyvSimFaults&) const = default;
 };
@@ -38,7 +42,7 @@ constexpr uint16_t KyvSimUnsolicitedReqID = 0xFFFF;
 
 // Applies one fault text "name" or "name=value" to faults: silent, error=CODE[:ID],
 // bad-checksum[=N], garbage, split=SIZE[:GAPMS], late=MS, wrong-reqid[=N], ack-first,
-// unsolicited=MS, none (all off). Raises Exception naming the text when it cannot be read.
+// unsolicited=MS, read-all-cut=N[:end], none (all off). Raises Exception naming the text when it cannot be read.
 void ApplyKyvSimFault(const std::string& text, TKyvSimFaults& faults);
 // The fault texts and what they do, for --help.
 std::string KyvSimFaultHelp();

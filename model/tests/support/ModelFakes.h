@@ -67,6 +67,8 @@ public:
 
     CallLog Log;
     bool DialogOk = true;
+    // What the user changes in the connection dialog, before it ends.
+    std::function<void(TKYVCommModule& module)> OnEditConnection;
     int32_t TerminalAddress = 0;
     bool AddToNetwork = false;
     TMModem* PickedModem = nullptr;

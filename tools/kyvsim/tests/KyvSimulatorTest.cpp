@@ -215,6 +215,30 @@ TEST_P(KyvSimulatorTest, ReadAllSendsTrueEveryReadableValueAndTheEndOfTheList)
     EXPECT_EQ(Simulator->Log().CountOverlappingRequests(), 0u);
 }
 
+// A read-all cut short sends the start and its count of values; the end of the list follows only
+// when asked for. A later request shows that nothing else came in between.
+TEST_P(KyvSimulatorTest, ReadAllCutShortStopsAfterItsCountOfValues)
+{
+    Start();
+    const std::vector<uint16_t> all = TKyvSimModem(2).ReadAllIdentifiers();
+    for (const bool withEnd : {false, true}) {
+        SCOPED_TRACE(withEnd ? "with end" : "without end");
+        TKyvSimFaults faults;
+        ApplyKyvSimFault(withEnd ? "read-all-cut=3:end" : "read-all-cut=3", faults);
+        Simulator->SetModemFaults(2, faults);
+        Client->Send(SetValFrame(40, 2, 0, KyvSimGetAllValues, "True"));
+        Client->Send(GetValFrame(50, 1, 0, kModemName));
+        const auto frames = Client->FramesUntil([](const TKYVPacket& f) { return f.GetReqID() == 51; }, kWait);
+        ASSERT_EQ(frames.size(), withEnd ? 6u : 5u);
+        EXPECT_EQ(frames[0]->GetParameter()->GetID(), KyvSimGetAllValues);
+        for (size_t i = 1; i <= 3; ++i) {
+            EXPECT_EQ(frames[i]->GetParameter()->GetID(), all[i - 1]);
+        }
+        EXPECT_EQ(IsEndOfList(*frames[4]), withEnd);
+        EXPECT_EQ(ValueOf(*frames.back()), "Modem 1");
+    }
+}
+
 TEST_P(KyvSimulatorTest, SilentModemNeverAnswersWhileOthersDo)
 {
     Start();

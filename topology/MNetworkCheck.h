@@ -6,8 +6,16 @@
 // Threads: main thread only, like the model.
 #include "MAddressPool.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// The role parameters that both checks write.
+namespace RoleParameter {
+constexpr uint16_t IsMaster = 0x1307;        // 1.775
+constexpr uint16_t Role = 0x1199;            // 1.409
+constexpr uint16_t PacketFiltering = 0x1198; // 1.408
+} // namespace RoleParameter
 
 class TKYVProgressTracker;
 class TMModem;

@@ -18,11 +18,6 @@ namespace {
 
 constexpr char CRLF[] = "\r\n";
 
-// The role parameters and the choice each role takes from their lists.
-constexpr uint16_t kIsMaster = 0x1307;        // 1.775
-constexpr uint16_t kRole = 0x1199;            // 1.409
-constexpr uint16_t kPacketFiltering = 0x1198; // 1.408
-
 void SetChoice(TMModem& modem, uint16_t id, int choice)
 {
     TMProperty* property = modem.GetProperty(id);
@@ -142,14 +137,14 @@ void TMSourceRoutingTopology::AdjustRole(TMNetworkCheck& check, TMModem& modem)
     modem.SetNotify(false);
     // The parameters follow the role held before the link rules below change it.
     const bool isMaster = modem.GetRole() == mrMaster;
-    SetChoice(modem, kIsMaster, isMaster ? 1 : 0);
+    SetChoice(modem, RoleParameter::IsMaster, isMaster ? 1 : 0);
     if (isMaster) {
         Network->SetMaster(&modem);
     } else if (TMModem* master = Network->GetMaster()) {
         modem.GetProperty(ModemParameter::MasterAddress)->SetValue(std::to_string(master->GetAddress()));
     }
-    SetChoice(modem, kRole, isMaster ? 3 : 4);
-    SetChoice(modem, kPacketFiltering, isMaster ? 1 : 0);
+    SetChoice(modem, RoleParameter::Role, isMaster ? 3 : 4);
+    SetChoice(modem, RoleParameter::PacketFiltering, isMaster ? 1 : 0);
 
     const bool outgoing = HasOutgoingLink(*Network, modem);
     if (outgoing && modem.GetRole() != mrMaster && modem.GetRole() != mrRepeater) {

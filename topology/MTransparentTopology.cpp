@@ -13,10 +13,6 @@ namespace {
 
 constexpr char CRLF[] = "\r\n";
 
-constexpr uint16_t kIsMaster = 0x1307;        // 1.775
-constexpr uint16_t kRole = 0x1199;            // 1.409
-constexpr uint16_t kPacketFiltering = 0x1198; // 1.408
-
 // The parameter's own text for value 1 (on) or 0 (off).
 std::string OnOffText(uint16_t id, bool on)
 {
@@ -87,15 +83,15 @@ void TMTransparentTopology::WriteRoleParameters(TMModem& modem)
 {
     modem.SetNotify(false);
     if (modem.GetRole() == mrMaster) {
-        SetOnOff(modem, kIsMaster, true);
+        SetOnOff(modem, RoleParameter::IsMaster, true);
         Network->SetMaster(&modem);
     } else {
-        SetOnOff(modem, kIsMaster, false);
+        SetOnOff(modem, RoleParameter::IsMaster, false);
         if (TMModem* master = Network->GetMaster())
             modem.GetProperty(ModemParameter::MasterAddress)->SetValue(std::to_string(master->GetAddress()));
     }
-    SetOnOff(modem, kPacketFiltering, false);
-    TMProperty* role = modem.GetProperty(kRole);
+    SetOnOff(modem, RoleParameter::PacketFiltering, false);
+    TMProperty* role = modem.GetProperty(RoleParameter::Role);
     if (role->GetChoiceIndex() >= 2)
         role->SetChoiceIndex(0);
     modem.SetNotify(true);

@@ -785,13 +785,15 @@ void TMNetwork::LoadFromIni(const TMemIniFile& file, const std::string& section)
         SetID(section);
     else if (section != "NETWORK")
         throw TMException("Invalid file");
-    SetOnline(file.ReadInteger(section, "Online", 0) != 0);
     SetModemNumber(file.ReadInteger(section, "ModemNumber", 1));
     SetIconSize(file.ReadInteger(section, "IconSize", 1));
     FilterSet->SetFromText(TiraxBase::DecodeEscapedText(file.ReadString(section, "FilterSet", "")));
     auto module = std::make_unique<TKYVCommModule>();
     module->Connection.SetSettingsText(file.ReadString(section, "Type", ""));
     SetCommModule(std::move(module));
+    // The new module brings its own online switch: the network's key goes in afterwards.
+    if (file.ValueExists(section, "Online"))
+        SetOnline(file.ReadInteger(section, "Online", 0) != 0);
     const std::string prototype = file.ReadString(section, "Prototype", "");
     if (!prototype.empty())
         DefaultModem->LoadFromIni(file, prototype);

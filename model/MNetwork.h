@@ -183,8 +183,9 @@ public:
     void SetTopology(TMTopologyKind kind);
 
     // Version 1.0 import: reads the section ("NETWORK" or a network ID, which the network takes);
-    // any other name raises TMException "Invalid file", what was read so far staying. NetID and
-    // Frequency are applied after the default modem's section and only when their keys exist.
+    // any other name raises TMException "Invalid file", what was read so far staying. Online is
+    // applied after the connection settings ("Type") and NetID and Frequency after the default
+    // modem's section, each only when its key exists.
     void LoadFromIni(const TMemIniFile& file, const std::string& section);
 
     // Called by a link of this network when its ends change, to keep the indexes current.

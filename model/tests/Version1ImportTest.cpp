@@ -184,6 +184,7 @@ TEST_F(Version1ImportTest, ANetworkWithItsDefaultModemModemsMasterAndLinks)
     EXPECT_EQ(network.GetFrequency(), "433500000");
     EXPECT_EQ(network.ModemNumber, 7);
     EXPECT_EQ(network.IconSize, 2);
+    EXPECT_TRUE(network.GetOnline()); // "Type" is empty: its settings would have been offline
     ASSERT_EQ(network.GetModemCount(), 2);
     TMModem* head = network.GetModem(0);
     EXPECT_EQ(head->GetID(), m1);

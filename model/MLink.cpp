@@ -1,9 +1,12 @@
 #include "MLink.h"
 
 #include "IniFile.h"
+#include "MMainWindowHost.h"
 #include "MModem.h"
 #include "MNetwork.h"
 #include "MObjectID.h"
+#include "MProperty.h"
+#include "MSystem.h"
 #include "XMLFile.h"
 
 #include <utility>
@@ -76,6 +79,18 @@ bool TMLink::IsBroken() const
     return GetModem1() == nullptr || GetModem2() == nullptr;
 }
 
+TMProperty* TMLink::GetLabelProperty() const
+{
+    TMSystem* system = GetSystem();
+    return LabelProperty.empty() || system == nullptr ? nullptr : system->FindProperty(LabelProperty);
+}
+
+std::string TMLink::GetLabel() const
+{
+    TMProperty* property = GetLabelProperty();
+    return property == nullptr ? "/" : property->GetValue();
+}
+
 void TMLink::SaveToXML(TXMLNode* element) const
 {
     if (element == nullptr)
@@ -100,10 +115,14 @@ void TMLink::LoadFromXML(TXMLNode* element)
 
 namespace {
 
-// The modem of that ID anywhere in the system.
+// The modem of that ID anywhere in the process's system; without one, in the link's network.
 TMModem* FindModemInSystem(const TMNetwork* network, const std::string& id)
 {
-    return id.empty() || network == nullptr ? nullptr : network->GetModemByID(id);
+    if (id.empty())
+        return nullptr;
+    if (TMSystem* system = GetSystem())
+        return system->FindModem(id);
+    return network == nullptr ? nullptr : network->GetModemByID(id);
 }
 
 } // namespace

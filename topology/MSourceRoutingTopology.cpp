@@ -7,10 +7,13 @@
 #include "MNetwork.h"
 #include "MNetworkCheck.h"
 #include "MProgress.h"
+#include "MTodoItem.h"
+#include "MUsedValues.h"
 #include "StringList.h"
 #include "TiraxBase.h"
 
 #include <deque>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -57,6 +60,74 @@ TMSourceRoutingTopology::TMSourceRoutingTopology(TMNetwork* network) : TMNetwork
 void TMSourceRoutingTopology::BuildTodoList()
 {
     ClearTodoList();
+    std::lock_guard<TCriticalSection> lock(Lock);
+    try {
+        AppendTodoItems();
+    } catch (...) {
+        // A failing step only ends the list early; the items so far stay, and nothing is shown.
+    }
+}
+
+void TMSourceRoutingTopology::AppendTodoItems()
+{
+    const std::string networkID = Network->GetID();
+    const uint16_t count = Network->GetModemCount();
+    if (Network->GetName() == "Unnamed Network")
+        TodoList.Add(std::make_shared<TMTodoNameNetwork>(networkID));
+    if (!Network->NetIDSelected)
+        TodoList.Add(std::make_shared<TMTodoNetID>(networkID));
+    if (count == 0) {
+        TodoList.Add(std::make_shared<TMTodoAddModem>(networkID));
+        return;
+    }
+    if (Network->GetSettingsShown())
+        TodoList.Add(std::make_shared<TMTodoShowSettingPage>(networkID));
+    if (TMModem* master = Network->GetMaster(); master != nullptr && master->GetFilterSet()->GetFilterCount() == 0)
+        TodoList.Add(std::make_shared<TMTodoProtocol>(networkID));
+    if (count < 2) {
+        TMModem* only = Network->GetModem(0);
+        if (only->GetSettingsUnchanged())
+            TodoList.Add(std::make_shared<TMTodoShowSettingPage>(only->GetID()));
+        if (only->IsSyncNeeded())
+            TodoList.Add(std::make_shared<TMTodoSync>(only->GetID()));
+        TodoList.Add(std::make_shared<TMTodoNewModem>(networkID));
+        return;
+    }
+
+    TMUsedValues addresses;
+    TMUsedValues terminals;
+    for (auto it = Network->ModemsBegin(); it != Network->ModemsEnd(); ++it) {
+        addresses.Add(static_cast<uint32_t>((*it)->GetAddress()));
+        for (int t = 0; t < (*it)->GetTerminalCount(); ++t)
+            terminals.Add((*it)->GetTerminal(t));
+    }
+
+    const TKYVFilterSet* filterSet = Network->GetFilterSet();
+    for (auto it = Network->ModemsBegin(); it != Network->ModemsEnd(); ++it) {
+        TMModem& modem = **it;
+        if (modem.GetSettingsUnchanged())
+            TodoList.Add(std::make_shared<TMTodoShowSettingPage>(modem.GetID()));
+        if (!AppendAddressFix(modem, addresses))
+            return; // no free address: the list ends here
+        for (int t = 0; t < modem.GetTerminalCount(); ++t) {
+            const uint32_t terminal = modem.GetTerminal(t);
+            if (!terminals.IsDuplicate(terminal))
+                continue;
+            auto item = MakeFixAddressItem(modem, true, filterSet->FormatValue(terminal, 3), "0");
+            item->UsedTerminal = terminal;
+            TodoList.Add(item);
+        }
+        if (modem.GetTerminalCount() == 0 && modem.GetRole() == mrSubstation)
+            TodoList.Add(std::make_shared<TMTodoTerminalAddress>(modem.GetID()));
+    }
+    for (auto it = Network->ModemsBegin(); it != Network->ModemsEnd(); ++it)
+        if (Network->GetLinkKeys((*it)->GetID(), ldAny).Count() == 0)
+            TodoList.Add(std::make_shared<TMTodoLink>((*it)->GetID()));
+    if (Network->IsRoutingOutOfDate())
+        TodoList.Add(std::make_shared<TMTodoCheckRouting>(networkID));
+    for (auto it = Network->ModemsBegin(); it != Network->ModemsEnd(); ++it)
+        if ((*it)->IsSyncNeeded())
+            TodoList.Add(std::make_shared<TMTodoSync>((*it)->GetID()));
 }
 
 // ---- network check ----

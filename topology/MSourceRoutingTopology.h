@@ -15,6 +15,10 @@ class TMSourceRoutingTopology : public TMNetworkTopology {
 public:
     explicit TMSourceRoutingTopology(TMNetwork* network);
 
+    // The network's to-do list, from its name and settings through addresses, terminals and
+    // links to routes and synchronisation. Ends early, keeping what it appended, for a network
+    // of fewer than two modems, when no free modem address is left, and on any failure of a
+    // called operation.
     void BuildTodoList() override;
     // Checks the network and, when it passed, writes the master's routing table and offers to
     // synchronise the master. False when the check failed or the routes do not fit the table;
@@ -40,6 +44,8 @@ private:
     bool AddComplete(const TMRoute& route, std::vector<TMRoute>& complete);
     void SettleLinkDirections();
     void AdjustRole(TMNetworkCheck& check, TMModem& modem);
+    // Steps 3 on of the to-do list's build; returns where the list ends early.
+    void AppendTodoItems();
 
     std::string Refusal;
 };

@@ -50,9 +50,6 @@ TEST_F(SettingValueListsTest, ListsAreTheSameInBothKindsAndNewOnEachCall)
         changed[0].Value = "edited";
         changed.pop_back();
         EXPECT_EQ(IdsOf(topology->GetCompatibilityValues()), compatibility);
-        // Until the to-do items land: nothing to do.
-        topology->BuildTodoList();
-        EXPECT_EQ(topology->TodoList.Count(), 0);
     }
     EXPECT_EQ(CreateTopology(&network_, static_cast<TMTopologyKind>(2)), nullptr);
 }

@@ -10,12 +10,14 @@
 //
 // Threads: main thread only. Dialogs and questions go through the main window host and the
 // user-interaction hooks.
+#include <cstdint>
 #include <string>
 
 class TKYVOperations;
 class TMModem;
 class TMNetwork;
 class TMProgress;
+class TMProperty;
 
 // True when the modem's connection answers. Otherwise an error box says why (with the
 // connection's address text) and the result of EditModemConnection is returned; the connection
@@ -46,3 +48,25 @@ TMModem* AddModemWizard(TMNetwork* network, bool skipPrompt);
 // The wizard without its prompt, inside a scope and progress already open over the network's
 // module (modem detection's: scopes over one module do not nest).
 TMModem* AddModemWizard(TMNetwork* network, TKYVOperations& operations, TMProgress& progress);
+
+// --- Synchronisation ---
+//
+// Makes the model's modem and the real modem agree: every value is read; values the user changed
+// that may be written are written, the modem's values are taken for all others; refused values
+// are read back, the settings are saved into the modem's EEPROM and, when anything was written,
+// the modem is reset. Every outcome is shown to the user. Raises what opening the connection and
+// the reads it cannot do without (serial numbers, software version, read-all) raise; single
+// writes and read-backs only add report lines.
+void SynchronizeModem(TMModem* modem);
+// Whether the model's value is to be written instead of taking the value read from the modem:
+// never for levels 5 and 9, nor for parameters that are not both readable and writable, nor for
+// an equal text; route entries only to the network's master and below its route count.
+bool ShouldWriteProperty(TMProperty* property, TMModem* modem, const std::string& valueRead);
+// Whether the identifier is one of the port settings of set 1 (port 1 carries data) or of any
+// other set number (set 2).
+bool IsPortSetting(uint16_t id, int setNumber);
+// Reads the parameter at the address through the scope's module into the modem's property as an
+// edit (marked when it differs). Failures raise.
+void ReadValueIntoProperty(TMModem* modem, uint16_t address, TKYVOperations& operations, uint16_t id);
+// Whether writing the parameter needs a reset of the modem (of that software version): always.
+bool NeedsReset(uint16_t id, const std::string& softwareVersion);

@@ -37,15 +37,6 @@ std::string RangeText(int64_t low, int64_t high)
 
 bool IsInRange(int64_t value, int64_t low, int64_t high) { return value >= low && value <= high; }
 
-bool IsDecimalDigits(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
-    return true;
-}
 
 // Hexadecimal digits only, at least one, with a value up to maximum.
 bool IsHexNumber(const std::string& text, uint32_t maximum)

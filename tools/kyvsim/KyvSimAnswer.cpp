@@ -73,6 +73,10 @@ private:
         TKYVParameter& parameter = *Request.GetParameter();
         if (!parameter.IsValidLength())
             return One(Error(KyvErrorProtocol));
+        if (Faults.RefuseValueOf == Id) {
+            const std::string* kept = Modem.FindValueBytes(Id);
+            return One(Value(Id, kept != nullptr ? *kept : std::string()));
+        }
         Modem.SetValueBytes(Id, parameter.GetRawValue());
         return One(Value(Id, *Modem.FindValueBytes(Id)));
     }
@@ -112,6 +116,15 @@ TKyvSimModem* Destination(TKyvSimNetwork& network, uint16_t address)
     return address == 0 ? network.Attached() : network.FindModem(address);
 }
 
+// Every modem hears a broadcast and takes its value; none answers, so that answers never collide.
+void HearBroadcast(TKyvSimNetwork& network, const TKYVPacket& request)
+{
+    if (request.Type != ptSETVAL)
+        return;
+    for (TKyvSimModem& modem : network.Modems)
+        Responder(request, modem, network.FaultsOf(modem)).Serve();
+}
+
 } // namespace
 
 std::unique_ptr<TKYVPacket> KyvSimReplyFrame(const TKYVPacket& request, uint16_t modem, uint8_t type)
@@ -142,6 +155,11 @@ TKyvSimAnswer KyvSimAnswerRequest(TKyvSimNetwork& network, const TKYVPacket& req
     TKyvSimAnswer answer;
     if (request.Type != ptGETVAL && request.Type != ptSETVAL) {
         answer.NoAnswerReason = "not a request";
+        return answer;
+    }
+    if (request.GetDAddr() == KyvSimBroadcastAddress) {
+        HearBroadcast(network, request);
+        answer.NoAnswerReason = "a broadcast is never answered";
         return answer;
     }
     TKyvSimModem* modem = Destination(network, request.GetDAddr());

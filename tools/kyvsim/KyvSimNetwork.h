@@ -2,6 +2,7 @@
 // The modems a simulator plays: their addresses, parameter values and faults, read from a line
 // XML network description or made up for a quick start. Values are kept as the bytes a VALUE
 // frame carries, converted from text by the value types of the identifier table.
+#include "KYVPacket.h"
 #include "KyvSimFaults.h"
 
 #include <cstdint>
@@ -12,8 +13,8 @@
 
 // Parameter identifiers the simulated modems treat specially.
 constexpr uint16_t KyvSimParameterCount = 0x0001;  // 0.1: how many values a read-all sends
-constexpr uint16_t KyvSimEndOfList = 0x0FFF;       // 0.4095: the last frame of a read-all
-constexpr uint16_t KyvSimGetAllValues = 0x1C13;    // 1.3091: starts a read-all
+constexpr uint16_t KyvSimEndOfList = KYV_END_OF_LIST_ID;   // 0.4095: the last frame of a read-all
+constexpr uint16_t KyvSimGetAllValues = KYV_READ_ALL_ID; // 1.3091: starts a read-all
 constexpr uint16_t KyvSimAlarmStatus = 0x1039;     // 1.57: what unsolicited frames carry
 constexpr uint16_t KyvSimModemName = 0x1301;       // 1.769
 constexpr uint16_t KyvSimSerialNumber = 0x928C;    // 9.652

@@ -7,6 +7,7 @@
 #include "MNetwork.h"
 #include "MNetworkCheck.h"
 #include "MProgress.h"
+#include "Msetupoperations.h"
 #include "MTodoItem.h"
 #include "MUsedValues.h"
 #include "StringList.h"
@@ -37,12 +38,6 @@ void WriteRoutingTable(TMModem& modem, const std::vector<TMRoute>& routes)
     modem.GetProperty(RoutingTable::Count)->SetValue(std::to_string(entry));
     for (; entry < RoutingTable::Entries; ++entry)
         modem.GetProperty(static_cast<uint16_t>(RoutingTable::FirstEntry + entry))->LoadValue("");
-}
-
-// Carries the new table into the real master.
-void SynchronizeMaster(TMModem* master)
-{
-    (void)master;
 }
 
 bool HasOutgoingLink(TMNetwork& network, TMModem& modem)
@@ -249,7 +244,7 @@ bool TMSourceRoutingTopology::CalculateRoutes()
             progress.Finish("Routing tables of the master modem (" + master->GetName() + ") have been updated." + CRLF +
                             "The master modem must be Synchronized to apply the new settings." + CRLF);
             if (TiraxBase::AskYesNo("Do you wish Synchronize the master now?", 0))
-                SynchronizeMaster(master);
+                SynchronizeModem(master);
         } else {
             progress.Finish("Routing tables of the master modem" + master->GetName() + " are up to date");
         }

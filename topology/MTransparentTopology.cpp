@@ -1,30 +1,28 @@
 #include "MTransparentTopology.h"
 
-#include "KYVParameter.h"
+#include "KYVSwitchWords.h"
 #include "MLink.h"
+#include "MMainWindowHost.h"
 #include "MModem.h"
 #include "MNetwork.h"
 #include "MNetworkCheck.h"
 #include "MProgress.h"
 #include "MRoute.h"
+#include "MSystem.h"
+#include "MTodoItem.h"
+#include "MUsedValues.h"
 #include "StringList.h"
+
+#include <mutex>
 
 namespace {
 
 constexpr char CRLF[] = "\r\n";
 
-// The parameter's own text for value 1 (on) or 0 (off).
-std::string OnOffText(uint16_t id, bool on)
-{
-    TKYVParameter parameter;
-    parameter.SetID(id);
-    parameter.SetRawValue(std::string(1, on ? '\x01' : '\x00'));
-    return parameter.GetValue();
-}
-
+// The parameter's own word, so that it equals what the modem shows.
 void SetOnOff(TMModem& modem, uint16_t id, bool on)
 {
-    modem.GetProperty(id)->SetValue(OnOffText(id, on));
+    modem.GetProperty(id)->SetValue(SwitchWord(id, on));
 }
 
 } // namespace
@@ -37,6 +35,57 @@ TMTransparentTopology::TMTransparentTopology(TMNetwork* network) : TMNetworkTopo
 void TMTransparentTopology::BuildTodoList()
 {
     ClearTodoList();
+    std::lock_guard<TCriticalSection> lock(Lock);
+    try {
+        AppendTodoItems();
+    } catch (...) {
+        // A failing step only ends the list early; the items so far stay, and nothing is shown.
+    }
+}
+
+void TMTransparentTopology::AppendTodoItems()
+{
+    const std::string networkID = Network->GetID();
+    TMSystem* system = GetSystem();
+    if (system != nullptr && system->GetName() == "Unnamed system")
+        TodoList.Add(std::make_shared<TMTodoNameSystem>(""));
+    if (!Network->NetIDSelected)
+        TodoList.Add(std::make_shared<TMTodoNetID>(networkID));
+    if (Network->GetName() == "Unnamed Network")
+        TodoList.Add(std::make_shared<TMTodoNameNetwork>(networkID));
+    if (Network->GetModemCount() == 0) {
+        TodoList.Add(std::make_shared<TMTodoAddModem>(networkID));
+        return;
+    }
+    if (Network->GetSettingsShown())
+        TodoList.Add(std::make_shared<TMTodoShowSettingPage>(networkID));
+    if (Network->GetModemCount() < 2) {
+        TodoList.Add(std::make_shared<TMTodoNewModem>(networkID));
+        return;
+    }
+    for (auto m = Network->ModemsBegin(); m != Network->ModemsEnd(); ++m)
+        if ((*m)->IsSyncNeeded())
+            TodoList.Add(std::make_shared<TMTodoSync>((*m)->GetID()));
+    TMUsedValues addresses;
+    for (auto m = Network->ModemsBegin(); m != Network->ModemsEnd(); ++m)
+        addresses.Add(static_cast<uint32_t>((*m)->GetAddress()));
+    for (auto m = Network->ModemsBegin(); m != Network->ModemsEnd(); ++m) {
+        TMModem& modem = **m;
+        if (modem.GetSettingsUnchanged())
+            TodoList.Add(std::make_shared<TMTodoShowSettingPage>(modem.GetID()));
+        if (!AppendAddressFix(modem, addresses))
+            return; // no free address: the list ends here
+        if (Network->GetLinkKeys(modem.GetID(), ldAny).Count() == 0)
+            TodoList.Add(std::make_shared<TMTodoLink>(modem.GetID()));
+    }
+    if (Network->IsRoutingOutOfDate())
+        TodoList.Add(std::make_shared<TMTodoCheckRouting>(networkID));
+    if (system == nullptr)
+        return;
+    if (system->IsModified())
+        TodoList.Add(std::make_shared<TMTodoSaveSystem>(system->GetID()));
+    if (!system->GetSettingsShown())
+        TodoList.Add(std::make_shared<TMTodoShowSettingPage>(system->GetID()));
 }
 
 bool TMTransparentTopology::CheckNetwork(TStringList* report, TKYVProgressTracker& progress)

@@ -12,6 +12,9 @@ class TMTransparentTopology : public TMNetworkTopology {
 public:
     explicit TMTransparentTopology(TMNetwork* network);
 
+    // The system's steps beside the network's: its name, NetID, modems, settings pages,
+    // synchronisation, addresses and links, routes, saving and monitoring settings; no protocol
+    // and no terminal addresses. Ends early like the source-routing list.
     void BuildTodoList() override;
     // Checks the network and, when it passed, empties the master's routing table; the report
     // is shown only when the check failed.
@@ -26,6 +29,8 @@ public:
     bool CheckNetwork(TStringList* report, TKYVProgressTracker& progress);
 
 private:
+    // Steps 2 on of the build; returns where the list ends early.
+    void AppendTodoItems();
     void LinkToMaster();
     void WriteRoleParameters(TMModem& modem);
 };

@@ -11,6 +11,7 @@
 #include "StringList.h"
 #include "IdentifierFixture.h"
 #include "TestFolders.h"
+#include "TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -236,7 +237,9 @@ TEST_F(Version1ImportTest, ModemParametersAndTheirOrder)
     EXPECT_EQ(hooks_->Texts(), std::vector<std::string>({"Invalid file format"}));
 
     TMModem* named = network.NewModem(false);
+    TraceCapture trace;
     named->LoadFromIni(ini, "MODEM");
+    EXPECT_NE(trace.Take().find("Unknown parameter ID 0.0 in import.vrn"), std::string::npos);
     EXPECT_EQ(named->GetName(), "Named"); // the Name key wins over the parameter
     EXPECT_EQ(named->GetSerial(), "S-1");
     EXPECT_FALSE(named->IsChanged());

@@ -33,19 +33,6 @@ protected:
         net_.GiveProtocol(master);
         return master;
     }
-    // A chain of `hops` repeaters below the master; the last one is a substation with terminal 0x77.
-    TMModem* Chain(TMModem* master, int hops)
-    {
-        TMModem* previous = master;
-        for (int hop = 1; hop <= hops; ++hop) {
-            const bool last = hop == hops;
-            TMModem* next = last ? net_.Add("C" + std::to_string(hop), static_cast<uint16_t>(hop + 1), mrSubstation, {0x77})
-                                 : net_.Add("C" + std::to_string(hop), static_cast<uint16_t>(hop + 1), mrRepeater);
-            net_.Link(previous, next);
-            previous = next;
-        }
-        return previous;
-    }
     // Every entry from `from` up to the last is empty.
     bool EmptyFrom(TMModem* master, int from)
     {
@@ -225,28 +212,53 @@ TEST_F(RouteCalculationTest, AMasterInStepIsUpToDate)
     EXPECT_EQ(hooks_->Calls().size(), 1u); // only the first calculation asked
 }
 
+// The recording window shows why routes that do not fit leave the old table whole.
 TEST_F(RouteCalculationTest, AFailedCalculationKeepsTheOldTableAndShowsWhy)
 {
     const std::string problems = "TIRAX KYV PC Setup encountered some problems while calculating routes." + CRLF +
                                  "Please resolve these issues and click Calculate Routes again" + CRLF;
-    TMModem* master = AddMaster();
-    TMModem* a = net_.Add("A", 2, mrSubstation, {0x10});
-    net_.Link(master, a);
-    hooks_->QueueYesNo(false);
-    ASSERT_TRUE(Topology().CalculateRoutes());
-    net_.network.SetRoutingOutOfDate(true);
-    window_.Log.clear();
+    const struct {
+        const char* name;
+        int terminals; // more terminals of the master's neighbour
+        int chain;     // a chain of repeaters below the neighbour
+        const char* why;
+    } cases[] = {
+        {"101 routes", 100, 0, "ERROR: More than 100 routes, the routing table holds 100! Routing tables not changed."},
+        {"a chain of 17 hops", 0, 16, "has 17 hops, a route holds at most 16! Routing tables not changed."},
+    };
+    for (const auto& c : cases) {
+        TopologyNetwork net;
+        TMModem* master = net.Add("M", 1, mrMaster);
+        net.GiveProtocol(master);
+        TMModem* a = net.Add("A", 2, mrSubstation, {0x10});
+        net.Link(master, a);
+        auto& topology = *dynamic_cast<TMSourceRoutingTopology*>(net.network.GetTopology());
+        hooks_->QueueYesNo(false);
+        ASSERT_TRUE(topology.CalculateRoutes()) << c.name;
+        net.network.SetRoutingOutOfDate(true);
+        window_.Log.clear();
 
-    Chain(a, 17);
-    EXPECT_FALSE(Topology().CalculateRoutes());
-    EXPECT_TRUE(net_.network.IsRoutingOutOfDate());
-    EXPECT_EQ(net_.Table(master), Table({"1", "0002:00000010"}));
-    ASSERT_EQ(Finished().size(), 1u);
-    const std::string shown = Finished().front();
-    EXPECT_EQ(shown.rfind(problems + "There were critical errors:" + CRLF + problems + CRLF, 0), 0u);
-    EXPECT_NE(shown.find("has 18 hops, a route holds at most 16! Routing tables not changed." + CRLF), std::string::npos);
-    EXPECT_EQ(Topology().Report, shown.substr(shown.size() - Topology().Report.size()));
-    EXPECT_TRUE(net_.network.IsNotifyEnabled());
+        for (int t = 0; t < c.terminals; ++t)
+            a->AddTerminal(static_cast<uint32_t>(0x100 + t));
+        TMModem* previous = a;
+        for (int hop = 1; hop <= c.chain; ++hop) {
+            TMModem* next = net.Add("C" + std::to_string(hop), static_cast<uint16_t>(hop + 2),
+                                    hop == c.chain ? mrSubstation : mrRepeater);
+            if (hop == c.chain)
+                next->AddTerminal(0x77);
+            net.Link(previous, next);
+            previous = next;
+        }
+        EXPECT_FALSE(topology.CalculateRoutes()) << c.name;
+        EXPECT_TRUE(net.network.IsRoutingOutOfDate()) << c.name;
+        EXPECT_EQ(net.Table(master), Table({"1", "0002:00000010"})) << c.name;
+        ASSERT_EQ(Finished().size(), 1u) << c.name;
+        const std::string shown = Finished().front();
+        EXPECT_EQ(shown.rfind(problems + "There were critical errors:" + CRLF + problems + CRLF, 0), 0u) << c.name;
+        EXPECT_NE(shown.find(std::string(c.why) + CRLF), std::string::npos) << c.name << ": " << shown;
+        EXPECT_EQ(topology.Report, shown.substr(shown.size() - topology.Report.size())) << c.name;
+        EXPECT_TRUE(net.network.IsNotifyEnabled()) << c.name;
+    }
 }
 
 TEST_F(RouteCalculationTest, AFailedCheckWritesNoTable)

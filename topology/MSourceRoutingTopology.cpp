@@ -250,8 +250,9 @@ bool TMSourceRoutingTopology::CalculateRoutes()
         }
         Network->SignalChange();
     } else {
-        const std::string problems = std::string("TIRAX KYV PC Setup encountered some problems while calculating routes.") +
-                                     CRLF + "Please resolve these issues and click Calculate Routes again" + CRLF;
+        const std::string problems =
+            std::string("TIRAX KYV PC Setup encountered some problems while calculating routes.") + CRLF +
+            "Please resolve these issues and click Calculate Routes again" + CRLF;
         progress.Finish(problems + "There were critical errors:" + CRLF + problems + CRLF + report.Text());
     }
     Report = report.Text();

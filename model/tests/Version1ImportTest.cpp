@@ -73,8 +73,8 @@ TEST_F(Version1ImportTest, SystemFilesLoadOnlyWhenTheirSizeFitsTheirHeader)
         {"exactly 50 bytes, N = 0", VrsBytes("", "Devevedo", 0), false},
         {"two bytes too many", VrsBytes(text, "Devevedo", static_cast<int32_t>(text.size()), 2), false},
         {"a negative N", VrsBytes(text, "Devevedo", -2147483647), false},
-        {"N of the file's size wrapped in 32 bits", VrsBytes(text, "Devevedo", static_cast<int32_t>(text.size()) + (1 << 31)),
-         false},
+        {"N of the file's size wrapped in 32 bits",
+         VrsBytes(text, "Devevedo", static_cast<int32_t>(static_cast<uint32_t>(text.size()) + 0x80000000u)), false},
         {"shorter than a header", std::string(20, 'x'), false},
     };
     for (const auto& c : cases) {
@@ -168,7 +168,8 @@ TEST_F(Version1ImportTest, ANetworkWithItsDefaultModemModemsMasterAndLinks)
     const std::string m2 = MakeObjectID(otModem);
     const std::string link = MakeObjectID(otLink);
     TMemIniFile ini = IniOf("[NETWORK]\r\nNetID=Plant\r\nFrequency=433500000\r\nOnline=1\r\nModemNumber=7\r\n"
-                            "IconSize=2\r\nType=\r\nPrototype=" + proto + "\r\nModems=" + Quoted(m1) + "," + Quoted(m2) +
+                            "IconSize=2\r\nType=\r\nPrototype=" + proto +
+                            "\r\nModems=" + Quoted(m1) + "," + Quoted(m2) +
                             "\r\nMaster=" + m1 + "\r\nLinks=" + Quoted(link) + "\r\n"
                             "[" + proto + "]\r\nParameters=1.400\r\n1.400=5\r\n"
                             "[" + m1 + "]\r\nName=Head\r\nRole=Master Station\r\nParameters=1.398,1.256\r\n"

@@ -88,9 +88,10 @@ TEST_F(NetworkCheckTest, TheBroadcastAddressAndZeroAreReplaced)
         TKYVDummyProgress progress;
         EXPECT_TRUE(dynamic_cast<TMSourceRoutingTopology*>(net.network.GetTopology())->CheckNetwork(&report, progress))
             << c.name;
-        std::vector<std::string> lines(report.begin(), report.end());
-        lines.erase(std::remove_if(lines.begin(), lines.end(), [](const std::string& line) { return line.rfind("X:", 0) != 0 || line.find("Address") == std::string::npos; }),
-                    lines.end());
+        std::vector<std::string> lines;
+        for (const std::string& line : report)
+            if (line.rfind("X: Address", 0) == 0)
+                lines.push_back(line);
         EXPECT_EQ(lines, c.lines) << c.name;
         EXPECT_EQ(last->GetAddress(), c.last) << c.name;
     }

@@ -135,10 +135,12 @@ TEST_F(RouteCalculationTest, RoutesThatDoNotFitWriteNothing)
         const char* why;
     } cases[] = {
         {"100 routes fit", 100, 0, true, ""},
-        {"101 routes", 101, 0, false, "ERROR: More than 100 routes, the routing table holds 100! Routing tables not changed."},
+        {"101 routes", 101, 0, false,
+         "ERROR: More than 100 routes, the routing table holds 100! Routing tables not changed."},
         {"a chain of 16 hops fits", 0, 16, true, ""},
         {"a chain of 17 hops", 0, 17, false,
-         "ERROR: Route 0002,0003,0004,0005,0006,0007,0008,0009,000A,000B,000C,000D,000E,000F,0010,0011,0012:00000077 has 17 "
+         "ERROR: Route 0002,0003,0004,0005,0006,0007,0008,0009,000A,000B,000C,000D,000E,000F,0010,0011,0012:00000077 "
+         "has 17 "
          "hops, a route holds at most 16! Routing tables not changed."},
     };
     for (const auto& c : cases) {

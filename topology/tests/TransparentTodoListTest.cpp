@@ -5,20 +5,13 @@
 #include "MTodoItem.h"
 #include "MTransparentTopology.h"
 #include "SystemScope.h"
+#include "TodoLines.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace ModemParameter;
-
-std::string Describe(const TMTodoItem& item)
-{
-    std::string line = const_cast<TMTodoItem&>(item).GetText();
-    if (const auto* fix = dynamic_cast<const TMTodoFixAddress*>(&item))
-        line += ": " + fix->UsedAddress + " -> " + fix->NewAddress;
-    return line;
-}
 
 class TransparentTodoListTest : public testing::Test {
 protected:
@@ -37,25 +30,13 @@ protected:
     }
     TMModem* Add(const std::string& name, int address, TMModemRole role)
     {
-        TMModem* modem = network_->CreateModem();
-        modem->LoadPropertyValue(Name, name);
-        modem->LoadPropertyValue(Address, std::to_string(address));
-        modem->SetRole(role);
-        modem->SetSettingsUnchanged(false);
-        modem->MarkSynchronised();
-        if (role == mrMaster)
-            network_->SetFirstMaster(modem);
-        return modem;
+        return AddSettledModem(*network_, name, address, role);
     }
+    // With the system saved, so that only the steps a test sets up show.
     std::vector<std::string> Build()
     {
         scope_.System->MarkSaved();
-        network_->GetTopology()->BuildTodoList();
-        std::vector<std::string> lines;
-        const TMTodoList& list = network_->GetTopology()->TodoList;
-        for (int i = 0; i < list.Count(); ++i)
-            lines.push_back(Describe(*list.Get(i)));
-        return lines;
+        return BuildTodoLines(*network_->GetTopology());
     }
 
     SystemScope scope_;

@@ -75,7 +75,8 @@ TEST_F(TransparentTopologyTest, TerminalsAndProtocolPlayNoPart)
     net_.Add("Second", 4, mrMaster);
     std::vector<std::string> lines;
     EXPECT_TRUE(Check(lines));
-    EXPECT_EQ(lines, std::vector<std::string>({"Only one master station allowed in a network. Master station is now M"}));
+    EXPECT_EQ(lines,
+              std::vector<std::string>({"Only one master station allowed in a network. Master station is now M"}));
     EXPECT_EQ(master->GetTerminalCount(), 1);
     EXPECT_EQ(net_.network.GetModem(1)->GetTerminalCount(), 1);
 }

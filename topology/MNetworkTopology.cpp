@@ -101,6 +101,17 @@ TdKYVValues TMNetworkTopology::FilterChangedValues(TMModem* modem, const TdKYVVa
     return changed;
 }
 
+void TMNetworkTopology::RebuildTodoList()
+{
+    ClearTodoList();
+    std::lock_guard<TCriticalSection> lock(Lock);
+    try {
+        AppendTodoItems();
+    } catch (...) {
+        // The list ends early, keeping what it holds; the build reports nothing.
+    }
+}
+
 bool TMNetworkTopology::AppendAddressFix(TMModem& modem, TMUsedValues& addresses)
 {
     const auto address = static_cast<uint32_t>(modem.GetAddress());

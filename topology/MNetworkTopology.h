@@ -54,6 +54,11 @@ public:
     TCriticalSection Lock;
 
 protected:
+    // What both lists' builds share: the list cleared, then the kind's steps under Lock. A step
+    // that fails only ends the list early; the items so far stay, and nothing is shown.
+    void RebuildTodoList();
+    // The kind's steps of the build; returns where the list ends early.
+    virtual void AppendTodoItems() = 0;
     // The to-do lists' address step: a modem whose address is used twice, 0 or the broadcast
     // address gets a TMTodoFixAddress offering the first free address, which then counts as used.
     // False, appending nothing, when no address is free: the list ends there.

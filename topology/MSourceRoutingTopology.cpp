@@ -14,7 +14,6 @@
 #include "TiraxBase.h"
 
 #include <deque>
-#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -54,13 +53,7 @@ TMSourceRoutingTopology::TMSourceRoutingTopology(TMNetwork* network) : TMNetwork
 
 void TMSourceRoutingTopology::BuildTodoList()
 {
-    ClearTodoList();
-    std::lock_guard<TCriticalSection> lock(Lock);
-    try {
-        AppendTodoItems();
-    } catch (...) {
-        // A failing step only ends the list early; the items so far stay, and nothing is shown.
-    }
+    RebuildTodoList();
 }
 
 void TMSourceRoutingTopology::AppendTodoItems()

@@ -44,8 +44,8 @@ private:
     bool AddComplete(const TMRoute& route, std::vector<TMRoute>& complete);
     void SettleLinkDirections();
     void AdjustRole(TMNetworkCheck& check, TMModem& modem);
-    // Steps 3 on of the to-do list's build; returns where the list ends early.
-    void AppendTodoItems();
+    // Steps 3 on of the to-do list's build.
+    void AppendTodoItems() override;
 
     std::string Refusal;
 };

@@ -13,7 +13,6 @@
 #include "MUsedValues.h"
 #include "StringList.h"
 
-#include <mutex>
 
 namespace {
 
@@ -34,13 +33,7 @@ TMTransparentTopology::TMTransparentTopology(TMNetwork* network) : TMNetworkTopo
 
 void TMTransparentTopology::BuildTodoList()
 {
-    ClearTodoList();
-    std::lock_guard<TCriticalSection> lock(Lock);
-    try {
-        AppendTodoItems();
-    } catch (...) {
-        // A failing step only ends the list early; the items so far stay, and nothing is shown.
-    }
+    RebuildTodoList();
 }
 
 void TMTransparentTopology::AppendTodoItems()

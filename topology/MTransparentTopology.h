@@ -29,8 +29,8 @@ public:
     bool CheckNetwork(TStringList* report, TKYVProgressTracker& progress);
 
 private:
-    // Steps 2 on of the build; returns where the list ends early.
-    void AppendTodoItems();
+    // Steps 2 on of the to-do list's build.
+    void AppendTodoItems() override;
     void LinkToMaster();
     void WriteRoleParameters(TMModem& modem);
 };

@@ -13,7 +13,6 @@
 #include "MUsedValues.h"
 #include "StringList.h"
 
-
 namespace {
 
 constexpr char CRLF[] = "\r\n";

@@ -14,6 +14,7 @@
 #include <string>
 
 class TKYVOperations;
+class TKYVValue;
 class TMModem;
 class TMNetwork;
 class TMProgress;
@@ -70,3 +71,17 @@ bool IsPortSetting(uint16_t id, int setNumber);
 void ReadValueIntoProperty(TMModem* modem, uint16_t address, TKYVOperations& operations, uint16_t id);
 // Whether writing the parameter needs a reset of the modem (of that software version): always.
 bool NeedsReset(uint16_t id, const std::string& softwareVersion);
+
+// --- Network-wide changes ---
+//
+// Writes the value, then Initialize Radio, into every modem that the master reaches along
+// outgoing links, farthest first and the master last; after a modem that did not take both the
+// user decides whether to go on. Modems reached along two paths are written once per path; a link
+// back to a modem already on the path is not followed. Only the replies of successful writes go
+// into the model. Null or a network without a master does nothing. Raises what connecting
+// raises, and Exception for a reply the model cannot store.
+void ChangeValueInAllModems(TMNetwork* network, const TKYVValue& value);
+// Moves the whole network to a new radio frequency by broadcasts from the master on the port,
+// with its own questions and messages. The master's address and routing table end as they were
+// on every path once they were changed. Never raises: failures are shown.
+void ChangeNetworkFrequency(TMNetwork* network);

@@ -32,8 +32,12 @@ bool SameParameterValue(uint16_t id, const std::string& first, const std::string
     return a.GetRawValue() == b.GetRawValue();
 }
 
+bool SetValueAccepted(TKYVCommModule& module, uint16_t address, uint16_t id, const std::string& text)
+{
+    return SameParameterValue(id, text, module.SetValueReply(address, id, text));
+}
+
 bool SetSwitch(TKYVCommModule& module, uint16_t address, uint16_t id, bool on)
 {
-    const std::string word = SwitchWord(id, on);
-    return SameParameterValue(id, word, module.SetValueReply(address, id, word));
+    return SetValueAccepted(module, address, id, SwitchWord(id, on));
 }

@@ -13,6 +13,8 @@ std::string SwitchWord(uint16_t id, bool on);
 // Whether two texts of the parameter make the same value bytes. Texts the parameter does not take
 // exactly as they stand (an empty reply, a word of another file) are compared as texts.
 bool SameParameterValue(uint16_t id, const std::string& first, const std::string& second);
-// Writes the word at the address and waits for the reply: true when the modem reports back that
+// Writes the text at the address and waits for the reply: true when the modem reports back that
 // value. The module's failures pass on.
+bool SetValueAccepted(TKYVCommModule& module, uint16_t address, uint16_t id, const std::string& text);
+// The same with the parameter's word for on or off.
 bool SetSwitch(TKYVCommModule& module, uint16_t address, uint16_t id, bool on);

@@ -77,7 +77,7 @@ private:
             const std::string* kept = Modem.FindValueBytes(Id);
             return One(Value(Id, kept != nullptr ? *kept : std::string()));
         }
-        Modem.SetValueBytes(Id, parameter.GetRawValue());
+        Modem.TakeValue(Id, parameter.GetRawValue());
         return One(Value(Id, *Modem.FindValueBytes(Id)));
     }
 
@@ -121,8 +121,14 @@ void HearBroadcast(TKyvSimNetwork& network, const TKYVPacket& request)
 {
     if (request.Type != ptSETVAL)
         return;
-    for (TKyvSimModem& modem : network.Modems)
-        Responder(request, modem, network.FaultsOf(modem)).Serve();
+    // Who hears is decided on the frequency the frame went out on, before anyone takes it.
+    std::vector<TKyvSimModem*> hearers;
+    for (TKyvSimModem& modem : network.Modems) {
+        if (network.Hears(modem))
+            hearers.push_back(&modem);
+    }
+    for (TKyvSimModem* modem : hearers)
+        Responder(request, *modem, network.FaultsOf(*modem)).Serve();
 }
 
 } // namespace
@@ -170,6 +176,10 @@ TKyvSimAnswer KyvSimAnswerRequest(TKyvSimNetwork& network, const TKYVPacket& req
             return answer;
         }
         modem = network.Attached();
+    }
+    if (routed && !network.Hears(*modem)) {
+        answer.NoAnswerReason = "modem " + IntToStr(modem->Address) + " is tuned to another frequency";
+        return answer;
     }
     const TKyvSimFaults& faults = network.FaultsOf(*modem);
     if (faults.Silent) {

@@ -4,6 +4,9 @@
 #include "Msetupoperations.h"
 
 #include "KYVCommModule.h"
+#include "KYVValue.h"
+#include "MainThread.h"
+#include "Mtestthread.h"
 #include "LocalServerRoad.h"
 #include "MModem.h"
 #include "MNetwork.h"
@@ -12,6 +15,7 @@
 #include "support/SimulatedNetwork.h"
 
 #include <algorithm>
+#include <regex>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,24 +29,13 @@ protected:
     ModemOperationsServerTest()
     {
         Road.AimAt(*Network.GetCommModule());
-        Road.WriteSettings(Home.TiraxFolder(), "", Modems.StartPty());
+        // Broadcasts get no answer: the server gives up on them after its reply time-out.
+        Road.WriteSettings(Home.TiraxFolder(), "Timeout=300\n", Modems.StartPty());
         Network.GetCommModule()->Connection.Timeout = 2000;
         Master = ModelModem("SN-ATTACHED", "Alpha", 1);
         Remote = ModelModem("SN-RADIO", "Beta", 2);
     }
 
-    bool ProgressHas(const std::string& line) const
-    {
-        return std::find(Progress.Log.begin(), Progress.Log.end(), line) != Progress.Log.end();
-    }
-    std::string ProgressLine(const std::string& start) const
-    {
-        for (const std::string& line : Progress.Log) {
-            if (line.starts_with(start))
-                return line;
-        }
-        return std::string();
-    }
 
     TLocalServerRoad Road;
     TMModem* Master = nullptr;
@@ -75,6 +68,60 @@ TEST_F(ModemOperationsServerTest, Synchronisation)
     EXPECT_EQ(requests.back(), "SET 0 1.3090 Yes");
     EXPECT_EQ(Modems.Log().CountOverlappingRequests(), 0u);
     EXPECT_FALSE(Network.GetCommModule()->IsConnected());
+}
+
+TEST_F(ModemOperationsServerTest, ValueInAllModems)
+{
+    ASSERT_EQ(Network.AddLink(Master, Remote, nullptr), TMNetwork::lrDone);
+    ChangeValueInAllModems(&Network, TKYVValue(kTxFrequency, "468250000"));
+    EXPECT_EQ(RequestLinesStarting(Modems, "SET"),
+              (std::vector<std::string>{"SET 2 1.256 468250000", "SET 2 1.3089 Yes", "SET 1 1.256 468250000",
+                                        "SET 1 1.3089 Yes"}));
+    EXPECT_TRUE(UserTexts().empty());
+    EXPECT_EQ(Remote->GetProperty(kTxFrequency)->GetValue(), "468250000");
+}
+
+TEST_F(ModemOperationsServerTest, FrequencyChange)
+{
+    Modems.SetValueText(kSimAttached, ModemParameter::Address, "7");
+    Modems.SetSameFrequencyOnly(true);
+    User->QueueYesNo(true);
+    User->QueueInput("468250000");
+    ChangeNetworkFrequency(&Network);
+    const std::vector<std::string> lines = RequestLines(Modems);
+    for (const char* broadcast : {"SET 65535 1.256 468250000", "SET 65535 1.257 468250000", "SET 65535 1.3089 Yes",
+                                  "GET 65535 1.769", "SET 65535 1.3072 Yes"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), broadcast), 3) << broadcast;
+    for (uint16_t address : {kSimAttached, kSimRadio})
+        EXPECT_EQ(Modems.GetValueText(address, kRxFrequency), "468250000") << address;
+    EXPECT_EQ(Modems.GetValueText(kSimAttached, ModemParameter::Address), "7");
+    EXPECT_TRUE(ProgressLine("Finish Operation completed.").size() > 0);
+}
+
+TEST_F(ModemOperationsServerTest, RadioTests)
+{
+    RegisterMainThread({});
+    std::vector<std::string> lines;
+    const auto run = [&](uint8_t type, const TdModemConnectionInfoVector& list) {
+        TMTestThread thread(type, Network.GetCommModule()->Connection);
+        thread.SetRepeatCount(2);
+        thread.SetTargetAddress(kSimRadio);
+        thread.SetConnectionList(list);
+        thread.SetOnReport([&lines](TMTestThread& reporting) { lines.push_back(reporting.GetReport()); });
+        thread.Resume();
+        EXPECT_TRUE(thread.WaitFor(TLocalServerRoad::StartWaitMs));
+    };
+    run(ttPing, {});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex("Reply from 2: RSSI=0 time=[0-9]+ms"))) << lines[0];
+    lines.clear();
+    const TKYVConnection& connection = Network.GetCommModule()->Connection;
+    run(ttRadioPoll, {{connection, kSimAttached, "Alpha"}, {connection, kSimRadio, "Beta"}});
+    EXPECT_EQ(lines, (std::vector<std::string>{"Polling modems through radio",
+                                               "Response from Alpha: Serial number is SN-ATTACHED\r\n",
+                                               "Response from Beta: Serial number is SN-RADIO\r\n",
+                                               "Radio Connection Test results: \r\nAll modems responded\r\n"}));
+    UnregisterMainThread();
 }
 
 } // namespace

@@ -49,19 +49,6 @@ protected:
 
     static void Edit(TMModem* modem, uint16_t id, const std::string& text) { modem->GetProperty(id)->SetValue(text); }
     std::string Sim(uint16_t address, uint16_t id) { return Modems.GetValueText(address, id); }
-    bool ProgressHas(const std::string& line) const
-    {
-        return std::find(Progress.Log.begin(), Progress.Log.end(), line) != Progress.Log.end();
-    }
-    // The progress window's line that starts with the text; "" when none.
-    std::string ProgressLine(const std::string& start) const
-    {
-        for (const std::string& line : Progress.Log) {
-            if (line.starts_with(start))
-                return line;
-        }
-        return std::string();
-    }
     void Fault(uint16_t address, const std::string& text)
     {
         TKyvSimFaults faults;

@@ -23,6 +23,7 @@
 #include <vector>
 
 class TKYVParameter;
+class TMemIniFile;
 class TMLink;
 class TMModem;
 class TMProperty;
@@ -199,6 +200,12 @@ public:
     // Clears what a successful save settles: Changed, the modems' and the default modem's marks
     // and the connection's saved settings.
     void MarkSaved();
+
+    // Version 1.0 import: reads the section ("NETWORK" or a network ID, which the network takes);
+    // any other name raises TMException "Invalid file", what was read so far staying. Online is
+    // applied after the connection settings ("Type") and NetID and Frequency after the default
+    // modem's section, each only when its key exists.
+    void LoadFromIni(const TMemIniFile& file, const std::string& section);
 
     // Called by a link of this network when its ends change, to keep the indexes current.
     void LinkEndsChanged(TMLink& link, const std::string& oldModem1, const std::string& oldModem2);

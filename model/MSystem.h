@@ -25,6 +25,7 @@ class TMNetwork;
 class TMProperty;
 class TMSystemThread;
 class TXMLFile;
+class TXMLNode;
 
 // True for a network whose ID equals the text; the network lookups use it.
 class IDIs {
@@ -127,7 +128,7 @@ public:
 private:
     friend class TMSystemThread;
 
-    void LoadSystemElement(class TXMLNode& element);
+    void LoadSystemElement(TXMLNode& element);
 
     std::deque<std::unique_ptr<TMNetwork>> Networks;
     TMMonitoringSettings MonitoringSettings;

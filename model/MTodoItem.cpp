@@ -58,7 +58,7 @@ uint16_t TypedModemAddress(const std::string& text)
 {
     const int64_t value = TypedNumber(text);
     if (value < 1 || value > 65534)
-        throw Exception("The address " + text + " is not a modem address from 1 to 65534");
+        throw Exception("\"" + text + "\" is not a modem address (1 to 65534)");
     return static_cast<uint16_t>(value);
 }
 

@@ -48,6 +48,74 @@ std::shared_ptr<TMTodoFixAddress> FixItem(TMModem& modem, bool isTerminal, const
     return item;
 }
 
+
+// The network's own items; false where the list ends: a network of no modem or of one.
+bool AppendNetworkItems(TMTodoList& list, TMNetwork& network)
+{
+    const std::string networkID = network.GetID();
+    if (network.GetName() == "Unnamed Network")
+        list.Add(std::make_shared<TMTodoNameNetwork>(networkID));
+    if (!network.NetIDSelected)
+        list.Add(std::make_shared<TMTodoNetID>(networkID));
+    if (network.GetModemCount() == 0) {
+        list.Add(std::make_shared<TMTodoAddModem>(networkID));
+        return false;
+    }
+    if (network.GetSettingsShown())
+        list.Add(std::make_shared<TMTodoShowSettingPage>(networkID));
+    if (TMModem* master = network.GetMaster(); master != nullptr && master->GetFilterSet()->GetFilterCount() == 0)
+        list.Add(std::make_shared<TMTodoProtocol>(networkID));
+    if (network.GetModemCount() > 1)
+        return true;
+    TMModem* only = network.GetModem(0);
+    if (only->GetSettingsUnchanged())
+        list.Add(std::make_shared<TMTodoShowSettingPage>(only->GetID()));
+    if (only->IsSyncNeeded())
+        list.Add(std::make_shared<TMTodoSync>(only->GetID()));
+    list.Add(std::make_shared<TMTodoNewModem>(networkID));
+    return false;
+}
+
+// The settings, address and terminal items of one modem; false when it needs a new address and
+// none is free, which ends the list.
+bool AppendModemItems(TMTodoList& list, TMModem& modem, UsedValues& addresses, const UsedValues& terminals,
+                      const TKYVFilterSet& filterSet)
+{
+    if (modem.GetSettingsUnchanged())
+        list.Add(std::make_shared<TMTodoShowSettingPage>(modem.GetID()));
+    const auto address = static_cast<uint32_t>(modem.GetAddress());
+    if (addresses.IsDuplicate(address) || address == 0 || address == 0xFFFF) {
+        const uint32_t offered = addresses.FirstFree();
+        if (offered == kNoFreeAddress)
+            return false;
+        addresses.Add(offered);
+        list.Add(FixItem(modem, false, std::to_string(address), std::to_string(offered)));
+    }
+    for (int t = 0; t < modem.GetTerminalCount(); ++t) {
+        const uint32_t terminal = modem.GetTerminal(t);
+        if (!terminals.IsDuplicate(terminal))
+            continue;
+        auto item = FixItem(modem, true, filterSet.FormatValue(terminal, kOwnDisplayFormat), "0");
+        item->UsedTerminal = terminal;
+        list.Add(item);
+    }
+    if (modem.GetTerminalCount() == 0 && modem.GetRole() == mrSubstation)
+        list.Add(std::make_shared<TMTodoTerminalAddress>(modem.GetID()));
+    return true;
+}
+
+void AppendLinkRoutingAndSyncItems(TMTodoList& list, TMNetwork& network)
+{
+    for (auto it = network.ModemsBegin(); it != network.ModemsEnd(); ++it)
+        if (network.GetLinkKeys((*it)->GetID(), ldAny).Count() == 0)
+            list.Add(std::make_shared<TMTodoLink>((*it)->GetID()));
+    if (network.IsRoutingOutOfDate())
+        list.Add(std::make_shared<TMTodoCheckRouting>(network.GetID()));
+    for (auto it = network.ModemsBegin(); it != network.ModemsEnd(); ++it)
+        if ((*it)->IsSyncNeeded())
+            list.Add(std::make_shared<TMTodoSync>((*it)->GetID()));
+}
+
 } // namespace
 
 TMSourceRoutingTopology::TMSourceRoutingTopology(TMNetwork* network) : TMNetworkTopology(network)
@@ -68,30 +136,8 @@ void TMSourceRoutingTopology::BuildTodoList()
 
 void TMSourceRoutingTopology::AppendTodoItems()
 {
-    const std::string networkID = Network->GetID();
-    const uint16_t count = Network->GetModemCount();
-    if (Network->GetName() == "Unnamed Network")
-        TodoList.Add(std::make_shared<TMTodoNameNetwork>(networkID));
-    if (!Network->NetIDSelected)
-        TodoList.Add(std::make_shared<TMTodoNetID>(networkID));
-    if (count == 0) {
-        TodoList.Add(std::make_shared<TMTodoAddModem>(networkID));
+    if (!AppendNetworkItems(TodoList, *Network))
         return;
-    }
-    if (Network->GetSettingsShown())
-        TodoList.Add(std::make_shared<TMTodoShowSettingPage>(networkID));
-    if (TMModem* master = Network->GetMaster(); master != nullptr && master->GetFilterSet()->GetFilterCount() == 0)
-        TodoList.Add(std::make_shared<TMTodoProtocol>(networkID));
-    if (count < 2) {
-        TMModem* only = Network->GetModem(0);
-        if (only->GetSettingsUnchanged())
-            TodoList.Add(std::make_shared<TMTodoShowSettingPage>(only->GetID()));
-        if (only->IsSyncNeeded())
-            TodoList.Add(std::make_shared<TMTodoSync>(only->GetID()));
-        TodoList.Add(std::make_shared<TMTodoNewModem>(networkID));
-        return;
-    }
-
     UsedValues addresses;
     UsedValues terminals;
     for (auto it = Network->ModemsBegin(); it != Network->ModemsEnd(); ++it) {
@@ -99,39 +145,10 @@ void TMSourceRoutingTopology::AppendTodoItems()
         for (int t = 0; t < (*it)->GetTerminalCount(); ++t)
             terminals.Add((*it)->GetTerminal(t));
     }
-
-    const TKYVFilterSet* filterSet = Network->GetFilterSet();
-    for (auto it = Network->ModemsBegin(); it != Network->ModemsEnd(); ++it) {
-        TMModem& modem = **it;
-        if (modem.GetSettingsUnchanged())
-            TodoList.Add(std::make_shared<TMTodoShowSettingPage>(modem.GetID()));
-        const uint32_t address = static_cast<uint32_t>(modem.GetAddress());
-        if (addresses.IsDuplicate(address) || address == 0 || address == 0xFFFF) {
-            const uint32_t offered = addresses.FirstFree();
-            if (offered == kNoFreeAddress)
-                return; // no free address: the list ends here
-            addresses.Add(offered);
-            TodoList.Add(FixItem(modem, false, std::to_string(address), std::to_string(offered)));
-        }
-        for (int t = 0; t < modem.GetTerminalCount(); ++t) {
-            const uint32_t terminal = modem.GetTerminal(t);
-            if (!terminals.IsDuplicate(terminal))
-                continue;
-            auto item = FixItem(modem, true, filterSet->FormatValue(terminal, kOwnDisplayFormat), "0");
-            item->UsedTerminal = terminal;
-            TodoList.Add(item);
-        }
-        if (modem.GetTerminalCount() == 0 && modem.GetRole() == mrSubstation)
-            TodoList.Add(std::make_shared<TMTodoTerminalAddress>(modem.GetID()));
-    }
     for (auto it = Network->ModemsBegin(); it != Network->ModemsEnd(); ++it)
-        if (Network->GetLinkKeys((*it)->GetID(), ldAny).Count() == 0)
-            TodoList.Add(std::make_shared<TMTodoLink>((*it)->GetID()));
-    if (Network->IsRoutingOutOfDate())
-        TodoList.Add(std::make_shared<TMTodoCheckRouting>(networkID));
-    for (auto it = Network->ModemsBegin(); it != Network->ModemsEnd(); ++it)
-        if ((*it)->IsSyncNeeded())
-            TodoList.Add(std::make_shared<TMTodoSync>((*it)->GetID()));
+        if (!AppendModemItems(TodoList, **it, addresses, terminals, *Network->GetFilterSet()))
+            return;
+    AppendLinkRoutingAndSyncItems(TodoList, *Network);
 }
 
 bool TMSourceRoutingTopology::CalculateRoutes()

@@ -17,6 +17,6 @@ public:
     virtual bool GenerateRoutes(TMModem* modem, TKYVProgressTracker& progress);
 
 private:
-    // Steps 3 on of the build; returns where the list ends early.
+    // The build inside the guarded block; returns where the list ends early.
     void AppendTodoItems();
 };

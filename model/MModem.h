@@ -42,6 +42,9 @@ constexpr uint16_t FilterName = 0x1BCC;      // 1.3020 + slot
 constexpr uint16_t FilterExtension = 0x1BD6; // 1.3030 + slot
 } // namespace ModemParameter
 
+// The serial number of a modem that no hardware has been associated with yet.
+constexpr char UnknownModemSerial[] = "[unknown]";
+
 class TMModem : public TMSubject {
 public:
     // A new modem of no network yet (the network sets the Parent): a new ID, traced, and its

@@ -318,13 +318,44 @@ void TMMonitoringSettings::LoadFromXML(TXMLNode* node)
 
 std::string TMMonitoringSettings::GetDateStamp()
 {
+    return GetDateStamp(Date());
+}
+
+std::string TMMonitoringSettings::GetDateStamp(TDateTime date)
+{
     uint16_t year = 0;
     uint16_t month = 0;
     uint16_t day = 0;
-    DecodeDate(Date(), year, month, day);
+    DecodeDate(date, year, month, day);
     char stamp[16];
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d", year, month, day);
     return stamp;
+}
+
+std::string TMMonitoringSettings::LogFileName(uint8_t kind, TDateTime now) const
+{
+    std::string name;
+    switch (kind) {
+    case lkAlarm:
+        name = AlarmPrefix + "_alr_";
+        break;
+    case lkTrigger:
+        name = TriggerPrefix + "_tri_";
+        break;
+    case lkAction:
+        name = ActionPrefix + "_act_";
+        break;
+    default:
+        name = CommPrefix + "_Main_";
+        break;
+    }
+    const std::string date = GetDateStamp(now);
+    const size_t extension = name.find(".log");
+    if (extension == std::string::npos)
+        name += date + ".log";
+    else
+        name.insert(extension, date);
+    return LogDir + name;
 }
 
 void TMMonitoringSettings::SetLogPrefix(uint8_t kind, const std::string& prefix)

@@ -5,6 +5,7 @@
 // Main thread only: the monitoring program hands copies of the poll items to its threads.
 // The views read the fields directly and replace PolledIDs directly; every other change goes
 // through the operations, which set Modified.
+#include "DateTime.h"
 #include "KYVValue.h"
 #include "MAction.h"
 #include "MPollItem.h"
@@ -101,8 +102,15 @@ public:
     // no number raises EConvertError with the settings partly loaded.
     void LoadFromXML(TXMLNode* node);
 
-    // Today's date as yyyymmdd.
+    // Today's date as yyyymmdd; the second form that of the given day.
     static std::string GetDateStamp();
+    static std::string GetDateStamp(TDateTime day);
+    // The log of that kind (any other kind: the communication log) for the day of `now`: LogDir,
+    // the prefix, "_", the code (Main, alr, tri, act), "_", the date and ".log"; when the prefix
+    // holds ".log", the date goes in front of its first ".log" and nothing is appended. Worked
+    // out for every line, so writing moves to a new file after midnight.
+    std::string LogFileName(uint8_t kind, TDateTime now) const;
+    std::string LogFileName(uint8_t kind) const { return LogFileName(kind, Now()); }
     // Sets the prefix of that log (any other kind: the communication log) when IsValidFileName
     // accepts it; Modified when it changes.
     void SetLogPrefix(uint8_t kind, const std::string& prefix);

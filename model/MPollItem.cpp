@@ -1,6 +1,7 @@
 #include "MPollItem.h"
 
 #include "KYVIdentifiers.h"
+#include "MMLogEntry.h"
 #include "MObjectID.h"
 #include "SysUtils.h"
 #include "VarovUzaValue.h"
@@ -38,4 +39,11 @@ void TMPollItem::LoadFromXML(TXMLNode* node)
     Value = node->strGetAttribute("Value", Value);
     Timeout = StrToIntDef(node->strGetAttribute("Timeout", IntToStr(Timeout)), 3000);
     DirectIP = StrToIntDef(node->strGetAttribute("DirectIP", DirectIP ? "1" : "0"), 0) == 1;
+}
+
+std::string TMPollItem::SeriesKey() const
+{
+    if (static_cast<uint16_t>(KYVID) == LinkCheckKyvId)
+        return TargetID + "linkaddr" + Value;
+    return TargetID + IdentifierToString(static_cast<uint16_t>(KYVID));
 }

@@ -15,6 +15,9 @@ public:
     // gives the character 0. "TargetType" is never read. An identifier text that is no number
     // raises EConvertError.
     void LoadFromXML(TXMLNode* node);
+    // The key of the series its records fall into (TMMLogEntry::SeriesKey): for a link check the
+    // target, "linkaddr" and the partner address in Value; else the target and the g.n text.
+    std::string SeriesKey() const;
 
     std::string NetworkID;   // the network's NetID text
     std::string NetworkName;

@@ -1,6 +1,7 @@
 #pragma once
 // The client side of a port use: the TCP connection of a command or raw client, as the muxer
-// talks to it. Writes raise Exception once the client has gone.
+// talks to it. Writes raise Exception once the client has gone, and when the client has read
+// nothing for the write bound of the connection (it is then disconnected).
 #include <string>
 
 class TClientConnection {
@@ -12,6 +13,19 @@ public:
     virtual bool Connected() const = 0;
     // Every byte at hand, waiting at most timeoutMs while there is none; "" when none came.
     virtual std::string ReadAvailable(int timeoutMs) = 0;
+    // Writes without waiting at all, from any thread; false when that could not be done (the
+    // client's own thread was writing, or the client reads nothing and is disconnected).
+    virtual bool WriteNow(const std::string& bytes)
+    {
+        try {
+            Write(bytes);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+    // Ends the connection; any thread.
+    virtual void Disconnect() {}
 
     // The text followed by CR LF.
     void WriteLine(const std::string& text) { Write(text + "\r\n"); }

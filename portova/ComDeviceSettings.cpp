@@ -1,5 +1,6 @@
 #include "ComDeviceSettings.h"
 
+#include "ConfigFolder.h"
 #include "SysUtils.h"
 #include "TextCommandParser.h"
 
@@ -85,13 +86,28 @@ TComDeviceSettings::TComDeviceSettings(std::map<std::string, std::string> device
 std::shared_ptr<const TComDeviceSettings> TComDeviceSettings::Load(TSettingsStore& store,
                                                                    const TDeviceFolders& folders)
 {
+    TMemIniFile file(store.FileName());
+    bool proposed = false;
+    auto devices = Load(file, folders, proposed);
+    if (proposed) {
+        EnsureFolderExists(store.FileName().substr(0, store.FileName().rfind('/')));
+        file.UpdateFile();
+    }
+    return devices;
+}
+
+std::shared_ptr<const TComDeviceSettings> TComDeviceSettings::Load(TMemIniFile& store, const TDeviceFolders& folders,
+                                                                   bool& proposed)
+{
     std::map<std::string, std::string> devices;
+    proposed = false;
     if (!store.SectionExists(kDevices)) {
-        const std::vector<std::string> proposed = ProposeComDevices(folders);
-        for (size_t i = 0; i < proposed.size() && i < kHighestPortNumber; ++i) {
+        const std::vector<std::string> machine = ProposeComDevices(folders);
+        for (size_t i = 0; i < machine.size() && i < kHighestPortNumber; ++i) {
             const std::string name = PortNameFromNumber(static_cast<int>(i) + 1);
-            store.WriteString(kDevices, name, proposed[i]);
-            devices[name] = proposed[i];
+            store.WriteString(kDevices, name, machine[i]);
+            devices[name] = machine[i];
+            proposed = true;
         }
         return std::make_shared<const TComDeviceSettings>(std::move(devices));
     }

@@ -3,6 +3,7 @@
 // port name (COM1=/dev/ttyUSB0). Names stay stable because the map is kept in the settings;
 // when the section is missing, the machine's serial devices are proposed and saved.
 #include "ComDeviceMap.h"
+#include "IniFile.h"
 #include "SettingsStore.h"
 #include "StringList.h"
 
@@ -30,8 +31,13 @@ public:
 
     // Reads [Devices] (names that are no port name are ignored, letter case of a name is not
     // significant). When the section is missing, the proposed devices become COM1, COM2, ...
-    // and are saved; an empty proposal is not saved, so that a later start looks again.
+    // and are saved; an empty proposal is not saved, so that a later start looks again. Raises
+    // Exception when the proposal cannot be saved.
     static std::shared_ptr<const TComDeviceSettings> Load(TSettingsStore& store, const TDeviceFolders& folders);
+    // The same from the file as read once: a proposal is written into the file, and `proposed`
+    // says that the file wants saving.
+    static std::shared_ptr<const TComDeviceSettings> Load(TMemIniFile& file, const TDeviceFolders& folders,
+                                                          bool& proposed);
 
     std::string DevicePath(const std::string& portName) const override;
     // The names whose device exists now, sorted ignoring letter case (COM10 before COM2).

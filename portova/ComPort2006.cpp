@@ -391,6 +391,7 @@ bool TSerialPort::Open()
         return false;
     }
     FOpen = true;
+    FLostReason.clear();
     vSetFlowControl(FFlowControl);
     vSetDTRLine(FDTRLine);
     vSetRTSLine(FRTSLine);
@@ -451,8 +452,12 @@ void TSerialPort::WriteBytes(const std::string& bytes)
     const size_t written = FDevice.Write(bytes, WRITE_TIMEOUT_MS);
     if (written > 0)
         FQueue.NoteWrite();
-    if (written < bytes.size())
+    if (written < bytes.size()) {
         DebugPrint("WriteString: " + FDevice.LastError());
+        // A line that only refused bytes for a while is still there; a device that went is not.
+        if (FDevice.HungUp())
+            MarkLost(FDevice.LastError());
+    }
 }
 
 void TSerialPort::WriteString(const std::string& text)
@@ -503,8 +508,11 @@ std::string TSerialPort::ReadString(uint32_t count)
     if (waiting > 0) {
         const uint32_t wanted = (count == 0 || count > waiting) ? waiting : count;
         text = FDevice.Read(wanted);
-        if (text.size() < wanted)
+        if (text.size() < wanted) {
             DebugPrint("ReadString: " + FDevice.LastError());
+            MarkLost(FDevice.LastError().empty() ? FDevice.Path() + " gave fewer bytes than it held"
+                                                 : FDevice.LastError());
+        }
     }
     FQueue.ArmInput();
     return text;
@@ -528,6 +536,21 @@ void TSerialPort::FlushTx()
 uint32_t TSerialPort::u32GetInputCount() const
 {
     return FOpen ? FDevice.InputCount() : 0;
+}
+
+bool TSerialPort::IsLost()
+{
+    if (!FOpen)
+        return false;
+    if (FLostReason.empty() && FDevice.HungUp())
+        MarkLost("the serial device " + FDevice.Path() + " hung up");
+    return !FLostReason.empty();
+}
+
+void TSerialPort::MarkLost(const std::string& reason)
+{
+    if (FLostReason.empty())
+        FLostReason = reason.empty() ? "the serial device " + FDevice.Path() + " failed" : reason;
 }
 
 uint32_t TSerialPort::u32GetOutputCount() const

@@ -154,6 +154,10 @@ public:
     void FlushTx();
     uint32_t u32GetInputCount() const;
     uint32_t u32GetOutputCount() const;
+    // Whether the open device has gone (hung up, or a read or write failed on it); once it has,
+    // the port stays lost until it is closed. LostReason says what happened.
+    bool IsLost();
+    const std::string& LostReason() const { return FLostReason; }
 
     void vSetDCB();
     void vSendEvents();
@@ -263,6 +267,8 @@ private:
 
     SerialDevice FDevice;
     bool FOpen = false;
+    void MarkLost(const std::string& reason);
+    std::string FLostReason;
     SerialSettings FDCB;
     TSerialEventQueue FQueue;
     std::unique_ptr<TSerialThread> FThread;

@@ -64,6 +64,42 @@ int32_t TCommPortHolder::Release()
     return FClientCount;
 }
 
+void TCommPortHolder::AddLossListener(TPortLossListener* listener)
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    FLossListeners.push_back(listener);
+}
+
+void TCommPortHolder::RemoveLossListener(TPortLossListener* listener)
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    FLossListeners.erase(std::remove(FLossListeners.begin(), FLossListeners.end(), listener), FLossListeners.end());
+}
+
+// The port is closed for everybody: a later open opens the device afresh, whatever stands behind
+// the name by then.
+bool TCommPortHolder::CloseIfLost()
+{
+    if (!FPort || !FPort->IsLost())
+        return false;
+    const std::string reason = FPort->LostReason();
+    GetServerLog()->LogLine("Com Port " + FPortName + " lost: " + reason + "; closed for all its clients");
+    FPort->Close();
+    GetStatusText();
+    const std::string notice = "error Port " + FPortName + " closed: " + reason;
+    std::lock_guard<std::mutex> guard(FStateLock);
+    for (TPortLossListener* listener : FLossListeners)
+        listener->PortLost(notice);
+    return true;
+}
+
+void TCommPortHolder::CloseIfLostAndIdle()
+{
+    std::unique_lock<TCriticalSection> exchange(Lock, std::try_to_lock);
+    if (exchange.owns_lock())
+        CloseIfLost();
+}
+
 int32_t TCommPortHolder::GetClientCount() const
 {
     std::lock_guard<std::mutex> guard(FStateLock);

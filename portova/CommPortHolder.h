@@ -36,6 +36,14 @@ struct TPortStatus {
     std::string Settings;   // "8N1"
 };
 
+// A client of a held port, told when the port's device is lost. Called on whichever thread found
+// the loss, with the holder's locks held: it must neither wait nor take a holder's lock.
+class TPortLossListener {
+public:
+    virtual ~TPortLossListener() = default;
+    virtual void PortLost(const std::string& notice) = 0;
+};
+
 // "8N1": data bits, parity letter, stop bits of the port's settings.
 std::string PortSettingsText(const TSerialPort& port);
 
@@ -52,6 +60,14 @@ public:
     // One client more or less; the new client count.
     int32_t Addref();
     int32_t Release();
+    // The clients told when the port's device is lost.
+    void AddLossListener(TPortLossListener* listener);
+    void RemoveLossListener(TPortLossListener* listener);
+    // With the exchange lock held: when the port's device has gone, logs it, closes the port and
+    // tells every client; true when it had gone.
+    bool CloseIfLost();
+    // CloseIfLost unless an exchange holds the port, which then finds the loss itself.
+    void CloseIfLostAndIdle();
     int32_t GetClientCount() const;
     // Whether the port was open when the exchange lock's holder last looked.
     bool IsPortOpen() const;
@@ -86,6 +102,7 @@ private:
     std::unique_ptr<TSerialPort> FPort;
     mutable std::mutex FStateLock;
     int32_t FClientCount = 0;
+    std::vector<TPortLossListener*> FLossListeners;
     // Whether the port was open when the exchange lock's holder last looked.
     bool FPortOpen = false;
 };

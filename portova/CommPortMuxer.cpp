@@ -20,7 +20,7 @@ constexpr int REPLY_POLL_MS = 10;
 
 std::string EscapedWire(const std::string& wire)
 {
-    return TiraxBase::EncodeEscapedText(wire, 4, "");
+    return TiraxBase::EncodeEscapedText(wire, TiraxBase::EscapeEveryByte, "");
 }
 
 // Makes the muxer the port's OnRxChar handler for its own lifetime, which lies within the
@@ -39,12 +39,29 @@ private:
     TSerialPort& FPort;
 };
 
+uint16_t FrameIdentifier(const TKYVPacket& frame)
+{
+    if ((frame.Type == ptSETVAL || frame.Type == ptVALUE) && frame.GetParameter())
+        return static_cast<uint16_t>(frame.GetParameter()->GetID());
+    return frame.GetParameterID();
+}
+
+// A reply of the request: its ReqID + 1 and, for a VALUE, the parameter asked for, unless any
+// parameter may come (a read-all streams them). An abandoned exchange of another client may have
+// used the same ReqID; its leftovers must not pass for this request's answer.
+bool IsOwnReply(const TKYVPacket& frame, const TKYVPacket& request, bool anyParameter)
+{
+    if (frame.GetReqID() != static_cast<uint16_t>(request.GetReqID() + 1))
+        return false;
+    return frame.Type != ptVALUE || anyParameter || FrameIdentifier(frame) == FrameIdentifier(request);
+}
+
 // A frame that answers other requests (a late reply, an unsolicited one) is relayed but does not
 // end the transaction: ending on it would leave the real reply for the next request, and every
 // later reply one request behind.
-bool EndsRawTransaction(const TKYVPacket& frame, uint16_t replyId, bool commandSet)
+bool EndsRawTransaction(const TKYVPacket& frame, const TKYVPacket& request, bool commandSet)
 {
-    if (frame.Type != ptVALUE || frame.GetReqID() != replyId)
+    if (frame.Type != ptVALUE || !IsOwnReply(frame, request, commandSet))
         return false;
     return !commandSet || (frame.GetParameter() && frame.GetParameter()->GetID() == KYV_END_OF_LIST_ID);
 }
@@ -64,6 +81,7 @@ TCommPortMuxer::TCommPortMuxer(const std::string& portName, TClientConnection* c
             holder_vector().push_back(FHolder);
         }
         FHolder->Addref();
+        FHolder->AddLossListener(this);
     }
     FReassembler.SetTimeout(replyTimeoutMs);
 }
@@ -73,6 +91,7 @@ TCommPortMuxer::~TCommPortMuxer()
     if (!FHolder)
         return;
     DebugPrint("~TCommPortMuxer() : holder Refcount:" + IntToStr(FHolder->GetClientCount()));
+    FHolder->RemoveLossListener(this);
     TMCSAutoReleaser listLock(&HolderListLock());
     if (FHolder->Release() < 1 && FHolder->Countdown == 0) {
         DebugPrint("~TCommPortMuxer() : deleting holder");
@@ -101,12 +120,17 @@ bool TCommPortMuxer::OpenShared()
     TSerialPort* port = FHolder ? FHolder->GetPort() : nullptr;
     if (!port)
         return false;
-    // Joining an open port keeps its settings, and does not wait for another client's exchange.
-    if (FHolder->IsPortOpen())
-        return true;
+    // Joining an open port keeps its settings, and does not wait for another client's exchange;
+    // an exchange under way finds a lost device itself and tells this client too.
+    if (FHolder->IsPortOpen()) {
+        FHolder->CloseIfLostAndIdle();
+        if (FHolder->IsPortOpen())
+            return true;
+    }
     TMCSAutoReleaser exchange(&FHolder->Lock);
     bool opened = false;
     try {
+        FHolder->CloseIfLost();
         opened = port->IsOpen();
         if (!opened) {
             FHolder->ChangeSettings([this](TSerialPort& settings) { ApplySettingsToPort(settings); });
@@ -182,43 +206,53 @@ void TCommPortMuxer::RunKyvCommand(const TTextCommandParser& command)
             return;
         }
         TMCSAutoReleaser exchange(&FHolder->Lock);
+        FClientGone = false;
         for (const auto& request : requests) {
             // A client that has gone gets no further requests on the line.
-            if (!FConnection->Connected())
+            if (!ClientPresent() || !RunKyvRequest(*port, *request, command))
                 break;
-            RunKyvRequest(*port, *request, command);
         }
     } catch (const std::exception& failure) {
         DebugPrint(std::string("RunKyvTextCommand: ") + failure.what());
     }
 }
 
-void TCommPortMuxer::RunKyvRequest(TSerialPort& port, TKYVPacket& request, const TTextCommandParser& command)
+// Once written, a request keeps the port until its answer has ended or the reply time-out has
+// passed, also when its client has gone meanwhile: otherwise the rest of the answer would reach
+// the port's next client.
+bool TCommPortMuxer::RunKyvRequest(TSerialPort& port, TKYVPacket& request, const TTextCommandParser& command)
 {
     const std::string wire = request.GetData();
     port.WriteString(wire);
+    if (PortGone(port))
+        return false;
     auto log = GetServerLog();
     log->LogDetail(PortLabel() + " SENT KYV DATA: " + EscapedWire(wire));
     log->LogLine("Send KYV: " + request.GetText());
-    const uint16_t replyId = static_cast<uint16_t>(request.GetReqID() + 1);
+    const bool anyParameter = IsReadAllCommand(command);
+    auto ownSince = std::chrono::steady_clock::now();
     int accepted = 0;
     for (;;) {
-        const bool timedOut = WaitForReply();
-        std::unique_ptr<TKYVPacket> reply = TakeFrame();
-        bool ended = false;
-        if (reply && reply->GetReqID() == replyId) {
-            ++accepted;
-            const std::string line = FormatKyvReply(*reply, command);
-            if (!line.empty())
-                FConnection->WriteLine(line);
-            log->LogDetail(PortLabel() + " GOT KYV DATA: " + EscapedWire(reply->GetData()));
-            log->LogLine("Got KYV: " + reply->GetText());
-            ended = EndsKyvRequest(*reply, command);
-        } else if (timedOut && accepted == 0) {
-            FConnection->WriteLine("error Modem timeout");
+        const TWaitEnd end = WaitForReply(ownSince);
+        if (end == TWaitEnd::PortLost)
+            return false;
+        if (end == TWaitEnd::TimedOut) {
+            if (accepted == 0)
+                Tell("error Modem timeout\r\n");
+            return true;
         }
-        if (ended || timedOut || !FConnection->Connected())
-            return;
+        const std::unique_ptr<TKYVPacket> reply = TakeFrame();
+        if (!reply || !IsOwnReply(*reply, request, anyParameter))
+            continue;
+        ++accepted;
+        ownSince = std::chrono::steady_clock::now();
+        const std::string line = FormatKyvReply(*reply, command);
+        if (!line.empty())
+            Tell(line + "\r\n");
+        log->LogDetail(PortLabel() + " GOT KYV DATA: " + EscapedWire(reply->GetData()));
+        log->LogLine("Got KYV: " + reply->GetText());
+        if (EndsKyvRequest(*reply, command))
+            return true;
     }
 }
 
@@ -230,30 +264,62 @@ std::unique_ptr<TKYVPacket> TCommPortMuxer::TakeFrame()
     return std::unique_ptr<TKYVPacket>(FReassembler.GetPacket(timedOut));
 }
 
-// The time-out counts from the start of the wait; a wait that got bytes ends at once, so a reply
-// that keeps coming in pieces never times out between them. Between looks it waits for the
-// port's input event, so that arriving bytes are read at once.
-bool TCommPortMuxer::WaitForReply()
+// Between looks it waits for the port's input event, so that arriving bytes are read at once.
+TCommPortMuxer::TWaitEnd TCommPortMuxer::WaitForReply(std::chrono::steady_clock::time_point ownSince)
 {
+    using Clock = std::chrono::steady_clock;
     TSerialPort* port = FHolder->GetPort();
-    const int32_t timeout = FReassembler.GetTimeout();
-    const auto start = std::chrono::steady_clock::now();
-    const uint64_t fedBefore = FBytesFed;
+    const auto timeout = std::chrono::milliseconds(FReassembler.GetTimeout());
     for (;;) {
-        const auto waited =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        if (waited >= timeout)
-            return true;
-        if (FReassembler.GetPacketCount() > 0 || !FConnection->Connected())
-            return false;
+        if (FReassembler.GetPacketCount() > 0)
+            return TWaitEnd::Frame;
+        if (PortGone(*port))
+            return TWaitEnd::PortLost;
+        auto end = ownSince + timeout;
+        if (FReassembler.HasPartialFrame())
+            end = std::max(end, Clock::time_point(Clock::duration(FLastBytesAt.load())) + timeout);
+        const auto now = Clock::now();
+        if (now >= end)
+            return TWaitEnd::TimedOut;
         if (port->u32GetInputCount() > 0) {
             FeedReassembler(*port);
-            return false;
+            continue;
         }
-        port->DispatchEvents(static_cast<int>(std::min<int64_t>(REPLY_POLL_MS, timeout - waited)));
-        if (FBytesFed != fedBefore)
-            return false;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+        port->DispatchEvents(static_cast<int>(std::min<int64_t>(REPLY_POLL_MS, left)));
     }
+}
+
+bool TCommPortMuxer::PortGone(TSerialPort& port)
+{
+    return port.IsLost() && FHolder->CloseIfLost();
+}
+
+void TCommPortMuxer::PortLost(const std::string& notice)
+{
+    FPortLost = true;
+    if (DisconnectOnPortLoss)
+        FConnection->Disconnect();
+    else
+        FConnection->WriteNow(notice + "\r\n");
+}
+
+void TCommPortMuxer::Tell(const std::string& bytes)
+{
+    if (FClientGone)
+        return;
+    try {
+        FConnection->Write(bytes);
+    } catch (const std::exception& failure) {
+        DebugPrint(std::string("The client has gone: ") + failure.what());
+        FClientGone = true;
+    }
+}
+
+bool TCommPortMuxer::ClientPresent()
+{
+    FClientGone = FClientGone || !FConnection->Connected();
+    return !FClientGone;
 }
 
 void TCommPortMuxer::FeedReassembler(TSerialPort& port)
@@ -264,7 +330,8 @@ void TCommPortMuxer::FeedReassembler(TSerialPort& port)
         const size_t length = std::min<size_t>(0xFFFF, bytes.size() - offset);
         FReassembler.AddData(reinterpret_cast<const uint8_t*>(bytes.data() + offset), static_cast<uint16_t>(length));
     }
-    FBytesFed += bytes.size();
+    if (!bytes.empty())
+        FLastBytesAt = std::chrono::steady_clock::now().time_since_epoch().count();
 }
 
 void TCommPortMuxer::OnPortRxChar(TSerialPort* sender)
@@ -297,23 +364,30 @@ void TCommPortMuxer::RunBoundExchange(const std::string& name, const std::functi
     }
 }
 
+// As a kyv request, the transaction keeps the port until the answer has ended, also when its
+// client has gone: frames that come meanwhile are dropped.
 void TCommPortMuxer::RelayTransaction(TSerialPort& port, const TKYVPacket& request)
 {
     const std::string wire = request.GetData();
     port.WriteString(wire);
+    if (PortGone(port))
+        return;
     auto log = GetServerLog();
     log->LogDetail(PortLabel() + " SENT KYV DATA: " + EscapedWire(wire));
     log->LogLine("Sent KYV: " + request.GetText());
-    const uint16_t replyId = static_cast<uint16_t>(request.GetReqID() + 1);
     const bool commandSet = request.IsCommandSet();
+    FClientGone = false;
+    auto ownSince = std::chrono::steady_clock::now();
     for (;;) {
-        const bool timedOut = WaitForReply();
-        bool ended = false;
-        if (const std::unique_ptr<TKYVPacket> frame = TakeFrame()) {
-            RelayFrame(*frame);
-            ended = EndsRawTransaction(*frame, replyId, commandSet);
-        }
-        if (ended || timedOut || !FConnection->Connected())
+        if (WaitForReply(ownSince) != TWaitEnd::Frame)
+            return;
+        const std::unique_ptr<TKYVPacket> frame = TakeFrame();
+        if (!frame)
+            continue;
+        RelayFrame(*frame);
+        if (IsOwnReply(*frame, request, commandSet))
+            ownSince = std::chrono::steady_clock::now();
+        if (EndsRawTransaction(*frame, request, commandSet))
             return;
     }
 }
@@ -321,7 +395,7 @@ void TCommPortMuxer::RelayTransaction(TSerialPort& port, const TKYVPacket& reque
 void TCommPortMuxer::RelayFrame(const TKYVPacket& frame)
 {
     const std::string wire = frame.GetData();
-    FConnection->Write(wire);
+    Tell(wire);
     auto log = GetServerLog();
     log->LogDetail(PortLabel() + " GOT KYV DATA: " + EscapedWire(wire));
     log->LogLine("Got KYV: " + frame.GetText());
@@ -331,7 +405,7 @@ void TCommPortMuxer::DumpTraffic(TSerialPort& port)
 {
     GetServerLog()->LogLine(PortLabel() + ": Dumping port traffic");
     FConnection->WriteLine("Dump started. No further commands possible. Exit your terminal to stop.");
-    while (DumpClientConnected()) {
+    while (DumpClientConnected() && !PortGone(port)) {
         if (port.u32GetInputCount() > 0 && FReassembler.GetPacketCount() == 0)
             FeedReassembler(port);
         if (const std::unique_ptr<TKYVPacket> frame = TakeFrame()) {

@@ -9,6 +9,7 @@
 #include "TextCommandParser.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,14 +17,14 @@
 #include <string>
 #include <vector>
 
-class TCommPortMuxer {
+class TCommPortMuxer : public TPortLossListener {
 public:
     // Joins the holder of the port name, creating it with the keep-open time as its countdown.
     // A name that PortNumberFromName rejects gets no holder, and such a use never opens.
     TCommPortMuxer(const std::string& portName, TClientConnection* connection, int32_t replyTimeoutMs,
                    int32_t keepOpenSeconds);
     // Leaves the holder; the last client of a holder whose countdown is 0 destroys it.
-    ~TCommPortMuxer();
+    ~TCommPortMuxer() override;
     TCommPortMuxer(const TCommPortMuxer&) = delete;
     TCommPortMuxer& operator=(const TCommPortMuxer&) = delete;
 
@@ -55,21 +56,38 @@ public:
     void OnPortRxChar(TSerialPort* sender);
 
     TCommPortHolder* GetHolder() const { return FHolder; }
+    // Whether the port's device was lost since this use began: the port was closed for all its
+    // clients, and this use must be opened again to reach the modems.
+    bool IsPortLost() const { return FPortLost; }
+    // Any thread, from the holder: a raw client is disconnected, a command client told.
+    void PortLost(const std::string& notice) override;
 
     // The pause between two tries of opening the port.
     int32_t OpenRetryPauseMs = 500;
+    // Raw clients speak frames only: a lost port ends their connection instead of a text line.
+    bool DisconnectOnPortLoss = false;
 
 private:
     void RunKyvCommand(const TTextCommandParser& command);
-    // Writes one request and answers its replies until it ends.
-    void RunKyvRequest(TSerialPort& port, TKYVPacket& request, const TTextCommandParser& command);
+    // Writes one request and answers its replies until it ends; false when the port was lost.
+    bool RunKyvRequest(TSerialPort& port, TKYVPacket& request, const TTextCommandParser& command);
     // The oldest frame of the reassembler; null when it holds none.
     std::unique_ptr<TKYVPacket> TakeFrame();
     void ApplySettingsToPort(TSerialPort& port);
     void TakeTextsFromPort(const TSerialPort& port);
     bool OpenWithRetries(TSerialPort& port);
-    // Waits for this client's reply bytes; true when the reply timeout ran out without any.
-    bool WaitForReply();
+    enum class TWaitEnd { Frame, TimedOut, PortLost };
+    // Waits until a frame is there, the port's device was lost, or the reply timeout has passed
+    // since ownSince (the request went out, or the last frame of its own answer came) and no
+    // frame is on its way. Bytes of a frame still incomplete may be the answer's and hold the end
+    // off; a complete frame that answers something else does not.
+    TWaitEnd WaitForReply(std::chrono::steady_clock::time_point ownSince);
+    // Closes the port for all its clients when its device has gone; true when it had.
+    bool PortGone(TSerialPort& port);
+    // Writes to the client while it is there; a client that has gone (or is disconnected by the
+    // write bound) is noted, and the exchange goes on without it.
+    void Tell(const std::string& bytes);
+    bool ClientPresent();
     // Reads the bytes waiting at the port into the reassembler, under the feed lock.
     void FeedReassembler(TSerialPort& port);
     // Holds the port and binds the OnRxChar handler for the whole exchange; a failure ends the
@@ -90,6 +108,8 @@ private:
     std::string FSettingsText;
     TKYVProtocol FReassembler;
     std::mutex FFeedLock;
-    // Bytes fed so far, so that a wait sees bytes that the OnRxChar handler took in.
-    std::atomic<uint64_t> FBytesFed{0};
+    // When the last bytes came from the port, so that a frame on its way holds the wait's end off.
+    std::atomic<std::chrono::steady_clock::rep> FLastBytesAt{0};
+    bool FClientGone = false;
+    std::atomic<bool> FPortLost{false};
 };

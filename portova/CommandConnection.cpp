@@ -6,6 +6,7 @@
 #include "StringList.h"
 #include "SysUtils.h"
 
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -49,7 +50,7 @@ std::string PeerText(const TTcpConnection& connection)
 }
 
 TCommandConnection::TCommandConnection(TServerCore& server, TTcpConnection& connection)
-    : FServer(server), FConnection(connection), FClient(connection), FPeer(PeerText(connection))
+    : FServer(server), FConnection(connection), FClient(connection, server.GetTimeout()), FPeer(PeerText(connection))
 {
 }
 
@@ -59,10 +60,20 @@ bool TCommandConnection::LogIn()
 {
     if (!FServer.IsPasswordSet())
         return true;
-    FConnection.Write("password: ");
-    const std::string given = ReadRawLine();
-    if (!FLineTooLong && FServer.CheckPassword(given))
+    FClient.Write("password: ");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FServer.LoginTimeoutMs);
+    const std::optional<std::string> given = ReadRawLine(deadline);
+    if (!given) {
+        FServer.LogLine("Connection from " + FPeer + " closed: no password within " +
+                        IntToStr((FServer.LoginTimeoutMs + 999) / 1000) + " s");
+        return false;
+    }
+    if (!FLineTooLong && FServer.CheckPassword(FConnection.PeerAddress(), *given))
         return true;
+    if (FServer.IsStopping()) {
+        FServer.LogLine("Connection from " + FPeer + " closed: the server stops");
+        return false;
+    }
     WriteLine("error Wrong password");
     FServer.LogLine("Connection from " + FPeer + " closed: wrong password");
     return false;
@@ -71,7 +82,7 @@ bool TCommandConnection::LogIn()
 void TCommandConnection::RunCommandLoop()
 {
     while (!EndsConnection(FCommandWord)) {
-        FConnection.Write("> ");
+        FClient.Write("> ");
         const std::string line = ReadCommandLine();
         if (line.empty())
             throw ETcpConnectionClosed("Connection closed");
@@ -111,9 +122,9 @@ void TCommandConnection::RunCommand(const std::string& line, const std::vector<T
 void TCommandConnection::HelpCommand(const std::vector<TCommandWord>& words)
 {
     if (words.size() == 1)
-        FConnection.Write("TIRAX Serial Server " + GetProgramVersionText() + "\r\n" + GetGeneralHelp());
+        FClient.Write("TIRAX Serial Server " + GetProgramVersionText() + "\r\n" + GetGeneralHelp());
     else
-        FConnection.Write(GetCommandHelp(words[1].Text));
+        FClient.Write(GetCommandHelp(words[1].Text));
 }
 
 void TCommandConnection::PortListCommand()
@@ -204,8 +215,11 @@ void TCommandConnection::ClosePortUse(bool reply)
     RefreshPortRow(openedText);
 }
 
+// A port use whose device was lost has ended with the port: the client must open it again.
 bool TCommandConnection::HasPortUse()
 {
+    if (FPortUse && FPortUse->IsPortLost())
+        StopUsingPort();
     if (FPortUse)
         return true;
     WriteLine("error4: Port not open");
@@ -233,7 +247,7 @@ std::string TCommandConnection::ReadCommandLine()
         if (byte == '\n')
             return EndLine(line);
         if (byte == kBackspace) {
-            FConnection.Write(std::string(" ") + kBackspace);
+            FClient.Write(std::string(" ") + kBackspace);
             if (!line.empty())
                 line.pop_back();
             continue;
@@ -253,13 +267,21 @@ std::string TCommandConnection::ReadCommandLine()
     }
 }
 
-std::string TCommandConnection::ReadRawLine()
+std::optional<std::string> TCommandConnection::ReadRawLine(std::chrono::steady_clock::time_point deadline)
 {
     FLineTooLong = false;
     std::string line;
-    for (char byte = ReadByte(); byte != '\n'; byte = ReadByte())
-        AppendToLine(line, byte);
-    return StripLineEnd(EndLine(line));
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        const std::optional<char> byte = FConnection.ReadByte(static_cast<int>(left.count()));
+        if (!byte)
+            return std::nullopt;
+        if (*byte == '\n')
+            return StripLineEnd(EndLine(line));
+        AppendToLine(line, *byte);
+    }
 }
 
 char TCommandConnection::ReadByte()

@@ -8,7 +8,9 @@
 #include "TcpConnection.h"
 #include "TextCommandParser.h"
 
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +33,8 @@ public:
 
     // True at once while no password is set. Else asks "password: " and reads one line: true
     // when it holds the password; for any other line answers "error Wrong password", logs the
-    // refusal (never the line) and gives false: the connection must then be closed.
+    // refusal (never the line) and gives false: the connection must then be closed. A client
+    // that gives no line within the server's login time is logged and gets false as well.
     bool LogIn();
     // Serves commands until "exit" or "quit". Failures of the connection pass to the caller.
     void RunCommandLoop();
@@ -60,8 +63,9 @@ private:
     void ClosePortUse(bool reply);
     // Without a port use: answers "error4: Port not open" and gives false.
     bool HasPortUse();
-    // Reads up to LF without any editing, for the password; the line end is not kept.
-    std::string ReadRawLine();
+    // Reads up to LF without any editing, for the password; the line end is not kept. nullopt
+    // when no whole line came by the deadline.
+    std::optional<std::string> ReadRawLine(std::chrono::steady_clock::time_point deadline);
     char ReadByte();
     // Appends while the line is not longer than MaxLineLength, else marks it too long.
     void AppendToLine(std::string& line, char byte);

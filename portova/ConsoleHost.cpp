@@ -7,6 +7,8 @@
 namespace {
 
 constexpr std::chrono::milliseconds kTickInterval{1000};
+// How long the last log lines may take to get out when the server stops.
+constexpr std::chrono::milliseconds kLastLinesBound{300};
 
 } // namespace
 
@@ -15,9 +17,20 @@ void TConsoleHost::LogChanged(size_t, const std::vector<std::string>& added) { W
 void TConsoleHost::WriteLines(const std::vector<std::string>& lines)
 {
     std::lock_guard<std::mutex> guard(FLock);
+    if (FOutput) {
+        FOutput->WriteLines(lines);
+        return;
+    }
     for (const std::string& line : lines)
-        FOut << line << '\n';
-    FOut.flush();
+        *FOut << line << '\n';
+    FOut->flush();
+}
+
+void TConsoleHost::Drain(std::chrono::milliseconds bound)
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    if (FOutput)
+        FOutput->Drain(bound);
 }
 
 TServerTicker::TServerTicker(std::function<void()> tick, std::chrono::milliseconds interval)
@@ -48,10 +61,10 @@ void TServerTicker::Run()
     }
 }
 
-int RunHiddenServer(std::ostream& out)
+int RunHiddenServer(int outputFd)
 {
     BlockStopSignals();
-    TConsoleHost host(out);
+    TConsoleHost host(outputFd);
     TServerCore core(host);
     host.WriteLines(core.GetLogLines());
     core.LoadSettings();
@@ -62,5 +75,6 @@ int RunHiddenServer(std::ostream& out)
     }
     core.StopListener();
     core.MoveQueuedLogLines();
+    host.Drain(kLastLinesBound);
     return 0;
 }

@@ -211,6 +211,8 @@ bool EndsKyvRequest(const TKYVPacket& reply, const TTextCommandParser& command)
     return !IsReadAll(SubCommand(command)) || reply.GetParameter()->GetID() == KYV_END_OF_LIST_ID;
 }
 
+bool IsReadAllCommand(const TTextCommandParser& command) { return IsReadAll(SubCommand(command)); }
+
 uint16_t IdentifierFromText(const std::string& text)
 {
     uint16_t id = 0xFFFF;

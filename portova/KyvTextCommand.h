@@ -26,6 +26,9 @@ std::string FormatKyvReply(TKYVPacket& reply, const TTextCommandParser& command)
 // an ERROR.
 bool EndsKyvRequest(const TKYVPacket& reply, const TTextCommandParser& command);
 
+// Whether the command reads all values (getall, list), whose replies may carry any parameter.
+bool IsReadAllCommand(const TTextCommandParser& command);
+
 // "g.n" or a parameter name (letter case ignored); 0xFFFF for neither.
 uint16_t IdentifierFromText(const std::string& text);
 

@@ -6,6 +6,7 @@
 #include "CommandConnection.h"
 #include "DebugTrace.h"
 #include "KYVProtocol.h"
+#include "TiraxBase.h"
 #include "SysUtils.h"
 #include "TcpClientConnection.h"
 
@@ -15,7 +16,6 @@
 
 namespace {
 
-const std::string kLineEnd = "\r\n";
 constexpr int kRawFramePauseMs = 5;
 
 // Asks for a port's row of the port list at the end of a scope; a failure to ask is traced only.
@@ -40,7 +40,49 @@ private:
 
 } // namespace
 
+// A connection over the limit is closed before anything is sent; the others are counted from
+// here to the end of their serve step.
+bool TServerCore::Admit(TTcpConnection& connection)
+{
+    const size_t limit = static_cast<size_t>(GetSettings().MaxConnectionCount());
+    {
+        std::lock_guard<std::mutex> guard(FAdmittedLock);
+        if (FAdmitted.size() < limit) {
+            FAdmitted.insert(&connection);
+            return true;
+        }
+    }
+    LogLine("Connection from " + PeerText(connection) + " refused: " + IntToStr(static_cast<int32_t>(limit)) +
+            " connections are served already");
+    connection.Disconnect();
+    return false;
+}
+
+void TServerCore::Dismiss(TTcpConnection& connection)
+{
+    std::lock_guard<std::mutex> guard(FAdmittedLock);
+    FAdmitted.erase(&connection);
+}
+
+bool TServerCore::IsAdmitted(TTcpConnection& connection)
+{
+    std::lock_guard<std::mutex> guard(FAdmittedLock);
+    return FAdmitted.contains(&connection);
+}
+
 void TServerCore::IdTCPServer1Connect(TTcpConnection& connection)
+{
+    if (!Admit(connection))
+        return;
+    try {
+        Greet(connection);
+    } catch (...) {
+        Dismiss(connection);
+        throw;
+    }
+}
+
+void TServerCore::Greet(TTcpConnection& connection)
 {
     std::string logText = "Got Connection on port " + connection.LocalAddress() + ":" +
                           IntToStr(connection.LocalPort()) + " from " + PeerText(connection);
@@ -48,8 +90,8 @@ void TServerCore::IdTCPServer1Connect(TTcpConnection& connection)
     if (!mappedPort.empty()) {
         logText += " mapped to " + mappedPort;
     } else {
-        connection.Write("Server ready. Type \"help\" or \"?\" for help. " + kLineEnd +
-                         "TELNET control codes must be disabled. (Set terminal type to 'raw')" + kLineEnd);
+        connection.Write("Server ready. Type \"help\" or \"?\" for help. " + TiraxBase::CRLF +
+                         "TELNET control codes must be disabled. (Set terminal type to 'raw')" + TiraxBase::CRLF);
     }
     LogLine(logText);
 }
@@ -58,6 +100,8 @@ void TServerCore::IdTCPServer1Connect(TTcpConnection& connection)
 // "Bye"; whatever ends a connection, the port use it still holds is released.
 void TServerCore::IdTCPServer1Execute(TTcpConnection& connection)
 {
+    if (!IsAdmitted(connection))
+        return;
     const std::string peer = PeerText(connection);
     TCommandConnection command(*this, connection);
     try {
@@ -71,10 +115,10 @@ void TServerCore::IdTCPServer1Execute(TTcpConnection& connection)
             served = true;
         } else {
             LogLine("Connection from " + peer + " refused: while a password is set, Raw KYV connections are "
-                    "accepted from this machine only");
+                    "accepted from loopback addresses only");
         }
         if (served) {
-            connection.Write("Bye" + kLineEnd);
+            connection.Write("Bye" + TiraxBase::CRLF);
             LogLine("Connection from " + peer + " closed");
         }
     } catch (const Exception& failure) {
@@ -84,6 +128,7 @@ void TServerCore::IdTCPServer1Execute(TTcpConnection& connection)
     }
     command.StopUsingPort();
     connection.Disconnect();
+    Dismiss(connection);
 }
 
 bool TServerCore::AcceptsRawPeer(const TTcpConnection& connection) const
@@ -101,8 +146,9 @@ void TServerCore::ServeRawConnection(TTcpConnection& connection)
     if (portName.empty())
         return;
     TPortRowRefresh refreshAtEnd(*this, portName + ",");
-    TTcpClientConnection client(connection);
+    TTcpClientConnection client(connection, GetTimeout());
     TCommPortMuxer portUse(portName, &client, GetTimeout(), GetKeepOpenTime());
+    portUse.DisconnectOnPortLoss = true;
     if (!portUse.OpenShared()) {
         LogLine("Failed to open mux for raw connection! IP port: " + IntToStr(connection.LocalPort()) +
                 " Serial port: " + portName);
@@ -113,7 +159,8 @@ void TServerCore::ServeRawConnection(TTcpConnection& connection)
 }
 
 // Reads the client byte by byte and forwards each complete frame; bytes that belong to no frame
-// are dropped by the reassembler. Ends only when the client has gone, by the failure of the read.
+// are dropped by the reassembler. Ends only when the client has gone, by the failure of the read;
+// frames it sent before it went are not forwarded any more.
 void TServerCore::RelayRawFrames(TTcpConnection& connection, TCommPortMuxer& portUse)
 {
     TKYVProtocol reassembler;
@@ -129,6 +176,8 @@ void TServerCore::RelayRawFrames(TTcpConnection& connection, TCommPortMuxer& por
             const std::unique_ptr<TKYVPacket> frame(reassembler.GetPacket(timedOut));
             if (!frame)
                 continue;
+            if (!connection.Connected())
+                throw ETcpConnectionClosed("Connection closed");
             portUse.ForwardRawPacket(*frame);
             // Paces one client's frames on the shared line.
             std::this_thread::sleep_for(std::chrono::milliseconds(kRawFramePauseMs));

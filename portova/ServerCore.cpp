@@ -1,7 +1,9 @@
 #include "ServerCore.h"
 
 #include "CommPortHolder.h"
+#include "ConfigFolder.h"
 #include "KYVIdentifiers.h"
+#include "PasswordHash.h"
 #include "SerialDevice.h"
 #include "StringList.h"
 #include "SysUtils.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -39,6 +42,7 @@ std::optional<TPortStatus> HeldPortStatus(const std::string& portName)
 
 TServerCore::TServerCore(TServerHost& host, TDeviceFolders deviceFolders)
     : FHost(host), FDeviceFolders(std::move(deviceFolders)), FLog(std::make_shared<TServerLogQueue>()),
+      FPasswordGate(std::thread::hardware_concurrency()),
       FDevices(std::make_shared<const TComDeviceSettings>(std::map<std::string, std::string>{})),
       FLogMemo{"TIRAX Serial Server ready."}
 {
@@ -49,6 +53,7 @@ TServerCore::TServerCore(TServerHost& host, TDeviceFolders deviceFolders)
 
 TServerCore::~TServerCore()
 {
+    FPasswordGate.Close();
     FListener.Stop();
     CloseUnusedPorts();
     if (GetServerLog() == FLog)
@@ -89,11 +94,22 @@ bool TServerCore::IsInUseTesting() const { return GetSettings().InUseTesting; }
 
 bool TServerCore::IsPasswordSet() const { return GetSettings().HasPassword(); }
 
-bool TServerCore::CheckPassword(const std::string& given) const
+bool TServerCore::CheckPassword(const std::string& peerAddress, const std::string& given)
 {
-    const TServerSettings settings = GetSettings();
-    std::lock_guard<std::mutex> guard(FPasswordCheckLock);
-    return settings.PasswordMatches(given);
+    return FPasswordGate.Check(peerAddress, [&] {
+        std::string hash;
+        {
+            // A password typed into the settings page and not saved yet is hashed once, here.
+            const std::string password = GetSettings().Password;
+            std::lock_guard<std::mutex> guard(FPasswordHashLock);
+            if (password != FHashedPassword || FPasswordHash.empty()) {
+                FPasswordHash = IsPasswordHash(password) ? password : HashPassword(password);
+                FHashedPassword = password;
+            }
+            hash = FPasswordHash;
+        }
+        return VerifyPassword(hash, given);
+    });
 }
 
 std::string TServerCore::GetPortSetting(const std::string& portName, int column) const
@@ -154,23 +170,43 @@ std::string TServerCore::GetPortStatusLines(bool quick) const
     return lines;
 }
 
-void TServerCore::LoadDevices(TSettingsStore& store)
+// A proposed map that cannot be saved is still the map in force: the next start proposes again.
+void TServerCore::LoadDevices(TMemIniFile& file)
 {
-    auto devices = TComDeviceSettings::Load(store, FDeviceFolders);
+    bool proposed = false;
+    auto devices = TComDeviceSettings::Load(file, FDeviceFolders, proposed);
+    if (proposed)
+        SaveLoadedFile(file, "the proposed serial devices");
     InstallComDeviceMap(devices);
     std::lock_guard<std::mutex> guard(FDevicesLock);
     FDevices = std::move(devices);
 }
 
+void TServerCore::SaveLoadedFile(const TMemIniFile& file, const std::string& what)
+{
+    try {
+        EnsureFolderExists(file.FileName().substr(0, file.FileName().rfind('/')));
+        file.UpdateFile();
+    } catch (const std::exception& failure) {
+        LogLine("Could not save " + what + " in the settings: " + failure.what());
+    }
+}
+
 void TServerCore::LoadSettings()
 {
-    TSettingsStore store(PortovaSettingsKey);
+    TMemIniFile file(TSettingsStore(PortovaSettingsKey).FileName());
     TServerSettings settings;
     std::vector<TPortRow> portRows;
-    ReadServerSettings(store, settings, portRows);
+    ReadServerSettings(file, settings, portRows);
+    // A password written into the file by hand does not stay there in clear text.
+    if (settings.HasPassword() && !IsPasswordHash(settings.Password)) {
+        settings.Password = HashPassword(settings.Password);
+        file.WriteString("Settings", "Password", settings.Password);
+        SaveLoadedFile(file, "the password's hash");
+    }
     SetSettings(settings);
     FLogSizeLimit = settings.LogSizeLimit();
-    LoadDevices(store);
+    LoadDevices(file);
     LogLine(TKYVIdentifiers::GetIdFileInfoText());
     FPortTable.SetPortRows(portRows);
     BindListener(settings);
@@ -189,6 +225,10 @@ void TServerCore::BindListener(const TServerSettings& settings)
     for (const uint16_t port : FRawPortsBound)
         LogLine("Removed RAW port mapping on IP port " + IntToStr(port));
     FRawPortsBound.clear();
+    // Checks queued by the connections that end now must not hold up their ending.
+    FPasswordGate.Close();
+    FListener.Stop();
+    FPasswordGate.Open();
     const std::vector<TTcpBindFailure> failures = FListener.Start(ports);
 
     for (const TRawMapping& mapping : mappings) {
@@ -200,7 +240,7 @@ void TServerCore::BindListener(const TServerSettings& settings)
         }
     }
     if (settings.HasPassword() && !FRawPortsBound.empty())
-        LogLine("A password is set: Raw KYV connections are accepted from this machine only");
+        LogLine("A password is set: Raw KYV connections are accepted from loopback addresses only");
     if (const TTcpBindFailure* failure = FailureOf(failures, commandPort)) {
         TiraxBase::ShowErrorMessage(failure->Message);
         LogLine("Could not start server, is another instance already running?");
@@ -253,6 +293,7 @@ void TServerCore::ButtonCancelClick()
 
 void TServerCore::Timer1Timer()
 {
+    CloseLostPorts();
     CloseIdlePorts(GetSettings());
     MoveQueuedLogLines();
 }
@@ -273,6 +314,15 @@ void TServerCore::CloseIdlePorts(const TServerSettings& settings)
             return;
         }
     }
+}
+
+// A port whose device went while nobody was using it is closed here, so that its clients hear of
+// it and the next open opens the device afresh. A port in an exchange is left to the exchange.
+void TServerCore::CloseLostPorts()
+{
+    std::lock_guard<TCriticalSection> listGuard(HolderListLock());
+    for (TCommPortHolder* holder : holder_vector())
+        holder->CloseIfLostAndIdle();
 }
 
 // Once the listener has stopped no client is left, and ports kept open for later clients are
@@ -307,6 +357,7 @@ void TServerCore::MoveQueuedLogLines()
 
 void TServerCore::StopListener()
 {
+    FPasswordGate.Close();
     FListener.Stop();
     FRawPortsBound.clear();
 }

@@ -4,10 +4,12 @@
 // serial ports, and the one-second tick that closes idle ports and moves queued log lines into
 // the log. A host shows it: the server window, or the console of `portova --hidden`.
 //
-// Threads: the settings in force, the table, the log queue and the port map each have a lock of
-// their own and serve any thread. Loading, saving and the tick belong to the host's main thread
-// (the console's tick thread counts as that for the tick).
+// Threads: the settings in force, the table, the log queue, the port map, the admitted
+// connections and the password's hash each have a lock of their own and serve any thread; none
+// is held while another is taken. Loading, saving and the tick belong to the host's main thread
+// (the console's tick thread counts as that for the tick); the tick never waits for an exchange.
 #include "ComDeviceSettings.h"
+#include "PasswordGate.h"
 #include "PortSettingsTable.h"
 #include "ServerLogQueue.h"
 #include "ServerSettings.h"
@@ -18,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,9 +62,15 @@ public:
     bool IsInUseTesting() const;
     // Whether command clients must give the password.
     bool IsPasswordSet() const;
-    // Whether the text is the password. Checks run one at a time: each takes a deliberately
-    // large amount of time and memory.
-    bool CheckPassword(const std::string& given) const;
+    // Whether the text, from a client at the peer address, is the password, checked against its
+    // hash. Checks are admitted by the password gate: false without a check once the listener
+    // stops.
+    bool CheckPassword(const std::string& peerAddress, const std::string& given);
+    // Whether the listener is stopping, so that password checks are refused.
+    bool IsStopping() { return FPasswordGate.IsClosed(); }
+
+    // How long a command client may take to answer the password prompt.
+    int LoginTimeoutMs = 60000;
 
     // The port settings table (any thread); the settings pages edit it in place.
     TPortSettingsTable& PortSettings() { return FPortTable; }
@@ -85,8 +94,10 @@ public:
     // For every port of GetSerialPortList: its name, a comma and its status, then CR LF.
     std::string GetPortStatusLines(bool quick) const;
 
-    // Reads the settings and the device map, logs the identifier file's information and binds
-    // the command port and every raw port afresh (ending the connections served so far).
+    // Reads the settings file once, with the device map; a plain password is replaced by its
+    // hash, in force and in the file at once. Logs the identifier file's information and binds
+    // the command port and every raw port afresh (ending the connections served so far). What
+    // cannot be saved is logged and used.
     void LoadSettings();
     // Writes the settings in force and the table.
     void SaveSettings();
@@ -96,8 +107,9 @@ public:
     // "Apply and Save settings" and "Cancel changes", each after the user's confirmation.
     void ButtonSaveClick();
     void ButtonCancelClick();
-    // The one-second tick: counts down the ports kept open without clients and closes at most
-    // one of them, then trims the log and moves the queued lines into it.
+    // The one-second tick: closes the ports whose device was lost, counts down the ports kept
+    // open without clients and closes at most one of them, then trims the log and moves the
+    // queued lines into it.
     void Timer1Timer();
     // The tick's log step alone.
     void MoveQueuedLogLines();
@@ -112,8 +124,17 @@ public:
 
 private:
     std::shared_ptr<const TComDeviceSettings> Devices() const;
-    void LoadDevices(TSettingsStore& store);
+    void LoadDevices(TMemIniFile& file);
     void BindListener(const TServerSettings& settings);
+    // Saves the file as the load changed it; a failure is logged, naming what was to be kept.
+    void SaveLoadedFile(const TMemIniFile& file, const std::string& what);
+    void CloseLostPorts();
+    // The connect step's admission: false, with a log line, for a connection over the limit.
+    bool Admit(TTcpConnection& connection);
+    void Dismiss(TTcpConnection& connection);
+    bool IsAdmitted(TTcpConnection& connection);
+    // The greeting of a command connection, or the log line of a raw one.
+    void Greet(TTcpConnection& connection);
     void CloseIdlePorts(const TServerSettings& settings);
     void CloseUnusedPorts();
     // Whether a raw port may serve this peer: while a password is set, raw ports, which cannot
@@ -129,7 +150,14 @@ private:
 
     mutable std::mutex FSettingsLock;
     TServerSettings FSettings;
-    mutable std::mutex FPasswordCheckLock;
+    TPasswordGate FPasswordGate;
+    // The hash that checks compare with, and the password it was made from.
+    std::mutex FPasswordHashLock;
+    std::string FHashedPassword;
+    std::string FPasswordHash;
+
+    std::mutex FAdmittedLock;
+    std::set<const TTcpConnection*> FAdmitted;
 
     TPortSettingsTable FPortTable;
 

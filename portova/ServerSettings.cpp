@@ -6,6 +6,8 @@
 #include "SysUtils.h"
 #include "TiraxBase.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kSettings[] = "Settings";
@@ -13,24 +15,15 @@ constexpr int32_t kDefaultTimeoutMs = 3000;
 constexpr int32_t kTimeoutWithoutNumberMs = 5000;
 constexpr int32_t kDefaultKeepOpenSeconds = 15;
 constexpr int32_t kDefaultLogSize = 2000;
+constexpr int32_t kDefaultMaxConnections = 512;
 
-bool IsDecimalDigits(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
 
-std::string NumberField(const TSettingsStore& store, const std::string& name, int32_t fallback)
+std::string NumberField(const TMemIniFile& store, const std::string& name, int32_t fallback)
 {
     return IntToStr(store.ReadInteger(kSettings, name, fallback));
 }
 
-TPortRow ReadPortRow(const TSettingsStore& store, const std::string& portName)
+TPortRow ReadPortRow(const TMemIniFile& store, const std::string& portName)
 {
     TPortRow row;
     row[pcName] = portName;
@@ -65,9 +58,14 @@ int32_t TServerSettings::KeepOpenSeconds() const { return StrToIntDef(KeepOpenTi
 
 int32_t TServerSettings::LogSizeLimit() const { return StrToIntDef(LogSize, kDefaultLogSize); }
 
+int32_t TServerSettings::MaxConnectionCount() const
+{
+    return std::max(StrToIntDef(MaxConnections, kDefaultMaxConnections), 1);
+}
+
 bool TServerSettings::PasswordMatches(const std::string& given) const
 {
-    return IsPasswordHash(Password) ? VerifyPassword(Password, given) : Password == given;
+    return VerifyPassword(IsPasswordHash(Password) ? Password : HashPassword(Password), given);
 }
 
 uint16_t TServerSettings::CommandPort() const
@@ -78,6 +76,11 @@ uint16_t TServerSettings::CommandPort() const
 
 void ReadServerSettings(const TSettingsStore& store, TServerSettings& settings, std::vector<TPortRow>& portRows)
 {
+    ReadServerSettings(TMemIniFile(store.FileName()), settings, portRows);
+}
+
+void ReadServerSettings(const TMemIniFile& store, TServerSettings& settings, std::vector<TPortRow>& portRows)
+{
     TStringList ports;
     ports.SetCommaText(store.ReadString(kSettings, "Ports", ""));
     settings.CommandModePort = store.ReadString(kSettings, "CommandModePort", "55555");
@@ -87,6 +90,7 @@ void ReadServerSettings(const TSettingsStore& store, TServerSettings& settings, 
     settings.KeepOpen = store.ReadBool(kSettings, "KeepOpen", true);
     settings.KeepOpenTime = NumberField(store, "KeepOpenTime", kDefaultKeepOpenSeconds);
     settings.LogSize = NumberField(store, "LogSize", kDefaultLogSize);
+    settings.MaxConnections = NumberField(store, "MaxConnections", kDefaultMaxConnections);
     settings.Password = store.ReadString(kSettings, "Password", "");
 
     portRows.clear();
@@ -106,6 +110,7 @@ void WriteServerSettings(TSettingsStore& store, const TServerSettings& settings,
     file.WriteBool(kSettings, "KeepOpen", settings.KeepOpen);
     file.WriteInteger(kSettings, "KeepOpenTime", settings.KeepOpenSeconds());
     file.WriteInteger(kSettings, "LogSize", settings.LogSizeLimit());
+    file.WriteInteger(kSettings, "MaxConnections", settings.MaxConnectionCount());
     file.WriteString(kSettings, "Password", StoredPassword(settings.Password));
 
     TStringList ports;

@@ -5,8 +5,10 @@
 // its default.
 //
 // "Password" holds the hash of the password that command clients must give; empty, nobody is
-// asked. A plain text written into the file by hand is taken as the password and replaced by its
-// hash at the next save. The password never reaches a log.
+// asked. A plain text written into the file by hand is taken as the password; the server replaces
+// it by its hash as it loads the settings. A password is only ever compared through its hash and
+// never reaches a log.
+#include "IniFile.h"
 #include "PortSettingsTable.h"
 #include "SettingsStore.h"
 
@@ -25,6 +27,8 @@ struct TServerSettings {
     bool KeepOpen = true;
     std::string KeepOpenTime = "15";
     std::string LogSize = "2000";
+    // Client connections served at once; more are refused.
+    std::string MaxConnections = "512";
     // The hash, or a plain password not yet saved.
     std::string Password;
 
@@ -36,17 +40,22 @@ struct TServerSettings {
     int32_t KeepOpenSeconds() const;
     // The log size field; 2000 when it holds no number.
     int32_t LogSizeLimit() const;
+    // MaxConnections; 512 when it holds no number, at least 1.
+    int32_t MaxConnectionCount() const;
     // The command port field; 55555 when it holds no port number (1 to 65535).
     uint16_t CommandPort() const;
     // Whether clients must log in.
     bool HasPassword() const { return !Password.empty(); }
-    // Whether the given text is the password; slow on purpose when a hash is held.
+    // Whether the given text is the password, checked against its hash (a plain password is
+    // hashed for it first); slow on purpose.
     bool PasswordMatches(const std::string& given) const;
 
     bool operator==(const TServerSettings&) const = default;
 };
 
-// Reads [Settings] and the sections of the ports that "Ports" lists, one row per listed port.
+// Reads [Settings] and the sections of the ports that "Ports" lists, one row per listed port,
+// from the file as read once.
+void ReadServerSettings(const TMemIniFile& file, TServerSettings& settings, std::vector<TPortRow>& portRows);
 void ReadServerSettings(const TSettingsStore& store, TServerSettings& settings, std::vector<TPortRow>& portRows);
 // Writes [Settings] (a plain password as its hash), then the section of every valid port row,
 // then "Ports" with the names of those rows. A row whose name is not "COM" and a number gets

@@ -1,16 +1,24 @@
 #pragma once
-// A served TCP connection as the port holders talk to their clients.
+// A served TCP connection as the port holders talk to their clients. Every write is bounded: a
+// client that reads nothing for the write bound is disconnected, with a log line, and the write
+// raises.
 #include "ClientConnection.h"
 #include "TcpConnection.h"
 
 class TTcpClientConnection : public TClientConnection {
 public:
-    explicit TTcpClientConnection(TTcpConnection& connection) : FConnection(connection) {}
+    // writeBoundMs: how long a write may wait while the client reads nothing.
+    TTcpClientConnection(TTcpConnection& connection, int writeBoundMs);
 
-    void Write(const std::string& bytes) override { FConnection.Write(bytes); }
+    void Write(const std::string& bytes) override;
     bool Connected() const override { return FConnection.Connected(); }
     std::string ReadAvailable(int timeoutMs) override { return FConnection.ReadAvailable(timeoutMs); }
+    bool WriteNow(const std::string& bytes) override;
+    void Disconnect() override { FConnection.Disconnect(); }
 
 private:
+    void LogStalled(int boundMs) const;
+
     TTcpConnection& FConnection;
+    const int FWriteBoundMs;
 };

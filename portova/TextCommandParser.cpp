@@ -111,7 +111,7 @@ void TTextCommandParser::AddWord(const std::string& word, bool quoted)
 int32_t GetSwitchValue(const std::string& prefix, const TStringList& switches)
 {
     for (const std::string& item : switches) {
-        if (item.compare(0, prefix.size(), prefix) != 0)
+        if (!item.starts_with(prefix))
             continue;
         // The prefixes in use ("-d", "-s") are two characters long.
         const std::string valueText = item.size() > 2 ? item.substr(2, 10) : std::string();

@@ -1,6 +1,6 @@
 // The serial server. Started by hand on a display it shows its window (minimised with
 // --minimized); with --hidden, as the other programs start it, or where no display is, it runs
-// without one: the log goes to standard output and SIGINT or SIGTERM stops it. That path never
+// without one: the log goes to standard output and SIGINT, SIGTERM or SIGHUP stops it. That path never
 // creates an application object, so it needs no display.
 #include "ConsoleHost.h"
 #include "FormServer.h"
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <unistd.h>
 
 namespace {
 
@@ -40,7 +41,7 @@ int main(int argc, char** argv)
     if (!HasArgument(argc, argv, "--hidden") && HasDisplay())
         return RunServerWindow(argc, argv, HasArgument(argc, argv, "--minimized"));
     try {
-        return RunHiddenServer(std::cout);
+        return RunHiddenServer(STDOUT_FILENO);
     } catch (const std::exception& failure) {
         std::cerr << failure.what() << '\n';
         return 1;

@@ -1,12 +1,14 @@
 // How long the drawing panel takes to paint a large network: 2 000 icons and 5 000 links on the
 // full back plane, shown in an 800 x 600 view. Prints the median and worst time of a full
 // repaint (drawing into the back plane and copying the visible part), at the top-left corner
-// and in the middle of the back plane.
+// and in the middle of the back plane, and of one mouse move while 100 selected icons are
+// dragged, repaint included.
 //
 //   drawpanel [repaints per view]
 #include "DrawPanel.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -76,6 +78,37 @@ std::vector<double> TimeRepaints(TDrawPanel& panel, int runs)
     return times;
 }
 
+void SendMouse(TDrawPanel& panel, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(at), QPointF(panel.mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&panel, &event);
+}
+
+// Selects about 100 icons of the visible part and drags them in small steps, each move handled
+// and painted before the next.
+std::vector<double> TimeGroupDrag(TDrawPanel& panel, int moves)
+{
+    const int h = panel.HorzScrollBar->value();
+    const int v = panel.VertScrollBar->value();
+    panel.vGroupSelectIcons(TPoint(h + 150, v + 60), TPoint(h + 598, v + 500));
+    std::printf("dragging %u selected icons\n", panel.u32GetActiveIconCount());
+    const TPoint grab = panel.ActiveIconObject->Position;
+    QPoint at(grab.X - h, grab.Y - v);
+    SendMouse(panel, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    QApplication::processEvents();
+    std::vector<double> times;
+    for (int i = 0; i < moves; ++i) {
+        at += QPoint(i % 40 < 20 ? 2 : -2, i % 20 < 10 ? 1 : -1);
+        const auto start = Clock::now();
+        SendMouse(panel, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        panel.Paint();
+        times.push_back(Milliseconds(Clock::now() - start));
+        QApplication::processEvents();
+    }
+    SendMouse(panel, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -101,5 +134,7 @@ int main(int argc, char** argv)
     panel.vSetActiveLink(panel.GetLinkObjectByIndex(0)->SourceName, panel.GetLinkObjectByIndex(0)->TargetName);
     panel.SetShowAutoScrollArea(true);
     Report("with active link and scroll frame", TimeRepaints(panel, runs));
+    panel.SetShowAutoScrollArea(false);
+    Report("mouse move dragging the selection", TimeGroupDrag(panel, runs));
     return 0;
 }

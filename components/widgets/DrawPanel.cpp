@@ -1,6 +1,7 @@
 #include "DrawPanel.h"
 
 #include "AtomicFile.h"
+#include "DPThread.h"
 #include "Exception.h"
 #include "ImageList.h"
 #include "Latin1.h"
@@ -15,8 +16,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int kMaxBackPlaneSize = 2000;
 
 std::string Failure(const std::string& what, const char* method)
 {
@@ -48,10 +47,12 @@ TDrawPanel::TDrawPanel(QWidget* parent) : QWidget(parent)
     vDefaultIconPicture();
     resize(300, 300);
     vLayoutScrollBars();
+    ScrollThread = std::make_unique<TDPThread>(this);
 }
 
 TDrawPanel::~TDrawPanel()
 {
+    ScrollThread.reset();
     // The lists go without events: nobody may hear of deletions from a panel being destroyed.
     Icons.OnItemCreated = nullptr;
     Icons.AfterItemDelete = nullptr;
@@ -78,7 +79,8 @@ void TDrawPanel::CreateIcon(const std::string& name, const std::string& label, T
         y = std::max(std::min(y, FStoredHeight - r), r);
     }
     Icons.CreateIcon(name, label, TPoint(x, y), imageIndex);
-    update();
+    vWatchIcons();
+    vInvalidate();
 }
 
 void TDrawPanel::CreateIcon(const std::string& name, const std::string& label, int x, int y, int imageIndex)
@@ -106,7 +108,8 @@ void TDrawPanel::DelIcon(const std::string& name)
     }
     Links.DelIconLinks(icon);
     Icons.DelIcon(icon);
-    update();
+    vWatchIcons();
+    vInvalidate();
 }
 
 void TDrawPanel::DelActiveIcon()
@@ -123,7 +126,16 @@ void TDrawPanel::DelActiveIcon()
     }
     ActiveIconsList.Clear();
     vActiveIconsListOnChange();
-    update();
+    vWatchIcons();
+    vInvalidate();
+}
+
+void TDrawPanel::vWatchIcons()
+{
+    if (Icons.u32GetCount() > 0)
+        ScrollThread->Resume();
+    else
+        ScrollThread->Suspend();
 }
 
 TDPIconObject* TDrawPanel::GetIconObject(const std::string& name) const
@@ -176,7 +188,7 @@ bool TDrawPanel::CreateLink(const std::string& source, const std::string& target
     const bool bothExist = sourceIcon != nullptr && targetIcon != nullptr;
     if (bothExist)
         Links.CreateLink(source, target, label, &sourceIcon->Position, &targetIcon->Position, FColor_Link);
-    update();
+    vInvalidate();
     return bothExist;
 }
 
@@ -185,7 +197,7 @@ void TDrawPanel::DelLink(const std::string& source, const std::string& target)
     if (!Links.LinkExists(source, target))
         return;
     Links.DelLink(source, target);
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::DelActiveLink()
@@ -198,7 +210,7 @@ void TDrawPanel::DelActiveLink()
     ActiveLink.Clear();
     ActiveLinkObject = nullptr;
     bLinkActive = false;
-    update();
+    vInvalidate();
 }
 
 bool TDrawPanel::LinkExists(const std::string& source, const std::string& target) const
@@ -231,7 +243,7 @@ TDPLinkObject* TDrawPanel::pGetLinkObject(int x, int y) const
 void TDrawPanel::ChangeLinkColor(const std::string& source, const std::string& target, TColor color)
 {
     Links.ChangeLinkColor(source, target, color);
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::ChangeLinkColor(const std::string& source, const std::string& target, uint8_t red, uint8_t green,
@@ -245,7 +257,7 @@ void TDrawPanel::ChangeActiveLinkColor(TColor color)
     if (!bLinkActive)
         return;
     ActiveLinkObject->Color = color;
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::ChangeActiveLinkColor(uint8_t red, uint8_t green, uint8_t blue)
@@ -397,7 +409,8 @@ void TDrawPanel::Clear()
     vClearSelectionState();
     bDrawFreeLine = false;
     bDrawPath = false;
-    update();
+    ScrollThread->Suspend();
+    vInvalidate();
 }
 
 void TDrawPanel::DrawPath(const TStringList* names)
@@ -408,7 +421,7 @@ void TDrawPanel::DrawPath(const TStringList* names)
         return;
     for (const std::string& name : *names)
         PathList.Add(name);
-    update();
+    vInvalidate();
 }
 
 int TDrawPanel::HorzPosition() const
@@ -458,7 +471,7 @@ void TDrawPanel::vAfterBackPlaneSize(int TPoint::*axis, int size)
         coordinate = std::min(coordinate, limit);
     }
     vLayoutScrollBars();
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::vSetVirtualBackPlane(bool virtualBackPlane)
@@ -469,7 +482,7 @@ void TDrawPanel::vSetVirtualBackPlane(bool virtualBackPlane)
         vSetBackPlaneHeight(height());
     }
     vLayoutScrollBars();
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::vLayoutScrollBars()
@@ -511,7 +524,7 @@ void TDrawPanel::resizeEvent(QResizeEvent* event)
         vSetBackPlaneHeight(h);
     }
     vLayoutScrollBars();
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::vSetLinkWidth(uint16_t width)
@@ -519,7 +532,7 @@ void TDrawPanel::vSetLinkWidth(uint16_t width)
     FLineWidth_Link = width == 0 ? 1 : width;
     if (FLineWidth_Path < FLineWidth_Link + 2)
         FLineWidth_Path = static_cast<uint16_t>(FLineWidth_Link + 2);
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::vSetPathWidth(uint16_t width)
@@ -527,12 +540,14 @@ void TDrawPanel::vSetPathWidth(uint16_t width)
     if (width <= FLineWidth_Link + 2)
         return;
     FLineWidth_Path = width;
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::vSetPanelScrollSpeed(uint16_t speed)
 {
     FPanelScrollSpeed = speed;
+    if (ScrollThread)
+        ScrollThread->ScrollStep = speed;
     HorzScrollBar->setSingleStep(speed);
     VertScrollBar->setSingleStep(speed);
 }
@@ -540,7 +555,7 @@ void TDrawPanel::vSetPanelScrollSpeed(uint16_t speed)
 void TDrawPanel::vSetLabelFontSize(uint16_t size)
 {
     FLabelFontSize = std::clamp<uint16_t>(size, 9, 30);
-    update();
+    vInvalidate();
 }
 
 void TDrawPanel::LoadBackgroundImage(const std::string& fileName)

@@ -5,7 +5,7 @@
 // through the events below; the user selects, drags and links with the mouse.
 //
 // Everything is drawn into the back plane image first; a paint copies the visible part in one
-// step. Operations that change what is shown ask for a repaint (update()), so a host that builds
+// step. Operations that change what is shown ask for a repaint (an update), so a host that builds
 // two thousand icons paints once; Paint() paints at once.
 //
 // Main thread only. Events are called only when set; a handler may call any operation of the
@@ -19,10 +19,12 @@
 #include "Point.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QMenu;
@@ -128,7 +130,7 @@ public:
     void vSetPanelScrollSpeed(uint16_t speed);
     // Kept within 9..30.
     void vSetLabelFontSize(uint16_t size);
-    void vScrollBarOnChange() { update(); }
+    void vScrollBarOnChange() { vInvalidate(); }
     // Raises Exception when the file cannot be read; the previous image stays.
     void LoadBackgroundImage(const std::string& fileName);
     void ClearBackgroundImage();
@@ -149,6 +151,7 @@ public:
 
     // Settings, icons and links into node, and back (adding to what is shown).
     void GetSaveData(TXMLNode* node) const;
+    // Missing list elements load nothing; a loaded link whose icons are missing is dropped.
     void SetSaveData(const TXMLNode* node);
 
     // --- painting
@@ -264,17 +267,47 @@ public:
     TPoint ArrowWing1;
     TPoint ArrowWing2;
 
+    // The mouse, as the window system reports it (X, Y in the control's own coordinates).
+    void MouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
+    void MouseMove(TShiftState shift, int x, int y);
+    void MouseUp(Qt::MouseButton button, TShiftState shift, int x, int y);
+    void DblClick();
+
+    // The auto-scroll steps; owned, stopped with the panel.
+    std::unique_ptr<TDPThread> ScrollThread;
+
+    static constexpr int kMaxBackPlaneSize = 2000;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // One table of the 29 settings serves writing (const) and reading.
+    template <class Self, class Visit>
+    static void VisitSettings(Self& self, Visit&& visit);
+    void vStoreMouse(const TShiftState& shift, int x, int y);
+    void vDragActiveIcon(TPoint point);
+    void vDragGroup(TPoint point);
+    void vLinkSelectionTo(TPoint point);
+    void vFireReleaseEvents(Qt::MouseButton button, TPoint point);
+    void vBringIntoView(TDPIconObject& icon);
+    // Resumes the auto-scroll while icons exist, suspends it otherwise.
+    void vWatchIcons();
     template <class T>
     void Store(T& field, T value)
     {
         field = value;
-        update();
+        vInvalidate();
     }
+    // Asks for a repaint of the drawing: the scroll bars over it need none for that (their own
+    // changes repaint them), and repainting them with every frame would cost more than the frame.
+    void vInvalidate();
+    QRegion DrawingRegion() const;
     void vLayoutScrollBars();
     void vResizeBackPlane(int width, int height);
     // Moves icons beyond the new edge of one axis inside it.

@@ -9,6 +9,7 @@
 #include "QtColor.h"
 
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -50,15 +51,30 @@ private:
 void TDrawPanel::Paint()
 {
     if (bPainting)
-        update(); // called from a handler while a frame is drawn
+        vInvalidate(); // called from a handler while a frame is drawn
     else if (isVisible())
-        repaint();
+        repaint(DrawingRegion());
     else
         vDraw();
 }
 
+QRegion TDrawPanel::DrawingRegion() const
+{
+    QRegion region(rect());
+    for (const QScrollBar* bar : {HorzScrollBar, VertScrollBar})
+        if (bar->isVisible())
+            region -= bar->geometry();
+    return region;
+}
+
+void TDrawPanel::vInvalidate()
+{
+    update(DrawingRegion());
+}
+
 void TDrawPanel::paintEvent(QPaintEvent*)
 {
+    vWatchIcons();
     vDraw();
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), BackPlane, QRect(HorzPosition(), VertPosition(), width(), height()));
@@ -165,7 +181,7 @@ void TDrawPanel::vDrawArea(const QRect& area)
             moved = FixIconPositions();
         TCanvas canvas(BackPlane);
         canvas.SetTextCache(&labelTexts_);
-        canvas.Painter().setClipRect(area);
+        canvas.SetClipRect(area);
         canvas.SetBrush(FColor_Background);
         canvas.FillRect(area.left(), area.top(), area.left() + area.width(), area.top() + area.height());
         if (FUseBackgroundImage)

@@ -42,6 +42,8 @@ public:
     int32_t GetTimeout() const;
     // Frames waiting in the queue.
     size_t GetPacketCount();
+    // Whether the receive buffer holds the start of a frame still incomplete (feeding thread).
+    bool HasPartialFrame() const { return !Buffer.empty(); }
     // A copy of the most recent good frame.
     const TKYVPacket& GetLastPacket() const;
 

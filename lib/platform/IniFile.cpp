@@ -45,6 +45,9 @@ void TMemIniFile::LoadFile()
     const TFileReadResult result = ReadWholeFile(Name, bytes, &error);
     if (result == TFileReadResult::Failed)
         throw Exception(error);
+    // Editors on Windows start a UTF-8 file with a byte-order mark; it is no part of the first line.
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.erase(0, 3);
     TStringList lines;
     lines.SetText(bytes);
     SetStrings(lines);

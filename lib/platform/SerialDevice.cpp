@@ -329,6 +329,14 @@ std::string SerialDevice::Read(size_t maxCount)
     return result;
 }
 
+bool SerialDevice::HungUp() const
+{
+    if (!IsOpen())
+        return false;
+    pollfd probe{FHandle, 0, 0};
+    return poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 uint32_t SerialDevice::InputCount() const
 {
     int count = 0;

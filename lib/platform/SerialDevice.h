@@ -67,6 +67,9 @@ public:
     size_t Write(const std::string& data, int timeoutMs);
     // Gives at most maxCount bytes that are waiting, never waiting for more.
     std::string Read(size_t maxCount);
+    // Whether the device has gone: hung up (a pseudo-terminal whose other side closed, an
+    // adapter unplugged) or in error. Never waits.
+    bool HungUp() const;
     // Bytes waiting in the input and output queues; 0 when closed or the driver cannot tell.
     uint32_t InputCount() const;
     uint32_t OutputCount() const;

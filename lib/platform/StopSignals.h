@@ -1,9 +1,9 @@
 #pragma once
-// SIGINT and SIGTERM stop the programs that run without a window. They are blocked and taken
-// with sigwait, so no work ever runs inside a signal handler.
+// SIGINT, SIGTERM and SIGHUP stop the programs that run without a window. They are blocked and
+// taken with sigwait, so no work ever runs inside a signal handler.
 #include <csignal>
 
-// SIGINT and SIGTERM.
+// SIGINT, SIGTERM and SIGHUP (a closed terminal).
 sigset_t StopSignals();
 
 // Blocks the stop signals in the calling thread, which must be the program's only thread so far,
@@ -12,5 +12,5 @@ sigset_t StopSignals();
 // when the signals cannot be blocked.
 void BlockStopSignals();
 
-// Waits until SIGINT or SIGTERM arrives (blocked beforehand) and gives that signal.
+// Waits until one of them arrives (blocked beforehand) and gives that signal.
 int WaitForStopSignal();

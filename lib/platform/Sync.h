@@ -11,6 +11,7 @@ public:
     void Leave() { mutex_.unlock(); }
     void lock() { Enter(); }
     void unlock() { Leave(); }
+    bool try_lock() { return mutex_.try_lock(); }
 
 private:
     std::recursive_mutex mutex_;

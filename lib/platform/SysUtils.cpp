@@ -17,6 +17,11 @@ int HexDigitValue(char c)
     return -1;
 }
 
+bool IsDecimalDigits(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 namespace {
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }

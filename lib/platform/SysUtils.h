@@ -15,6 +15,9 @@ bool ContainsText(const std::string& text, const std::string& part);
 // 0-15 for a hexadecimal digit of either case, -1 for any other character.
 int HexDigitValue(char c);
 
+// True for a text of one or more digits 0-9 and nothing else.
+bool IsDecimalDigits(const std::string& text);
+
 // Leading and trailing bytes up to blank (control characters included) removed.
 std::string Trim(const std::string& text);
 std::string TrimLeft(const std::string& text);

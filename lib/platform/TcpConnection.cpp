@@ -186,6 +186,46 @@ void TTcpConnection::Write(const std::string& bytes)
     }
 }
 
+void TTcpConnection::Write(const std::string& bytes, int stallMs)
+{
+    std::unique_lock<std::mutex> writeGuard(writeLock_, std::defer_lock);
+    if (stallMs > 0)
+        writeGuard.lock();
+    else if (!writeGuard.try_lock())
+        throw ETcpTimeout("Cannot send: another write is under way");
+    bool stalled = false;
+    {
+        SocketUse use(*this);
+        size_t sent = 0;
+        while (sent < bytes.size() && !stalled) {
+            const ssize_t n = send(use.fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                sent += static_cast<size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                ThrowSocketError("Cannot send", errno);
+            // The wait restarts after every byte that left: only a peer that reads nothing stalls.
+            pollfd wait{use.fd, POLLOUT, 0};
+            int ready = 0;
+            do {
+                ready = poll(&wait, 1, stallMs);
+            } while (ready < 0 && errno == EINTR);
+            if (ready < 0)
+                ThrowSocketError("Cannot wait to send", errno);
+            stalled = ready == 0 || (wait.revents & POLLOUT) == 0;
+            if (stalled && (wait.revents & (POLLHUP | POLLERR)) != 0)
+                throw ETcpConnectionClosed("Connection closed");
+        }
+    }
+    if (stalled) {
+        Disconnect();
+        throw ETcpTimeout("The peer read nothing for " + std::to_string(stallMs) + " ms");
+    }
+}
+
 bool TTcpConnection::Fill(Clock::time_point deadline)
 {
     SocketUse use(*this);

@@ -47,6 +47,10 @@ public:
 
     // Sends every byte; raises ETcpConnectionClosed when the peer has gone.
     void Write(const std::string& bytes);
+    // Sends every byte, but gives up when no byte could be sent for stallMs (0: none may wait, nor
+    // may another write be under way): the connection is then disconnected and ETcpTimeout
+    // raised. A peer that stops reading cannot hold the writer for longer than that.
+    void Write(const std::string& bytes, int stallMs);
 
     // Time limits are in ms; a negative one waits without limit, 0 takes only what is there.
     // The text up to the terminator, which is not returned; with LF as terminator a CR before

@@ -5,10 +5,75 @@
 
 #include <QFontMetrics>
 
+#include <cstdlib>
+
+QFont FontWithStyles(QFont font, int pointSize, TFontStyles styles)
+{
+    font.setPointSize(pointSize < 1 ? 1 : pointSize);
+    font.setBold((styles & fsBold) != 0);
+    font.setItalic((styles & fsItalic) != 0);
+    font.setUnderline((styles & fsUnderline) != 0);
+    font.setStrikeOut((styles & fsStrikeOut) != 0);
+    return font;
+}
+
 TCanvas::TCanvas(QImage& image) : image_(image), painter_(&image), metrics_(painter_.font(), &image)
 {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, false);
+    clip_ = image.rect();
+    const QImage::Format format = image.format();
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+        format == QImage::Format_ARGB32_Premultiplied) {
+        bits_ = image.bits();
+        bytesPerLine_ = image.bytesPerLine();
+    }
+}
+
+void TCanvas::SetClipRect(const QRect& rect)
+{
+    clip_ = rect & image_.rect();
+    painter_.setClipRect(clip_);
+}
+
+void TCanvas::vSpan(int x, int y, bool across)
+{
+    const int first = (across ? y : x) - penWidth_ / 2;
+    const int left = clip_.left();
+    const int top = clip_.top();
+    const int right = clip_.right();
+    const int bottom = clip_.bottom();
+    for (int i = first; i < first + penWidth_; ++i) {
+        const int px = across ? x : i;
+        const int py = across ? i : y;
+        if (px >= left && px <= right && py >= top && py <= bottom)
+            reinterpret_cast<QRgb*>(bits_ + py * bytesPerLine_)[px] = penPixel_;
+    }
+}
+
+void TCanvas::vSolidLine(QPoint from, QPoint to)
+{
+    const int dx = std::abs(to.x() - from.x());
+    const int dy = -std::abs(to.y() - from.y());
+    const int sx = from.x() < to.x() ? 1 : -1;
+    const int sy = from.y() < to.y() ? 1 : -1;
+    // A mostly horizontal line gets vertical spans, and the other way round.
+    const bool across = dx >= -dy;
+    int x = from.x();
+    int y = from.y();
+    int error = dx + dy;
+    while (x != to.x() || y != to.y()) {
+        vSpan(x, y, across);
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
 }
 
 void TCanvas::SetPen(int width, TColor color, Qt::PenStyle style)
@@ -16,6 +81,7 @@ void TCanvas::SetPen(int width, TColor color, Qt::PenStyle style)
     penWidth_ = width < 1 ? 1 : width;
     penColor_ = ToQColor(color);
     penStyle_ = style;
+    penPixel_ = penColor_.rgb() | 0xFF000000;
 }
 
 void TCanvas::SetBrush(TColor color)
@@ -53,6 +119,11 @@ void TCanvas::MoveTo(int x, int y)
 
 void TCanvas::LineTo(int x, int y)
 {
+    if (penStyle_ == Qt::SolidLine && bits_ != nullptr) {
+        vSolidLine(penPosition_, QPoint(x, y));
+        penPosition_ = QPoint(x, y);
+        return;
+    }
     // A flat cap stops the line at its end point, which a 1-pixel line leaves out.
     QPen pen(penColor_, penWidth_, penStyle_, Qt::FlatCap, Qt::MiterJoin);
     painter_.setPen(pen);
@@ -72,7 +143,7 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom)
         FillRect(left, top, right, bottom);
     if (right <= left || bottom <= top)
         return;
-    const int before = (penWidth_ - 1) / 2;
+    const int before = penWidth_ / 2;
     const int outerLeft = left - before;
     const int outerTop = top - before;
     const int outerRight = right + (penWidth_ - 1 - before);

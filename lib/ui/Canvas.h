@@ -2,7 +2,8 @@
 // The class library's drawing rules on a Qt image, so that drawn components place every pixel as
 // their descriptions count them: no antialiasing; Rectangle (l, t, r, b) covers the columns
 // l..r-1 and the rows t..b-1, filled by the brush unless it is clear and outlined by the pen
-// (a wider pen grows to both sides of that outline); LineTo leaves out its end point; TextOut
+// (a wider pen grows to both sides of that outline, the odd pixel of an even width outward:
+// w / 2 pixels outside, (w - 1) / 2 inside); LineTo leaves out its end point; TextOut
 // puts the text's top-left corner at the point, on the brush unless it is clear. Setting a brush
 // colour makes the brush solid. Main thread only (Qt's painting rules).
 #include "Color.h"
@@ -14,8 +15,14 @@
 #include <QSize>
 #include <QStaticText>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
+
+// The class library's font styles, combined as a set.
+enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = uint8_t;
+QFont FontWithStyles(QFont font, int pointSize, TFontStyles styles);
 
 // Laid-out texts kept between drawings: laying a text out costs far more than drawing it, and a
 // drawing shows the same labels again and again. Bound to one font; a new font empties it.
@@ -41,6 +48,8 @@ public:
     void SetTextCache(TTextLayoutCache* cache) { textCache_ = cache; }
 
     QPainter& Painter() { return painter_; }
+    // Nothing is drawn outside rect.
+    void SetClipRect(const QRect& rect);
 
     void SetPen(int width, TColor color, Qt::PenStyle style = Qt::SolidLine);
     int PenWidth() const { return penWidth_; }
@@ -64,7 +73,17 @@ public:
     void Draw(int x, int y, const QImage& image);
 
 private:
+    // Solid lines are drawn here rather than by Qt's rasteriser, which hands every longer line to
+    // a pool of threads and costs more in waking them than in drawing: the pen's width as a span
+    // across the line at every step, the end point left out.
+    void vSolidLine(QPoint from, QPoint to);
+    void vSpan(int x, int y, bool across);
+
     QImage& image_;
+    uchar* bits_ = nullptr;
+    qsizetype bytesPerLine_ = 0;
+    QRect clip_;
+    QRgb penPixel_ = 0xFF000000;
     QPainter painter_;
     int penWidth_ = 1;
     QColor penColor_ = Qt::black;

@@ -466,6 +466,17 @@ TEST_F(PasswordCommandPort, AWrongPasswordIsRefusedAndLoggedWithoutIt)
     EXPECT_EQ(client.ReadToEnd(), "error Wrong password\r\n");
 }
 
+TEST_F(PasswordCommandPort, AClientThatGivesNoPasswordIsClosed)
+{
+    Core.LoginTimeoutMs = 300;
+    Start("Password=" + HashPassword(kPassword) + "\n");
+    TCommandClient client(CommandPortNumber);
+    EXPECT_EQ(client.ReadUntil("password: "), kGreeting + "password: ");
+    client.Tcp().Write("s3cret");
+    EXPECT_EQ(client.ReadToEnd(), "");
+    EXPECT_TRUE(WaitLogged("Connection from " + client.Peer() + " closed: no password within 1 s"));
+}
+
 // A local IPv4 address of this machine other than loopback; "" when there is none.
 std::string OtherLocalAddress()
 {
@@ -500,7 +511,7 @@ TEST_F(PasswordCommandPort, RawPortsServeOnlyThisMachineWhileAPasswordIsSet)
         Start(std::string(each.PasswordSet ? "Password=" + std::string(kPassword) + "\n" : "Password=\n") +
                   "Ports=COM3\n",
               "[COM3]\nIPPort=" + Port(rawPort) + "\n");
-        EXPECT_EQ(Logged("A password is set: Raw KYV connections are accepted from this machine only"),
+        EXPECT_EQ(Logged("A password is set: Raw KYV connections are accepted from loopback addresses only"),
                   each.PasswordSet);
         TTcpClient raw;
         raw.Connect(each.Host, rawPort, kWait);
@@ -508,7 +519,7 @@ TEST_F(PasswordCommandPort, RawPortsServeOnlyThisMachineWhileAPasswordIsSet)
         raw.Disconnect();
         ASSERT_TRUE(WaitLogged("Connection from " + peer + " ")) << each.Host;
         EXPECT_EQ(Logged("Connection from " + peer + " refused: while a password is set, Raw KYV connections are "
-                         "accepted from this machine only"),
+                         "accepted from loopback addresses only"),
                   each.Refused)
             << each.Host;
     }

@@ -1,5 +1,5 @@
 // The program without a window: started as a process, it listens on its configured ports, logs
-// to standard output and stops on SIGTERM or SIGINT within a second.
+// to standard output and stops on SIGTERM, SIGINT or SIGHUP within a second.
 #include "FreeTcpPort.h"
 #include "ProgramRun.h"
 #include "TcpClient.h"
@@ -25,7 +25,9 @@ TEST(HiddenServer, ListensLogsAndStopsOnASignal)
         std::vector<std::string> Arguments;
         std::vector<std::string> Environment;
         int Signal;
-    } runs[] = {{{"--hidden"}, EnvironmentWithout({}), SIGTERM}, {{}, EnvironmentWithoutDisplay(), SIGINT}};
+    } runs[] = {{{"--hidden"}, EnvironmentWithout({}), SIGTERM},
+                {{}, EnvironmentWithoutDisplay(), SIGINT},
+                {{"--hidden"}, EnvironmentWithout({}), SIGHUP}};
     for (const auto& run : runs) {
         const uint16_t commandPort = FreeTcpPort();
         const uint16_t rawPort = FreeTcpPort();
@@ -55,6 +57,23 @@ TEST(HiddenServer, ListensLogsAndStopsOnASignal)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_NE(text.find(" Connection from 127.0.0.1:" + Port(client.LocalPort()) + " closed"), std::string::npos)
             << text;
+    }
+}
+
+// A stop signal that comes while the settings load is taken once they are loaded.
+TEST(HiddenServer, StopsOnASignalThatCameWhileLoading)
+{
+    TTestConfigHome home;
+    const uint16_t commandPort = FreeTcpPort();
+    WriteTextFile(home.TiraxFolder() + "/Portova/1.0.ini",
+                  "[Settings]\nCommandModePort=" + Port(commandPort) + "\n[Devices]\n");
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        TProgramRun program(TIRAX_TEST_BIN_DIR "/portova", {"--hidden"});
+        ASSERT_TRUE(program.WaitForOutput("TIRAX Serial Server ready.\n", kStartWaitMs)) << program.Output();
+        ASSERT_TRUE(program.Signal(signal));
+        const int status = program.WaitForExit(kStartWaitMs);
+        ASSERT_NE(status, -1) << "still running after the signal " << signal;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
 }
 

@@ -19,14 +19,6 @@ using Clock = std::chrono::steady_clock;
 constexpr uint16_t MODEM_NAME = 0x1301; // 1.769
 constexpr int REPLY_TIMEOUT_MS = 400;
 
-TKyvSimFaults Faults(const std::vector<std::string>& texts)
-{
-    TKyvSimFaults faults;
-    for (const std::string& text : texts)
-        ApplyKyvSimFault(text, faults);
-    return faults;
-}
-
 int64_t MillisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -177,7 +169,7 @@ TEST_F(KyvExchange, RepliesAreAnsweredAsTheModemsBehave)
         {{"ack-first", "late=2000"}, {"kyv", "get", "-a", "1.769"}, {"ack "}},
     };
     for (const auto& c : cases) {
-        Modems3.SetFaults(Faults(c.Faults));
+        Modems3.SetFaults(KyvSimFaultsFrom(c.Faults));
         const auto lines = Run(c.Words);
         ASSERT_EQ(lines.size(), c.Lines.size()) << c.Words[1] << " " << c.Faults.size();
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -188,7 +180,7 @@ TEST_F(KyvExchange, RepliesAreAnsweredAsTheModemsBehave)
 
 TEST_F(KyvExchange, InfoAsksForEachMatchingParameterInTurn)
 {
-    Modems3.SetModemFaults(1, Faults({"error=4:1.111"}));
+    Modems3.SetModemFaults(1, KyvSimFaultsFrom({"error=4:1.111"}));
     const auto lines = Run({"kyv", "info", "rssi"});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("1.55 \"RSSI\" \"RSSI RECORD TYPE 2\" R VALUE: \"", 0), 0u) << lines[0];
@@ -216,7 +208,7 @@ TEST_F(KyvExchange, ALateReplyIsDroppedByTheNextRequest)
 {
     TRecordingClient client;
     auto muxer = OpenPort("COM3", client);
-    Modems3.SetModemFaults(1, Faults({"late=600"}));
+    Modems3.SetModemFaults(1, KyvSimFaultsFrom({"late=600"}));
     Modems3.SetRadioDelay(300);
     muxer->RunKyvTextCommand(CommandWords({"kyv", "get", "1.769"}));
     // Modem 1's late reply arrives while this request waits for modem 2.
@@ -249,7 +241,7 @@ TEST_F(KyvExchange, ClientsOfOnePortTakeTurnsOnTheLine)
 
 TEST_F(KyvExchange, ALongExchangeKeepsOnlyItsOwnPortBusy)
 {
-    Modems3.SetFaults(Faults({"silent"}));
+    Modems3.SetFaults(KyvSimFaultsFrom({"silent"}));
     TRecordingClient slow;
     auto slowUse = OpenPort("COM3", slow, 1500);
     auto slowRun = std::async(std::launch::async, [&] { slowUse->RunKyvTextCommand(CommandWords({"kyv", "get", "1.769"})); });
@@ -269,20 +261,35 @@ TEST_F(KyvExchange, ALongExchangeKeepsOnlyItsOwnPortBusy)
     EXPECT_EQ(slow.Lines(), (std::vector<std::string> {"error Modem timeout"}));
 }
 
-TEST_F(KyvExchange, AClientThatLeavesEndsItsCommand)
+// The request on the line keeps the port until its time-out, so that a late answer cannot reach
+// the port's next client; the command's further requests are not sent.
+TEST_F(KyvExchange, AClientThatLeavesKeepsThePortUntilItsRequestEnds)
 {
-    Modems3.SetFaults(Faults({"silent"}));
+    Modems3.SetFaults(KyvSimFaultsFrom({"silent"}));
     TRecordingClient client;
-    auto muxer = OpenPort("COM3", client, 3000);
+    auto muxer = OpenPort("COM3", client, 1000);
     const auto start = Clock::now();
     auto run = std::async(std::launch::async, [&] { muxer->RunKyvTextCommand(CommandWords({"kyv", "info", "rssi"})); });
     ASSERT_TRUE(Modems3.Log().WaitForCount(TKyvSimEvent::Received, 1, 2000));
     client.Disconnect();
     run.get();
-    EXPECT_LT(MillisecondsSince(start), 2000);
+    EXPECT_GE(MillisecondsSince(start), 1000);
     EXPECT_TRUE(client.Lines().empty());
     // The second parameter's request never reaches the line.
     EXPECT_FALSE(Modems3.Log().WaitForCount(TKyvSimEvent::Received, 2, 300));
+}
+
+// Alarms keep coming, but only the request's own answer holds its end off.
+TEST_F(KyvExchange, ARequestNobodyAnswersEndsAmongUnsolicitedFrames)
+{
+    Modems3.SetUnknownAddressSilent(true);
+    Modems3.SetModemFaults(1, KyvSimFaultsFrom({"unsolicited=20"}));
+    TRecordingClient client;
+    auto muxer = OpenPort("COM3", client, 300);
+    auto run = std::async(std::launch::async,
+                          [&] { muxer->RunKyvTextCommand(CommandWords({"kyv", "get", "-d77", "1.769"})); });
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(client.Lines(), (std::vector<std::string>{"error Modem timeout"}));
 }
 
 // Replies are read when they arrive, not at the next tick of a 10 ms poll.

@@ -15,6 +15,7 @@
 #include "TiraxBase.h"
 #include "support/PollUntil.h"
 #include "support/RecordingServerHost.h"
+#include "support/ServerClients.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,66 +30,6 @@ constexpr uint16_t kRadioModem = 2;
 const std::string kPrompt = "\r\n> ";
 
 std::string Port(uint16_t port) { return std::to_string(port); }
-
-// A program that speaks frames on a raw port.
-class TRawClient : public SimClient {
-public:
-    explicit TRawClient(uint16_t port) { Link.Connect("127.0.0.1", port, kWait); }
-
-    void Send(const std::string& bytes) override { Link.Write(bytes); }
-    std::string ReadSome(int timeoutMs) override
-    {
-        try {
-            return Link.ReadAvailable(timeoutMs);
-        } catch (const ETcpConnectionClosed&) {
-            Closed = true;
-            return "";
-        }
-    }
-    // Everything until the server closes the connection.
-    std::string ReadToEnd()
-    {
-        std::string text;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
-        while (!Closed && std::chrono::steady_clock::now() < deadline)
-            text += ReadSome(100);
-        return text;
-    }
-    std::string Peer() { return "127.0.0.1:" + Port(Link.LocalPort()); }
-
-    TTcpClient Link;
-    bool Closed = false;
-};
-
-// A terminal on the command port.
-class TTerminal {
-public:
-    explicit TTerminal(uint16_t port)
-    {
-        Link.Connect("127.0.0.1", port, kWait);
-        ReadUntil("> ");
-    }
-    // What came up to and with the ending; all that came when it did not.
-    std::string ReadUntil(const std::string& ending)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
-        while (Pending.find(ending) == std::string::npos && std::chrono::steady_clock::now() < deadline)
-            Pending += Link.ReadAvailable(100);
-        const size_t at = Pending.find(ending);
-        const size_t end = at == std::string::npos ? Pending.size() : at + ending.size();
-        std::string text = Pending.substr(0, end);
-        Pending.erase(0, end);
-        return text;
-    }
-    std::string Send(const std::string& line)
-    {
-        Link.Write(line + "\r\n");
-        return ReadUntil(kPrompt);
-    }
-
-    TTcpClient Link;
-    std::string Pending;
-};
 
 bool IsReplyTo11(const TKYVPacket& frame) { return frame.GetReqID() == 11; }
 

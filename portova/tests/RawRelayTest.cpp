@@ -23,14 +23,6 @@ constexpr uint16_t kAttached = 1;
 constexpr uint16_t kRadioModem = 2;
 const std::string kDumpStarted = "Dump started. No further commands possible. Exit your terminal to stop.";
 
-TKyvSimFaults Faults(const std::vector<std::string>& texts)
-{
-    TKyvSimFaults faults;
-    for (const std::string& text : texts)
-        ApplyKyvSimFault(text, faults);
-    return faults;
-}
-
 std::unique_ptr<TKYVPacket> Frame(std::string bytes)
 {
     auto frame = std::make_unique<TKYVPacket>();
@@ -133,7 +125,7 @@ TEST_F(RawRelay, ATransactionRelaysEveryFrameAndEndsWithTheReplyToItsRequest)
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.Name);
-        Modems.SetFaults(Faults(each.Faults));
+        Modems.SetFaults(KyvSimFaultsFrom(each.Faults));
         Modems.Log().Clear();
         TRecordingClient client;
         auto muxer = OpenPort(client);
@@ -176,7 +168,7 @@ TEST_F(RawRelay, ACommandSetIsRelayedToTheEndOfTheList)
 TEST_F(RawRelay, FramesThatAnswerNoPendingRequestAreRelayedWithoutEndingIt)
 {
     Modems.SetRadioDelay(600);
-    Modems.SetModemFaults(kAttached, Faults({"late=1300"}));
+    Modems.SetModemFaults(kAttached, KyvSimFaultsFrom({"late=1300"}));
     TRecordingClient client;
     auto muxer = OpenPort(client, 1000);
     EXPECT_GE(Forward(*muxer, GetValFrame(30, 0, 0, KyvSimModemName)), 1000);
@@ -190,7 +182,7 @@ TEST_F(RawRelay, FramesThatAnswerNoPendingRequestAreRelayedWithoutEndingIt)
     EXPECT_EQ(frames[1]->GetReqID(), 33);
     EXPECT_EQ(ValueOf(*frames[1]), "Beta");
 
-    Modems.SetModemFaults(kAttached, Faults({"unsolicited=100"}));
+    Modems.SetModemFaults(kAttached, KyvSimFaultsFrom({"unsolicited=100"}));
     TRecordingClient second;
     auto secondUse = OpenPort(second, 1000);
     EXPECT_LT(Forward(*secondUse, GetValFrame(34, kRadioModem, 0, KyvSimModemName)), 1000);
@@ -203,15 +195,20 @@ TEST_F(RawRelay, FramesThatAnswerNoPendingRequestAreRelayedWithoutEndingIt)
     EXPECT_EQ(ValueOf(*frames.back()), "Beta");
 }
 
-TEST_F(RawRelay, AClientThatLeavesEndsItsTransactionAndFreesThePort)
+// The transaction of a client that left keeps the port until its answer came, and drops it: the
+// port's next client gets only its own reply.
+TEST_F(RawRelay, AClientThatLeavesKeepsThePortUntilItsAnswerCame)
 {
-    Modems.SetFaults(Faults({"silent"}));
+    Modems.SetFaults(KyvSimFaultsFrom({"late=400"}));
     TRecordingClient leaving;
     auto leavingUse = OpenPort(leaving, 3000);
-    auto run = std::async(std::launch::async, [&] { return Forward(*leavingUse, GetValFrame(40, 0, 0, KyvSimModemName)); });
+    auto run = std::async(std::launch::async,
+                          [&] { return Forward(*leavingUse, GetValFrame(40, 0, 0, KyvSimModemName)); });
     ASSERT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 1, kWait));
     leaving.Disconnect();
-    EXPECT_LT(run.get(), 2000);
+    EXPECT_GE(run.get(), 300);
+    EXPECT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Sent, 1, kWait));
+    EXPECT_EQ(leaving.Output(), "");
 
     Modems.SetFaults({});
     TRecordingClient other;
@@ -219,19 +216,20 @@ TEST_F(RawRelay, AClientThatLeavesEndsItsTransactionAndFreesThePort)
     EXPECT_LT(Forward(*otherUse, GetValFrame(42, 0, 0, KyvSimModemName)), kReplyTimeoutMs);
     const auto frames = Frames(other.Output());
     ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]->GetReqID(), 43);
     EXPECT_EQ(ValueOf(*frames[0]), "Alpha");
 }
 
 // A late reply to a request that had timed out, then unsolicited frames, each behind line noise.
 TEST_F(RawRelay, ADumpShowsEveryFrameThatReachesTheLineAndNothingElse)
 {
-    Modems.SetModemFaults(kAttached, Faults({"late=400", "garbage"}));
+    Modems.SetModemFaults(kAttached, KyvSimFaultsFrom({"late=400", "garbage"}));
     TRecordingClient asker;
     auto askerUse = OpenPort(asker, 200);
     askerUse->RunKyvTextCommand(CommandWords({"kyv", "get", "1.769"}));
     EXPECT_EQ(asker.Lines(), (std::vector<std::string>{"error Modem timeout"}));
     ASSERT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Sent, 1, kWait));
-    Modems.SetModemFaults(kAttached, Faults({"unsolicited=50", "garbage"}));
+    Modems.SetModemFaults(kAttached, KyvSimFaultsFrom({"unsolicited=50", "garbage"}));
 
     TRecordingClient dumping;
     auto dumpingUse = OpenPort(dumping);
@@ -273,7 +271,7 @@ TEST_F(RawRelay, AnIdleDumpWaitsForTheLineInsteadOfSpinning)
     EXPECT_LT(cpuUsed, 50.0);
 
     // A frame is still shown as soon as it comes.
-    Modems.SetModemFaults(kAttached, Faults({"unsolicited=50"}));
+    Modems.SetModemFaults(kAttached, KyvSimFaultsFrom({"unsolicited=50"}));
     EXPECT_TRUE(dumping.WaitForLines(3, kWait));
     dumping.Disconnect();
     EXPECT_EQ(dump.wait_for(2s), std::future_status::ready);

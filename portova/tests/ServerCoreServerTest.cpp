@@ -3,9 +3,11 @@
 #include "ServerCore.h"
 
 #include "ComPort2006.h"
+#include "FileSizeLimit.h"
 #include "FreeTcpPort.h"
 #include "IdentifierFixture.h"
 #include "IniFile.h"
+#include "PasswordHash.h"
 #include "support/RecordingServerHost.h"
 #include "ScriptedUserInteraction.h"
 #include "SerialDevicePty.h"
@@ -13,7 +15,9 @@
 #include "TestFolders.h"
 #include "support/PollUntil.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -76,6 +80,47 @@ TEST_F(ListeningServer, AFirstStartListensOnTheCommandPortAndProposesTheDevices)
     EXPECT_EQ(ComDevicePath(1), Machine.File("dev/ttyUSB0"));
     EXPECT_EQ(Core.GetSerialPortList(), "COM1");
     EXPECT_TRUE(Accepts(CommandPort));
+}
+
+// A proposal that cannot be saved still names the devices; the next start proposes again.
+TEST_F(ListeningServer, ProposedDevicesThatCannotBeSavedAreLoggedAndUsed)
+{
+    WriteTextFile(Machine.File("dev/ttyUSB0"), "");
+    const std::string settings = "[Settings]\nCommandModePort=" + Port(CommandPort) + "\n";
+    WriteIni(settings);
+    {
+        TFileSizeLimit limit(settings.size());
+        Core.LoadSettings();
+    }
+    EXPECT_EQ(Core.GetSerialPortList(), "COM1");
+    EXPECT_EQ(ComDevicePath(1), Machine.File("dev/ttyUSB0"));
+    EXPECT_EQ(ReadTextFile(IniPath()), settings);
+    const auto log = Log();
+    EXPECT_NE(std::find_if(log.begin(), log.end(),
+                           [](const std::string& line) {
+                               return line.find(" Could not save the proposed serial devices in the settings: ") !=
+                                      std::string::npos;
+                           }),
+              log.end());
+    EXPECT_TRUE(Logged("Accepting Command connections on IP port " + Port(CommandPort)));
+    EXPECT_TRUE(Accepts(CommandPort));
+}
+
+// Hand-written settings: a byte-order mark before [Settings], a plain password. The file is read
+// once, the password replaced by its hash in it at once, with the file's mode kept.
+TEST_F(ListeningServer, APlainPasswordIsReplacedByItsHashWhenLoaded)
+{
+    WriteIni("\xEF\xBB\xBF[Settings]\nCommandModePort=" + Port(CommandPort) + "\nPassword=open sesame\n[Devices]\n");
+    ASSERT_EQ(chmod(IniPath().c_str(), 0640), 0);
+    Core.LoadSettings();
+    EXPECT_EQ(Core.ListenerPorts(), std::vector<uint16_t>{CommandPort});
+    const std::string stored = Saved("Settings", "Password");
+    EXPECT_TRUE(IsPasswordHash(stored)) << stored;
+    EXPECT_EQ(Core.GetSettings().Password, stored);
+    EXPECT_TRUE(Core.CheckPassword("127.0.0.1", "open sesame"));
+    struct stat info{};
+    ASSERT_EQ(stat(IniPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 TEST_F(ListeningServer, ACommandPortInUseLeavesTheRawPortsServed)

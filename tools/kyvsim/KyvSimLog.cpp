@@ -117,6 +117,6 @@ std::string TKyvSimLog::FormatEntry(const TKyvSimLogEntry& entry) const
     if (!entry.Text.empty())
         line += " " + TrimLeft(entry.Text);
     if (!entry.Bytes.empty())
-        line += " | " + TiraxBase::EncodeEscapedText(entry.Bytes, 4, "");
+        line += " | " + TiraxBase::EncodeEscapedText(entry.Bytes, TiraxBase::EscapeEveryByte, "");
     return line;
 }

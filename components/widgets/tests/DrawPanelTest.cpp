@@ -7,27 +7,24 @@
 #include "ImageList.h"
 #include "QtColor.h"
 #include "TestFolders.h"
-#include "UiTestSupport.h"
+#include "ShownDrawPanel.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-class DrawPanelTest : public UiTest {
+class DrawPanelTest : public ShownDrawPanel {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        panel = std::make_unique<TDrawPanel>();
-        panel->resize(800, 600);
-        panel->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        ShownDrawPanel::SetUp();
         panel->OnIconCreated = [this](TDPIconObject* icon) { events.push_back("icon+" + icon->Name); };
         panel->AfterIconDelete = [this](const std::string& name) { events.push_back("icon-" + name); };
         panel->OnLinkCreated = [this](TDPLinkObject* link) { events.push_back("link+" + link->Label); };
@@ -36,14 +33,6 @@ protected:
         };
     }
 
-    void TearDown() override
-    {
-        panel.reset();
-        UiTest::TearDown();
-    }
-
-    QRgb Pixel(int x, int y) const { return panel->BackPlanePicture().pixel(x, y) & 0xFFFFFF; }
-    static QRgb Rgb(TColor color) { return ToQColor(color).rgb() & 0xFFFFFF; }
 
     // The label rectangle as the panel measures it.
     TRect LabelRect(const TDPLinkObject* link) const
@@ -56,10 +45,22 @@ protected:
         return link->GetLabelRect(metrics.height(), metrics.horizontalAdvance(QString::fromStdString(link->Label)));
     }
 
+    // Whether the line from a to b is drawn in colour at fraction f of its length: at the column
+    // (or row, for a steep line) nearest that point, one of the two pixels nearest the line.
+    bool OnLine(TPoint a, TPoint b, double f, QRgb colour) const
+    {
+        const bool steep = std::abs(b.Y - a.Y) > std::abs(b.X - a.X);
+        const int major = static_cast<int>(std::lround(steep ? a.Y + (b.Y - a.Y) * f : a.X + (b.X - a.X) * f));
+        const double t = steep ? double(major - a.Y) / (b.Y - a.Y) : double(major - a.X) / (b.X - a.X);
+        const double minor = steep ? a.X + (b.X - a.X) * t : a.Y + (b.Y - a.Y) * t;
+        for (int m : {static_cast<int>(std::floor(minor)), static_cast<int>(std::ceil(minor))})
+            if ((steep ? Pixel(m, major) : Pixel(major, m)) == colour)
+                return true;
+        return false;
+    }
+
     std::vector<std::string> Selected() const { return {panel->ActiveIconsList.begin(), panel->ActiveIconsList.end()}; }
 
-    std::unique_ptr<TDrawPanel> panel;
-    std::vector<std::string> events;
 };
 
 TEST_F(DrawPanelTest, CreateIconPlacesAndClamps)
@@ -335,17 +336,11 @@ TEST_F(DrawPanelTest, LinksAndArrowsAtComputedPoints)
 
         const TRect label = LabelRect(panel->GetLinkObject("S", "T"));
         // Along the line, off the label; and along both wings.
-        for (double f : {0.05, 0.2, 0.8, 0.95}) {
-            const int x = c.from.X + static_cast<int>((c.to.X - c.from.X) * f);
-            const int y = c.from.Y + static_cast<int>((c.to.Y - c.from.Y) * f);
-            EXPECT_EQ(Pixel(x, y), Rgb(clGreen)) << c.what << " line at " << f;
-        }
+        for (double f : {0.05, 0.2, 0.8, 0.95})
+            EXPECT_TRUE(OnLine(c.from, c.to, f, Rgb(clGreen))) << c.what << " line at " << f;
         for (TPoint wing : {c.wing1, c.wing2})
-            for (double f : {0.25, 0.5, 0.75}) {
-                const int x = c.to.X + static_cast<int>((wing.X - c.to.X) * f);
-                const int y = c.to.Y + static_cast<int>((wing.Y - c.to.Y) * f);
-                EXPECT_EQ(Pixel(x, y), Rgb(clGreen)) << c.what << " wing " << wing.X << "," << wing.Y << " at " << f;
-            }
+            for (double f : {0.25, 0.5, 0.75})
+                EXPECT_TRUE(OnLine(c.to, wing, f, Rgb(clGreen))) << c.what << " wing " << wing.X << "," << wing.Y << " at " << f;
         // Just before the line's start is background; the label is on yellow.
         const TPoint before = TDrawPanel::CountRPos(c.source, c.target, 24);
         EXPECT_EQ(Pixel(before.X, before.Y), Rgb(clWhite)) << c.what;
@@ -390,15 +385,21 @@ TEST_F(DrawPanelTest, ActiveLinkLabelFrameAndSelectedIconFrame)
     const int middle = (label.Top + label.Bottom) / 2;
     panel->vSetActiveLink("A", "B");
     panel->Paint();
+    EXPECT_EQ(Pixel(frameLeft - 1, middle), Rgb(clBlue)); // 2 wide, the odd pixel outward
     EXPECT_EQ(Pixel(frameLeft, middle), Rgb(clBlue));
-    EXPECT_EQ(Pixel(frameLeft + 1, middle), Rgb(clBlue)); // 2 wide
+    EXPECT_EQ(Pixel(frameLeft + 1, middle), Rgb(clWhite));
     EXPECT_EQ(Pixel(frameLeft + 2, label.Top - 1), Rgb(clWhite)); // the frame is filled with the background
     panel->vSetActiveIcon("A");
     panel->Paint();
     EXPECT_NE(Pixel(frameLeft, middle), Rgb(clBlue));
-    // The selected icon's frame: (X - W/2 - d, ...) = (89, 89) to (111, 111), 2 wide.
+    // The selected icon's frame: (X - W/2 - d, ..., X + W/2 + d + 1, ...) = (89, 89, 112, 112),
+    // 2 wide: its outline runs on columns 89 and 111.
+    EXPECT_EQ(Pixel(87, 100), Rgb(clWhite));
+    EXPECT_EQ(Pixel(88, 100), Rgb(clBlue));
     EXPECT_EQ(Pixel(89, 100), Rgb(clBlue));
+    EXPECT_EQ(Pixel(110, 100), Rgb(clBlue));
     EXPECT_EQ(Pixel(111, 100), Rgb(clBlue));
+    EXPECT_EQ(Pixel(112, 100), Rgb(clWhite));
     EXPECT_EQ(Pixel(100, 89), Rgb(clBlue));
     EXPECT_NE(Pixel(289, 100), Rgb(clBlue));
 }

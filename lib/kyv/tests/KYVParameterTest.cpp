@@ -469,12 +469,13 @@ std::vector<ValueBytesCase> ValueBytesOfEveryType()
         {vtPACKET_FILTER_HEADER, kFilterHeader},
         {vtPACKET_FILTER_LINES, kFilterLines},
         {vtMIXED_STRING, "00 2C 22 20 5C FF"},
+        {vtPACKET_FILTER_EXTENSION, "07 80 00 00 00 00 00 00 00 7F"},
     };
 }
 
 bool HasTextForm(TKYVValueType type)
 {
-    return type != vtNONE && type != vtUINT64 && type != vtDATETIME && type != vtPACKET_FILTER_EXTENSION;
+    return type != vtNONE && type != vtUINT64 && type != vtDATETIME;
 }
 
 // What a modem holds, read as text, checked strictly and written back: the same bytes. This is

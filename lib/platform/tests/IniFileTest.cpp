@@ -126,6 +126,10 @@ TEST(IniFile, LoadsAndSavesFiles)
     const std::string path = folder.File("modem.ini");
     EXPECT_EQ(TMemIniFile(path).SectionExists("Modem"), false);  // a missing file is empty
 
+    // A UTF-8 byte-order mark, as Windows editors write it, is no part of the first section.
+    WriteTextFile(path, "\xEF\xBB\xBF" + std::string(kModemText));
+    EXPECT_EQ(TMemIniFile(path).ReadString("Modem", "Name", ""), "Master Station");
+
     WriteTextFile(path, kModemText);
     TMemIniFile ini(path);
     EXPECT_EQ(ini.ReadString("Modem", "Name", ""), "Master Station");

@@ -36,6 +36,8 @@ public:
     // Reads the rest of the output and reaps the program: its wait status when it ended within
     // the time, -1 when it still runs.
     int WaitForExit(int timeoutMs);
+    // The program's process; -1 once reaped.
+    pid_t Pid() const { return FPid; }
     // Everything read from the output so far.
     const std::string& Output() const { return FOutput; }
 

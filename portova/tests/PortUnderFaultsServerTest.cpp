@@ -1,0 +1,353 @@
+// The serial server as a process (`portova --hidden`) against simulated modems on a
+// pseudo-terminal, under the faults that one client or one modem can cause: a request nobody
+// answers among alarms, clients that never read, a device that goes away and comes back, a client
+// that leaves in the middle of a read-all, a log nobody reads, and floods of logins. In each, the
+// port's other clients must keep being served.
+#include "FreeTcpPort.h"
+#include "IdentifierFixture.h"
+#include "IniFile.h"
+#include "VarovUzaValue.h"
+#include "KyvSimulator.h"
+#include "PasswordHash.h"
+#include "ProgramRun.h"
+#include "TestFolders.h"
+#include "support/PollUntil.h"
+#include "support/ServerClients.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStartWaitMs = 20000;
+constexpr int kWait = 10000;
+constexpr int kReplyTimeoutMs = 1000;
+constexpr uint16_t kAttached = 1;
+const std::string kPrompt = "\r\n> ";
+const std::string kOpened = "opened COM1,9600,8N1" + kPrompt;
+
+std::string Port(uint16_t port) { return std::to_string(port); }
+
+int64_t MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// The resident memory of a process in KiB; 0 when it cannot be read.
+long ResidentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:"))
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+uint16_t LocalPortOf(int fd)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+// Figures a person compares with the targets; never asserted tightly.
+void Report(const std::string& what, int64_t value)
+{
+    testing::Test::RecordProperty(what, std::to_string(value));
+    std::printf("%s: %lld\n", what.c_str(), static_cast<long long>(value));
+}
+
+class PortUnderFaults : public testing::Test {
+protected:
+    PortUnderFaults()
+    {
+        Modems.SetRadioDelay(50);
+        Modems.SetValueText(kAttached, KyvSimModemName, "Alpha");
+        PointDeviceAtModems();
+    }
+
+    // COM1 is a link to the simulator's pseudo-terminal, so that the device comes back under the
+    // same name when the simulator starts again.
+    void PointDeviceAtModems()
+    {
+        const std::string pty = Modems.StartPty();
+        const std::string fresh = Device + ".new";
+        std::remove(fresh.c_str());
+        ASSERT_EQ(symlink(pty.c_str(), fresh.c_str()), 0);
+        ASSERT_EQ(std::rename(fresh.c_str(), Device.c_str()), 0);
+    }
+
+    std::string IniPath() const { return Home.TiraxFolder() + "/Portova/1.0.ini"; }
+
+    void WriteSettings(const std::string& settings)
+    {
+        WriteTextFile(IniPath(), "[Settings]\nCommandModePort=" + Port(CommandPort) + "\nTimeout=" +
+                                     std::to_string(kReplyTimeoutMs) + "\n" + settings + "Ports=COM1\n[COM1]\nIPPort=" +
+                                     Port(RawPort) + "\n[Devices]\nCOM1=" + Device + "\n");
+    }
+
+    void StartServer()
+    {
+        Server = std::make_unique<TProgramRun>(TIRAX_TEST_BIN_DIR "/portova", std::vector<std::string>{"--hidden"});
+        ASSERT_TRUE(Server->WaitForOutput("Accepting Command connections on IP port " + Port(CommandPort),
+                                          kStartWaitMs))
+            << Server->Output();
+    }
+
+    void Start(const std::string& settings = "")
+    {
+        WriteSettings(settings);
+        StartServer();
+    }
+
+    bool Logged(const std::string& text, int timeoutMs = kWait) { return Server->WaitForOutput(text, timeoutMs); }
+
+    // Stops the server with SIGTERM: its wait status, -1 when it still runs after the time.
+    int Stop(int timeoutMs = kWait)
+    {
+        if (!Server->Signal(SIGTERM))
+            return -1;
+        return Server->WaitForExit(timeoutMs);
+    }
+
+    // An open terminal on COM1.
+    std::unique_ptr<TTerminal> OpenTerminal()
+    {
+        auto terminal = std::make_unique<TTerminal>(CommandPort);
+        EXPECT_EQ(terminal->Send("open COM1"), kOpened);
+        return terminal;
+    }
+
+    // Before the modems, which take their parameters from it.
+    ScopedIdentifierFile Identifiers;
+    TTestConfigHome Home;
+    const std::string Device = Home.File("ttyKYV");
+    TKyvSimulator Modems;
+    const uint16_t CommandPort = FreeTcpPort();
+    const uint16_t RawPort = FreeTcpPort();
+    std::unique_ptr<TProgramRun> Server;
+};
+
+// Alarms every 50 ms used to restart the reply wait for ever, and the port stayed locked.
+TEST_F(PortUnderFaults, ARequestNobodyAnswersEndsAmongAlarmsAndOthersAreServed)
+{
+    Start();
+    Modems.SetUnknownAddressSilent(true);
+    Modems.SetModemFaults(kAttached, KyvSimFaultsFrom({"unsolicited=50"}));
+    auto asking = OpenTerminal();
+    auto other = OpenTerminal();
+
+    const auto start = Clock::now();
+    asking->Link.Write("kyv get -d77 1.769\r\n");
+    ASSERT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 1, kWait));
+    EXPECT_EQ(other->Send("kyv get 1.769"), "value Alpha" + kPrompt);
+    EXPECT_EQ(asking->ReadUntil(kPrompt), "error Modem timeout" + kPrompt);
+    const int64_t elapsed = MillisecondsSince(start);
+    Report("silent_request_ms_with_reply_timeout_1000", elapsed);
+    EXPECT_GE(elapsed, kReplyTimeoutMs);
+    EXPECT_EQ(Modems.Log().CountOverlappingRequests(), 0u);
+}
+
+// A client whose send queue stays full holds the port no longer than one reply time-out at a
+// time and is then disconnected; the other client is served throughout.
+TEST_F(PortUnderFaults, ClientsThatNeverReadAreDisconnectedAndOthersAreServed)
+{
+    Start();
+    auto other = OpenTerminal();
+    const auto servedUntilLogged = [&](const std::string& text) {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < deadline) {
+            // Generous: under a loaded machine the stalled client's exchanges may hold the port
+            // for a while before its sends back up; being served at all is what counts.
+            if (other->Send("kyv get 1.769", 30000) != "value Alpha" + kPrompt)
+                return false;
+            if (Logged(text, 50))
+                return true;
+        }
+        return false;
+    };
+
+    TLoopbackSocket command("127.0.0.1", CommandPort, true);
+    ASSERT_TRUE(command.Connected());
+    std::string lines = "open COM1\r\n";
+    for (int i = 0; i < 400; ++i)
+        lines += "kyv getall\r\n";
+    ASSERT_TRUE(command.Send(lines));
+    EXPECT_TRUE(servedUntilLogged("Connection from 127.0.0.1:" + Port(LocalPortOf(command.Fd)) +
+                                  " disconnected: it read nothing for " + std::to_string(kReplyTimeoutMs) + " ms"))
+        << Server->Output();
+
+    TLoopbackSocket raw("127.0.0.1", RawPort, true);
+    ASSERT_TRUE(raw.Connected());
+    std::string frames;
+    for (uint16_t reqId = 0; reqId < 600; reqId += 2)
+        frames += SetValFrame(reqId, 0, 0, KyvSimGetAllValues, "True");
+    ASSERT_TRUE(raw.Send(frames));
+    EXPECT_TRUE(servedUntilLogged("Connection from 127.0.0.1:" + Port(LocalPortOf(raw.Fd)) +
+                                  " disconnected: it read nothing for " + std::to_string(kReplyTimeoutMs) + " ms"))
+        << Server->Output();
+    EXPECT_EQ(other->Send("kyv get 1.769"), "value Alpha" + kPrompt);
+}
+
+TEST_F(PortUnderFaults, ALostDeviceIsClosedForAllItsClientsAndOpensAfreshWhenItComesBack)
+{
+    Start();
+    auto terminal = OpenTerminal();
+    EXPECT_EQ(terminal->Send("kyv get 1.769"), "value Alpha" + kPrompt);
+    TRawClient raw(RawPort);
+    raw.Send(GetValFrame(10, 0, 0, KyvSimModemName));
+    const auto reply = raw.NextFrame(kWait);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->GetParameter()->GetValue(), "Alpha");
+
+    Modems.Stop();
+    EXPECT_TRUE(Logged("Com Port COM1 lost: ")) << Server->Output();
+    const std::string notice = terminal->ReadUntil("\r\n");
+    EXPECT_TRUE(notice.starts_with("error Port COM1 closed: ")) << notice;
+    raw.ReadToEnd();
+    EXPECT_TRUE(raw.Closed);
+    // The port use ended with the port.
+    EXPECT_EQ(terminal->Send("kyv get 1.769"), "error4: Port not open" + kPrompt);
+
+    PointDeviceAtModems();
+    auto newcomer = OpenTerminal();
+    EXPECT_EQ(newcomer->Send("kyv get 1.769"), "value Alpha" + kPrompt);
+    EXPECT_EQ(terminal->Send("open COM1"), kOpened);
+    EXPECT_EQ(terminal->Send("kyv get 1.769"), "value Alpha" + kPrompt);
+}
+
+// The read-all's remaining answer is the old exchange's: it keeps the port until the answer ends,
+// and the next client's request reaches the line only then.
+TEST_F(PortUnderFaults, AClientThatLeavesMidReadAllLeavesNothingForTheNext)
+{
+    Start();
+    Modems.SetModemFaults(kAttached, KyvSimFaultsFrom({"split=8:2"}));
+    auto leaving = OpenTerminal();
+    leaving->Link.Write("kyv getall\r\n");
+    const std::string firstValue = leaving->ReadUntil("\r\n");
+    ASSERT_FALSE(firstValue.empty());
+    leaving.reset();
+
+    auto next = OpenTerminal();
+    const uint16_t address = StringToIdentifier("1.398");
+    EXPECT_EQ(next->Send("kyv get 1.398"), "value " + Modems.GetValueText(kAttached, address) + kPrompt);
+    EXPECT_EQ(next->Send("kyv get 1.769"), "value Alpha" + kPrompt);
+    EXPECT_EQ(Modems.Log().CountOverlappingRequests(), 0u);
+}
+
+// Nobody reads the server's standard output for 10 s while a dump fills the log: the tick still
+// closes a port kept open, and what cannot be written is dropped, not kept.
+TEST_F(PortUnderFaults, TheTickRunsWhileNobodyReadsTheLog)
+{
+    Start("ExtraLogs=1\nKeepOpen=1\nKeepOpenTime=1\n");
+    Modems.SetModemFaults(kAttached, KyvSimFaultsFrom({"unsolicited=5"}));
+    auto dumping = OpenTerminal();
+    dumping->Link.Write("dump\r\n");
+    const pid_t pid = Server->Pid();
+    long firstKiB = 0;
+    const auto start = Clock::now();
+    while (MillisecondsSince(start) < 10000) {
+        dumping->ReadUntil("\n\n", 100);
+        dumping->Pending.clear();
+        if (firstKiB == 0 && MillisecondsSince(start) > 3000)
+            firstKiB = ResidentKiB(pid);
+    }
+    const long lastKiB = ResidentKiB(pid);
+    Report("rss_kib_after_3s", firstKiB);
+    Report("rss_kib_after_10s", lastKiB);
+    EXPECT_LT(lastKiB - firstKiB, 64 * 1024);
+
+    dumping.reset();
+    TTerminal probe(CommandPort);
+    EXPECT_TRUE(PollUntil([&] { return probe.Send("portstatus -q").starts_with("COM1,unknown,"); }, kWait));
+    const int status = Stop();
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(Server->Output().find(" log lines were dropped: the output was not read)"), std::string::npos);
+}
+
+TEST_F(PortUnderFaults, APlainPasswordIsHashedAtStartAndFloodsDoNotKeepTheRightOneOut)
+{
+    WriteSettings("Password=road pass\n");
+    ASSERT_EQ(chmod(IniPath().c_str(), 0600), 0);
+    StartServer();
+    const std::string stored = TMemIniFile(IniPath()).ReadString("Settings", "Password", "");
+    EXPECT_TRUE(IsPasswordHash(stored)) << stored;
+    EXPECT_TRUE(VerifyPassword(stored, "road pass"));
+    struct stat info{};
+    ASSERT_EQ(stat(IniPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // 100 connections from another address give wrong passwords again and again.
+    std::atomic<bool> flooding{true};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> flooders;
+    for (int i = 0; i < 100; ++i) {
+        flooders.emplace_back([&] {
+            while (flooding) {
+                TLoopbackSocket wrong("127.0.0.2", CommandPort);
+                if (!wrong.ReadUntil("password: ", kWait) || !wrong.Send("wrong\r\n"))
+                    continue;
+                if (wrong.ReadUntil("error Wrong password", 60000))
+                    ++refused;
+            }
+        });
+    }
+    ASSERT_TRUE(Logged("closed: wrong password", kWait));
+
+    const auto start = Clock::now();
+    TTerminal right(CommandPort, "password: ");
+    right.Link.Write("road pass\r\n");
+    EXPECT_EQ(right.ReadUntil("> "), "> ");
+    Report("right_login_ms_under_flood", MillisecondsSince(start));
+    EXPECT_EQ(right.Send("portlist").rfind("portlist ", 0), 0u);
+
+    const auto stopping = Clock::now();
+    const int status = Stop();
+    Report("stop_ms_under_flood", MillisecondsSince(stopping));
+    ASSERT_NE(status, -1) << "still running after SIGTERM";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    flooding = false;
+    for (std::thread& flooder : flooders)
+        flooder.join();
+    EXPECT_GT(refused.load(), 0);
+    EXPECT_EQ(Server->Output().find("road pass"), std::string::npos);
+}
+
+TEST_F(PortUnderFaults, AConnectionOverTheLimitIsClosed)
+{
+    Start("MaxConnections=2\n");
+    auto first = std::make_unique<TTerminal>(CommandPort);
+    TTerminal second(CommandPort);
+    TLoopbackSocket over("127.0.0.1", CommandPort);
+    EXPECT_TRUE(over.ClosedByServer(kWait));
+    EXPECT_EQ(over.Received, "");
+    EXPECT_TRUE(Logged("Connection from 127.0.0.1:" + Port(LocalPortOf(over.Fd)) +
+                       " refused: 2 connections are served already"));
+
+    first->Link.Write("exit\r\n");
+    EXPECT_EQ(first->ReadUntil("Bye\r\n"), "Bye\r\n");
+    first.reset();
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            TLoopbackSocket again("127.0.0.1", CommandPort);
+            return again.ReadUntil("> ", kWait);
+        },
+        kWait));
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "MNetwork.h"
 #include "MObjectID.h"
 #include "MSystem.h"
+#include "Msetupoperations.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
 
@@ -15,8 +16,6 @@ constexpr char kNetworkDrawing[] = "MGraphicalNetworkView1";
 constexpr char kMonitoringPage[] = "MMonitoringSystemView1";
 constexpr char kNetworkPage[] = "MPropertyNetworkView1";
 constexpr char kModemPage[] = "MModemView1";
-
-TMModemSynchronizer modemSynchronizer = nullptr;
 
 TMMainWindowHost& Host()
 {
@@ -63,11 +62,6 @@ uint16_t TypedModemAddress(const std::string& text)
 }
 
 } // namespace
-
-void SetModemSynchronizer(TMModemSynchronizer synchronizer)
-{
-    modemSynchronizer = synchronizer;
-}
 
 TMModem* TMTodoItem::FindTargetModem() const
 {
@@ -197,9 +191,8 @@ std::string TMTodoLink::GetText()
 
 void TMTodoSync::Execute()
 {
-    TMModem* modem = FindTargetModem();
-    if (modem != nullptr && modemSynchronizer != nullptr)
-        modemSynchronizer(modem);
+    if (TMModem* modem = FindTargetModem())
+        SynchronizeModem(modem);
 }
 
 std::string TMTodoSync::GetText()

@@ -638,6 +638,14 @@ void TMNetwork::SetTopology(TMTopologyKind kind)
 
 // --- Modem detection and addressing ---
 
+uint16_t CheckedModemAddress(const std::string& text)
+{
+    const int32_t address = StrToInt(text);
+    if (address < 1 || address > 65534)
+        throw Exception("\"" + text + "\" is not a modem address (1 to 65534)");
+    return static_cast<uint16_t>(address);
+}
+
 namespace {
 
 const char* const kCancelled = "Operation cancelled by user";
@@ -656,16 +664,6 @@ std::string AttachedSerial(TKYVOperations& operations)
     if (serial.empty())
         throw Exception("No modem was detected.");
     return serial;
-}
-
-// A modem address typed or stored as text: an integer from 1 to 65534. A text that is no integer
-// raises the conversion error; any other number would reach another modem or all of them.
-uint16_t CheckedModemAddress(const std::string& text)
-{
-    const int32_t address = StrToInt(text);
-    if (address < 1 || address > 65534)
-        throw Exception("\"" + text + "\" is not a modem address (1 to 65534)");
-    return static_cast<uint16_t>(address);
 }
 
 // Hardware that no model modem has: the user associates it with a modem or adds it as a new one.

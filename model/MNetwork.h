@@ -252,6 +252,11 @@ private:
     TMOrderedIndex<TMLink> LinksByModem2;
 };
 
+// A modem address typed or stored as text: an integer from 1 to 65534. A text that is no integer
+// raises EConvertError; any other number raises Exception naming the text, as it would reach
+// another modem or all of them.
+uint16_t CheckedModemAddress(const std::string& text);
+
 // The address under which an operation reaches the modem: 0 when it is the modem at the serial
 // port (associating the hardware with a modem of unknown serial number when the user agrees),
 // else its own address over the radio once the user agrees. Raises Exception with a text for the

@@ -15,6 +15,7 @@
 #include "MTodoItem.h"
 #include "Sync.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ class TMProperty;
 class TMSystemThread;
 class TMemIniFile;
 class TXMLFile;
+class TXMLNode;
 
 // True for a network whose ID equals the text; the network lookups use it.
 class IDIs {
@@ -133,7 +135,11 @@ public:
 private:
     friend class TMSystemThread;
 
-    void LoadSystemElement(class TXMLNode& element);
+    void LoadSystemElement(TXMLNode& element);
+    // The polls of one network for one polled identifier: link checks or parameter reads.
+    void AddPollItems(TMNetwork& network, uint16_t polledID);
+    void AddPollItem(TMNetwork& network, const std::string& netID, TMModem& target, uint16_t kyvID,
+                     char commandType, const std::string& value);
 
     std::deque<std::unique_ptr<TMNetwork>> Networks;
     TMMonitoringSettings MonitoringSettings;

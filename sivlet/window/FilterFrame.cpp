@@ -124,7 +124,10 @@ void TFrameFilter::CreateBlocks()
         block->setAlignment(Qt::AlignCenter);
         block->setFrameStyle(QFrame::Panel | QFrame::Raised);
         block->setAutoFillBackground(true);
-        block->setStyleSheet(QString("QLabel { background-color: %1; border: 1px solid #404040; }").arg(kind.colour));
+        block->setStyleSheet(QString("QLabel { background-color: %1; border: 1px solid #404040; padding: 0px; }").arg(kind.colour));
+        QFont font = block->font();
+        font.setPixelSize(11);
+        block->setFont(font);
         block->setGeometry(i * BlockWidth, AvailableRowTop, BlockWidth, BlockHeight);
         block->installEventFilter(this);
         Blocks[static_cast<size_t>(i)] = block;

@@ -49,9 +49,10 @@ const TToolButtonKind kToolButtons[] = {
     {"ToolButtonRemove", "Remove", "Remove currently selected object", QStyle::SP_TrashIcon},
 };
 
-// The key of a node: its text and its place among its siblings, then its parent's, up to the
-// root. A file's " *" is left out, so that a file that became modified keeps its node selected.
-std::string NodeKey(const QTreeWidgetItem* node)
+// The key of a node: its text (unless only places count) and its place among its siblings, then
+// its parent's, up to the root. A file's " *" is left out, so that a file that became modified
+// keeps its node selected.
+std::string NodeKey(const QTreeWidgetItem* node, bool placesOnly = false)
 {
     std::string key;
     for (; node; node = node->parent()) {
@@ -61,7 +62,7 @@ std::string NodeKey(const QTreeWidgetItem* node)
             text.resize(text.size() - 2);
         const int position = parent ? parent->indexOfChild(const_cast<QTreeWidgetItem*>(node))
                                     : node->treeWidget()->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node));
-        key += text + IntToStr(position) + ":";
+        key += (placesOnly ? std::string() : text) + IntToStr(position) + ":";
     }
     return key;
 }
@@ -94,6 +95,8 @@ TMainForm::TMainForm(QWidget* parent)
     TreeView1->setRootIsDecorated(false);
     TreeView1->setItemsExpandable(false);
     TreeView1->setExpandsOnDoubleClick(false);
+    // No expand buttons: nodes never collapse.
+    TreeView1->setStyleSheet("QTreeView::branch { image: none; border-image: none; }");
     treeLayout->addWidget(TreeView1);
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { ShowTreeNode(); });
     // Nodes never collapse.
@@ -243,6 +246,8 @@ std::string TMainForm::SelectedNodeKey() const
 void TMainForm::BuildTree()
 {
     const std::string key = SelectedNodeKey();
+    const QTreeWidgetItem* previous = TreeView1->currentItem();
+    const std::string placeKey = previous ? NodeKey(previous, true) : std::string();
     ShownNode = nullptr;
     TreeView1->clear();
     // Records of earlier builds: their nodes are gone with the clear.
@@ -268,13 +273,20 @@ void TMainForm::BuildTree()
         }
     }
     TreeView1->expandAll();
+    // The node of the same text and place; else the one that stands where the selected node
+    // stood (a store or a copy may have renamed it).
     QTreeWidgetItem* selected = nullptr;
+    QTreeWidgetItem* samePlace = nullptr;
     if (!key.empty()) {
         for (QTreeWidgetItemIterator it(TreeView1); *it && !selected; ++it) {
             if (NodeKey(*it) == key)
                 selected = *it;
+            else if (!samePlace && NodeKey(*it, true) == placeKey)
+                samePlace = *it;
         }
     }
+    if (!selected)
+        selected = samePlace;
     TreeView1->setCurrentItem(selected);
     if (!selected)
         TreeView1->clearSelection();

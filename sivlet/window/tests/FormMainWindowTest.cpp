@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -207,6 +209,9 @@ TEST_F(FormMainWindow, FilterNodeFillsTheFilterPage)
     EXPECT_EQ(Form->CurrentSet()->Name, "Serial");
     EXPECT_EQ(Text(Form->windowTitle()).find("[ alpha.xml ]") != std::string::npos, true);
     SaveWidgetPicture(Form.get(), "sivlet_filter_page");
+    QScrollArea* scroll = Child<QWidget>("TabSheetFilter")->findChild<QScrollArea*>();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    SaveWidgetPicture(Form.get(), "sivlet_filter_page_actions");
 
     // The count handler shows the stored end characters and marks the page modified.
     Type("LabeledEditEndCharCount", "3");

@@ -139,6 +139,7 @@ QWidget* TMainForm::CreateFilterHeaderGroup()
     LabeledEditDiscardFromStart = LabeledEdit("LabeledEditDiscardFromStart", "Discard from start (0-255)", "0");
     LabeledEditExtension = LabeledEdit("LabeledEditExtension", "Filter Extension Reserved Bytes 1-9 (String HEX)",
                                        "\\00\\00\\00\\00\\00\\00\\00\\00\\00");
+    LabeledEditExtension->setMinimumWidth(260);
     UpDown1 = new QSpinBox;
     UpDown1->setObjectName("UpDown1");
     UpDown1->setRange(0, TKYVFilter::EndCharCount);
@@ -182,7 +183,8 @@ QWidget* TMainForm::CreateFilterHeaderGroup()
             grid->addWidget(HelpLabel("(Default: Packet ends when a pause is detected in the serial port)"), row++, 2);
         }
     }
-    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 2);
     for (QLineEdit* edit : {LabeledEditName, LabeledEditID, LabeledEditLengthOffset, LabeledEditMaxLen, LabeledEditEndchars,
                             LabeledEditDiscardFromStart, LabeledEditExtension})
         connect(edit, &QLineEdit::textChanged, this, [this] { GenericFilterFormChange(); });
@@ -204,7 +206,8 @@ QWidget* TMainForm::CreateFilterActionsGroup()
     CheckListBoxFlags->setFlow(QListView::TopToBottom);
     CheckListBoxFlags->setWrapping(true);
     CheckListBoxFlags->setGridSize(QSize(100, 22));
-    CheckListBoxFlags->setFixedSize(210, 72);
+    CheckListBoxFlags->setFixedSize(212, 3 * 22 + 14);
+    CheckListBoxFlags->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const char* caption : kActionCaptions) {
         auto* item = new QListWidgetItem(QString::fromLatin1(caption), CheckListBoxFlags);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);

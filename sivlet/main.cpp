@@ -1,22 +1,10 @@
 // The filter editor: its window over the packet filter files of one folder. It takes no
 // arguments and needs a display.
+#include "Display.h"
 #include "FormMain.h"
 
 #include <clocale>
-#include <cstdlib>
 #include <iostream>
-
-namespace {
-
-bool IsSet(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-bool HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"); }
-
-} // namespace
 
 int main(int argc, char** argv)
 {

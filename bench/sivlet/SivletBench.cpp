@@ -3,6 +3,7 @@
 // again by "Open dir". Prints the median and worst of several runs.
 //
 //   sivlet [runs]
+#include "BenchTiming.h"
 #include "FilterFileFixture.h"
 #include "FormMain.h"
 #include "ProgramFolder.h"
@@ -11,37 +12,16 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kFiles = 100;
 constexpr int kSetsPerFile = 2;
 constexpr int kFiltersPerSet = 10;
-
-double Milliseconds(const std::function<void()>& step)
-{
-    const auto start = Clock::now();
-    step();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void Report(const char* what, int runs, const std::function<double()>& run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-        times.push_back(run());
-    std::sort(times.begin(), times.end());
-    std::printf("%-56s median %8.1f ms   worst %8.1f ms   (%d runs)\n", what, times[times.size() / 2], times.back(), runs);
-}
 
 int CountNodes(const QTreeWidget* tree)
 {

@@ -293,19 +293,6 @@ void TMainForm::BuildTree()
     ShownNode = selected;
 }
 
-QTreeWidgetItem* TMainForm::FindNode(const void* object) const
-{
-    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
-        const TTreeNodeData* data = NodeData(*it);
-        const void* own = data->Kind == TTreeNodeData::KindFile  ? static_cast<const void*>(data->File)
-                          : data->Kind == TTreeNodeData::KindSet ? static_cast<const void*>(data->Set)
-                                                                  : static_cast<const void*>(data->Filter);
-        if (own == object)
-            return *it;
-    }
-    return nullptr;
-}
-
 void TMainForm::UpdateCaption()
 {
     if (FCurrentFilter)

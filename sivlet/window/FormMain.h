@@ -75,8 +75,6 @@ public:
     bool HasUnstoredEdits() const;
     // The page shown, none when no page is visible.
     QWidget* VisiblePage() const;
-    // The tree node standing for that model object (one of the three), none when there is none.
-    QTreeWidgetItem* FindNode(const void* object) const;
 
 protected:
     void showEvent(QShowEvent* event) override;

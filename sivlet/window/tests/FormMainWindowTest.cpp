@@ -544,18 +544,22 @@ TEST_F(FormMainWindow, StoreKeepsOtherAttributeBits)
 
 TEST_F(FormMainWindow, FailedRenameIsReportedOncePerName)
 {
+    const std::string question =
+        "There are unsaved changes, which loading the folder again would drop. Do you really wish to drop them?";
     Open();
     Show({"beta.xml"});
+    // Each save stores the page and tries the name again; the typed name is kept by answering No.
     Type("EditFileName", "alpha.xml");
-    Form->ShowTreeNode();
-    Form->ShowTreeNode();
-    ASSERT_EQ(Hooks->Texts().size(), 1u);
-    EXPECT_EQ(Hooks->Texts()[0], "Cannot rename the file " + Folder.File("beta.xml") + " to alpha.xml: a file of that name already exists");
+    Form->ToolButtonSaveAllClick();
+    Form->ToolButtonSaveAllClick();
+    const std::string refused = "Cannot rename the file " + Folder.File("beta.xml") + " to alpha.xml: a file of that name already exists";
+    EXPECT_EQ(Hooks->Texts(), (std::vector<std::string>{refused, question, question}));
     Type("EditFileName", "sub/name");
-    Form->ShowTreeNode();
-    ASSERT_EQ(Hooks->Texts().size(), 2u);
-    EXPECT_EQ(Hooks->Texts()[1], "Cannot rename the file " + Folder.File("beta.xml") + " to sub/name.xml: the name is not a plain file name");
+    Form->ToolButtonSaveAllClick();
+    ASSERT_EQ(Hooks->Texts().size(), 5u);
+    EXPECT_EQ(Hooks->Texts()[3], "Cannot rename the file " + Folder.File("beta.xml") + " to sub/name.xml: the name is not a plain file name");
     EXPECT_TRUE(std::filesystem::exists(Folder.File("beta.xml")));
+    EXPECT_EQ(ReadTextFile(Folder.File("alpha.xml")).find("First file") != std::string::npos, true);
 }
 
 TEST_F(FormMainWindow, LongFrameLengthIsKeptUnlessTheRulerChanges)

@@ -303,6 +303,21 @@ TEST_F(FormMainWindow, SaveCurrentWritesWhatLoadsBackTheSame)
     EXPECT_EQ(Text(Tree()->topLevelItem(0)->child(0)->child(0)->text(0)), "Edited");
 }
 
+TEST_F(FormMainWindow, SaveCurrentAsksBeforeDroppingAnotherFilesChanges)
+{
+    Open();
+    Select({"beta.xml"});
+    Form->ToolButtonAddClick();
+    Show({"alpha.xml", "Serial", "Framed"});
+    Type("LabeledEditName", "Saved");
+    Hooks->QueueYesNo(false);
+    Form->ToolButtonSaveCurrentClick();
+    EXPECT_NE(Folder.ReadFile("alpha.xml").find("<Name>Saved</Name>"), std::string::npos);
+    EXPECT_EQ(Hooks->Texts().size(), 1u);
+    EXPECT_EQ(TopTexts(), (std::vector<std::string>{"alpha.xml", "beta.xml *"}));
+    EXPECT_EQ(Form->Collection().GetFile(1)->GetSetCount(), 2);
+}
+
 TEST_F(FormMainWindow, NewFileGoesToTheProgramsFolder)
 {
     TTempFolder shown;

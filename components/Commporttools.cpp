@@ -86,6 +86,11 @@ TdComPort NumberToComPort(int number)
     return (number >= 2 && number <= 32) ? static_cast<TdComPort>(number - 1) : cpCOM01;
 }
 
+std::string ListedPortName(int number)
+{
+    return (number < 10 ? "COM0" : "COM") + IntToStr(number);
+}
+
 std::string ComPortToName(TdComPort port)
 {
     return "COM" + IntToStr(ComPortToNumber(port));
@@ -109,6 +114,45 @@ uint32_t CommEventsToMask(const TdCommEvents& events)
 std::string LastErrorMessage()
 {
     return SystemErrorText(errno);
+}
+
+SerialParity DeviceParity(TdParityBits parity)
+{
+    switch (parity) {
+    case pbOdd: return SerialParity::Odd;
+    case pbEven: return SerialParity::Even;
+    case pbMark: return SerialParity::Mark;
+    case pbSpace: return SerialParity::Space;
+    default: return SerialParity::None;
+    }
+}
+
+SerialStopBits DeviceStopBits(TdStopBits stopBits)
+{
+    switch (stopBits) {
+    case sbOnePointFive: return SerialStopBits::OnePointFive;
+    case sbTwo: return SerialStopBits::Two;
+    default: return SerialStopBits::One;
+    }
+}
+
+SerialLineControl DeviceDtr(TdDTRControl control)
+{
+    switch (control) {
+    case dtrEnable: return SerialLineControl::High;
+    case dtrHandshake: return SerialLineControl::Handshake;
+    default: return SerialLineControl::Low;
+    }
+}
+
+SerialLineControl DeviceRts(TdRTSControl control)
+{
+    switch (control) {
+    case rtsEnable: return SerialLineControl::High;
+    case rtsHandshake: return SerialLineControl::Handshake;
+    case rtsToggle: return SerialLineControl::Toggle;
+    default: return SerialLineControl::Low;
+    }
 }
 
 } // namespace Commporttools

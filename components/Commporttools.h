@@ -2,6 +2,7 @@
 // Settings, line events and packet modes of the package's serial-port components, with their
 // conversions to the numbers that settings files, the setup form and the device use. The serial
 // server has enumerations of the same names; this unit's live in its own namespace.
+#include "SerialDevice.h"
 #include "TiraxBase.h"
 
 #include <cstdint>
@@ -119,6 +120,8 @@ TdDTRControl ValueToDTRControl(int value);
 int ComPortToNumber(TdComPort port);
 TdComPort NumberToComPort(int number);
 std::string ComPortToName(TdComPort port);
+// How port lists show a port number: "COM01" to "COM09", then "COM10" and on.
+std::string ListedPortName(int number);
 // "COM12" gives 11; raises EConvertError when the rest after three characters is no number.
 int ComPortNameToIndex(const std::string& name);
 
@@ -135,6 +138,12 @@ constexpr uint32_t EV_RING = 0x0100;
 constexpr uint32_t EV_RX80FULL = 0x0400;
 // Not the set's own bit pattern: ceRx80Full is 0x0400.
 uint32_t CommEventsToMask(const TdCommEvents& events);
+
+// The device's forms of the settings (SerialDevice).
+SerialParity DeviceParity(TdParityBits parity);
+SerialStopBits DeviceStopBits(TdStopBits stopBits);
+SerialLineControl DeviceDtr(TdDTRControl control);
+SerialLineControl DeviceRts(TdRTSControl control);
 
 // The system's message text for the calling thread's last error code (errno).
 std::string LastErrorMessage();

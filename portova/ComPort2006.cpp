@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 #include <utility>
 
@@ -22,46 +21,24 @@ constexpr int SAMPLE_INTERVAL_MS = 20;
 constexpr uint32_t INPUT_EVENTS = ct::EV_RXCHAR | ct::EV_RXFLAG | ct::EV_RX80FULL;
 constexpr uint32_t LINE_EVENTS = ct::EV_CTS | ct::EV_DSR | ct::EV_RLSD | ct::EV_RING | ct::EV_BREAK | ct::EV_ERR;
 
-std::mutex gDeviceLookupLock;
-TComDeviceLookup gDeviceLookup;
-
 SerialParity DeviceParity(TdParityBits parity)
 {
-    switch (parity) {
-    case pbOdd: return SerialParity::Odd;
-    case pbEven: return SerialParity::Even;
-    case pbMark: return SerialParity::Mark;
-    case pbSpace: return SerialParity::Space;
-    default: return SerialParity::None;
-    }
+    return ct::DeviceParity(static_cast<ct::TdParityBits>(parity));
 }
 
 SerialStopBits DeviceStopBits(TdStopBits stopBits)
 {
-    switch (stopBits) {
-    case sbOnePointFive: return SerialStopBits::OnePointFive;
-    case sbTwo: return SerialStopBits::Two;
-    default: return SerialStopBits::One;
-    }
+    return ct::DeviceStopBits(static_cast<ct::TdStopBits>(stopBits));
 }
 
 SerialLineControl DeviceDtr(TdDTRControl control)
 {
-    switch (control) {
-    case dtrEnable: return SerialLineControl::High;
-    case dtrHandshake: return SerialLineControl::Handshake;
-    default: return SerialLineControl::Low;
-    }
+    return ct::DeviceDtr(static_cast<ct::TdDTRControl>(control));
 }
 
 SerialLineControl DeviceRts(TdRTSControl control)
 {
-    switch (control) {
-    case rtsEnable: return SerialLineControl::High;
-    case rtsHandshake: return SerialLineControl::Handshake;
-    case rtsToggle: return SerialLineControl::Toggle;
-    default: return SerialLineControl::Low;
-    }
+    return ct::DeviceRts(static_cast<ct::TdRTSControl>(control));
 }
 
 // Handlers in the order the event bits are tested.
@@ -127,46 +104,11 @@ std::string GetLastErrorText()
     return ct::LastErrorMessage();
 }
 
-void SetComDeviceLookup(TComDeviceLookup lookup)
-{
-    std::lock_guard<std::mutex> guard(gDeviceLookupLock);
-    gDeviceLookup = std::move(lookup);
-}
-
-std::string ComDevicePath(int portNumber)
-{
-    std::lock_guard<std::mutex> guard(gDeviceLookupLock);
-    return gDeviceLookup ? gDeviceLookup(portNumber) : std::string();
-}
-
 // ---------------------------------------------------------------------------------------------
 
-TSerialEventQueue::TSerialEventQueue()
-{
-    FWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (FWake < 0)
-        DebugPrint("TSerialEventQueue: no wake-up handle (" + GetLastErrorText() + ")");
-}
+TSerialEventQueue::TSerialEventQueue() = default;
 
-TSerialEventQueue::~TSerialEventQueue()
-{
-    if (FWake >= 0)
-        close(FWake);
-}
-
-void TSerialEventQueue::Wake()
-{
-    const uint64_t one = 1;
-    if (FWake >= 0 && write(FWake, &one, sizeof one) < 0 && errno != EAGAIN)
-        DebugPrint("TSerialEventQueue: wake-up failed (" + GetLastErrorText() + ")");
-}
-
-void TSerialEventQueue::ClearWake()
-{
-    uint64_t count = 0;
-    if (FWake >= 0 && read(FWake, &count, sizeof count) < 0 && errno != EAGAIN)
-        DebugPrint("TSerialEventQueue: clearing the wake-up failed (" + GetLastErrorText() + ")");
-}
+TSerialEventQueue::~TSerialEventQueue() = default;
 
 void TSerialEventQueue::Reset()
 {

@@ -3,8 +3,10 @@
 // and writes, and its line events, which an event thread collects and the port's owner
 // dispatches. Its enumerations share names and values with the component package's
 // (Commporttools), without the end marker of the rates and the fourth packet mode.
+#include "ComDeviceMap.h"
 #include "Commporttools.h"
 #include "SerialDevice.h"
+#include "WakeSignal.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -44,11 +46,6 @@ uint32_t CommEventsToMask(const TdCommEvents& events);
 // The system's message text for the calling thread's last error code.
 std::string GetLastErrorText();
 
-// Which device stands for a COM port number. The server installs its port map; until then no
-// number has a device. A device path never comes from a network client.
-using TComDeviceLookup = std::function<std::string(int portNumber)>;
-void SetComDeviceLookup(TComDeviceLookup lookup);
-std::string ComDevicePath(int portNumber);
 
 // The message that carries the collected line events to the port (WM_USER + 1).
 constexpr uint32_t WM_COMMEVENT = 1025;
@@ -92,15 +89,15 @@ public:
     void DisarmInput(uint64_t armCountSeen);
     void Post(uint32_t events);
     void ClearWritePending();
-    int WakeHandle() const { return FWake; }
-    void ClearWake();
+    int WakeHandle() const { return FWake.Handle(); }
+    void ClearWake() { FWake.Clear(); }
 
 private:
-    void Wake();
+    void Wake() { FWake.Signal(); }
 
     mutable std::mutex FLock;
     std::condition_variable FPosted;
-    int FWake = -1;
+    TWakeSignal FWake;
     bool FStop = false;
     uint32_t FMask = 0;
     uint32_t FPending = 0;

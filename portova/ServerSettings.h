@@ -8,6 +8,7 @@
 // asked. A plain text written into the file by hand is taken as the password; the server replaces
 // it by its hash as it loads the settings. A password is only ever compared through its hash and
 // never reaches a log.
+#include "ComDeviceSettings.h"
 #include "IniFile.h"
 #include "PortSettingsTable.h"
 #include "SettingsStore.h"
@@ -16,7 +17,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr char PortovaSettingsKey[] = "Software\\Tirax\\Portova\\1.0";
 inline constexpr uint16_t DefaultCommandPort = 55555;
 
 struct TServerSettings {

@@ -164,7 +164,3 @@ std::string ParityToText(TdParityBits parity)
     return "?";
 }
 
-std::string PortNameFromNumber(int number)
-{
-    return "COM" + IntToStr(number);
-}

@@ -1,6 +1,7 @@
 #pragma once
 // Words of a command line, their split into plain words and switches, switch values, and the
 // texts of the serial character settings ("8N1", "7E2", "8N1.5").
+#include "ComDeviceMap.h"
 #include "ComPort2006.h"
 #include "StringList.h"
 
@@ -46,4 +47,3 @@ TdStopBits StopBitsFromSettings(const std::string& settings);
 // E, M, O, S in either case; anything else, NUL included, pbNoParity.
 TdParityBits ParityFromLetter(char letter);
 std::string ParityToText(TdParityBits parity);
-std::string PortNameFromNumber(int number);

@@ -48,9 +48,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
     return button;
 }
 
-// "COM01" to "COM09", then "COM10" to "COM32".
-std::string ListedPortName(int number) { return (number < 10 ? "COM0" : "COM") + IntToStr(number); }
-
 } // namespace
 
 TCommPortSetupDialogForm::TCommPortSetupDialogForm(TCommPortSetupSettings& settings, const TdSetupDialogItems& items,

@@ -2,6 +2,7 @@
 
 #include "DebugTrace.h"
 #include "SerialDeviceSpeed.h"
+#include "WakeSignal.h"
 
 #include <cerrno>
 #include <chrono>
@@ -339,10 +340,46 @@ bool SerialDevice::HungUp() const
 
 uint32_t SerialDevice::InputCount() const
 {
+    return IsOpen() ? SerialInputCount(FHandle) : 0;
+}
+
+uint32_t SerialInputCount(int handle)
+{
     int count = 0;
-    if (!IsOpen() || ioctl(FHandle, FIONREAD, &count) != 0 || count < 0)
+    if (handle < 0 || ioctl(handle, FIONREAD, &count) != 0 || count < 0)
         return 0;
     return static_cast<uint32_t>(count);
+}
+
+std::string SerialRead(int handle, size_t maxCount)
+{
+    std::string result(maxCount, '\0');
+    ssize_t got = -1;
+    if (handle >= 0 && maxCount > 0) {
+        do {
+            got = ::read(handle, result.data(), maxCount);
+        } while (got < 0 && errno == EINTR);
+    }
+    result.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return result;
+}
+
+bool SerialWaitForInput(int handle, const TWakeSignal& wake, int timeoutMs)
+{
+    pollfd waits[2] {{handle, POLLIN, 0}, {wake.Handle(), POLLIN, 0}};
+    int result = 0;
+    do {
+        result = poll(waits, 2, timeoutMs);
+    } while (result < 0 && errno == EINTR);
+    if (result > 0 && (waits[0].revents & POLLIN) != 0)
+        return true;
+    // A device that hung up reports so at once, again and again: wait for the wake alone.
+    if (result > 0 && (waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (waits[1].revents & POLLIN) == 0) {
+        do {
+            result = poll(&waits[1], 1, timeoutMs);
+        } while (result < 0 && errno == EINTR);
+    }
+    return false;
 }
 
 uint32_t SerialDevice::OutputCount() const

@@ -94,5 +94,15 @@ private:
     bool FNoModemLines = false;
 };
 
+// Reads through the handle of a device that another thread holds open (a receive thread). The
+// holder publishes the handle and closes it only once the reader is done with it. Failures read
+// as no bytes.
+uint32_t SerialInputCount(int handle);
+std::string SerialRead(int handle, size_t maxCount);
+// Waits at most timeoutMs until the handle has input or wake is signalled (wake is not cleared).
+// True when input waits. A device that hung up waits for the wake or the time like a silent one.
+class TWakeSignal;
+bool SerialWaitForInput(int handle, const TWakeSignal& wake, int timeoutMs);
+
 // The system's text for an errno value.
 std::string SystemErrorText(int error);

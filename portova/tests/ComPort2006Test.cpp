@@ -1,9 +1,10 @@
 #include "ByteValues.h"
+#include "ComDeviceSettings.h"
 #include "ComPort2006.h"
 #include "SerialDevicePty.h"
 #include "SerialDeviceSpeed.h"
 #include "TiraxBase.h"
-#include "support/PollUntil.h"
+#include "PollUntil.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -18,18 +19,13 @@ class SerialPortOnPty : public testing::Test {
 protected:
     void SetUp() override
     {
-        SetComDeviceLookup([this](int number) {
-            if (number == 3)
-                return Line3.DevicePath();
-            if (number == 4)
-                return Line4.DevicePath();
-            return std::string();
-        });
+        InstallComDeviceMap(std::make_shared<TComDeviceSettings>(
+            std::map<std::string, std::string>{{"COM3", Line3.DevicePath()}, {"COM4", Line4.DevicePath()}}));
         Port.vSetComPortNum(3);
         Port.OnAfterOpen = [this](TSerialPort*) { Calls += "open;"; };
         Port.OnAfterClose = [this](TSerialPort*) { Calls += "close;"; };
     }
-    void TearDown() override { SetComDeviceLookup(nullptr); }
+    void TearDown() override { InstallComDeviceMap(nullptr); }
 
     // Waits for bytes from the other end without reading them.
     bool WaitForInput(uint32_t count)

@@ -17,7 +17,7 @@
 #include "StringList.h"
 #include "TcpClient.h"
 #include "TestFolders.h"
-#include "support/PollUntil.h"
+#include "PollUntil.h"
 #include "support/RecordingServerHost.h"
 
 #include <arpa/inet.h>

@@ -11,7 +11,7 @@
 #include "PasswordHash.h"
 #include "ProgramRun.h"
 #include "TestFolders.h"
-#include "support/PollUntil.h"
+#include "PollUntil.h"
 #include "support/ServerClients.h"
 
 #include <arpa/inet.h>

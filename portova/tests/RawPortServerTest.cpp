@@ -13,7 +13,7 @@
 #include "TcpClient.h"
 #include "TestFolders.h"
 #include "TiraxBase.h"
-#include "support/PollUntil.h"
+#include "PollUntil.h"
 #include "support/RecordingServerHost.h"
 #include "support/ServerClients.h"
 

@@ -13,7 +13,7 @@
 #include "SerialDevicePty.h"
 #include "TcpClient.h"
 #include "TestFolders.h"
-#include "support/PollUntil.h"
+#include "PollUntil.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

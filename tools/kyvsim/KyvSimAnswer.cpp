@@ -73,7 +73,11 @@ private:
         TKYVParameter& parameter = *Request.GetParameter();
         if (!parameter.IsValidLength())
             return One(Error(KyvErrorProtocol));
-        Modem.SetValueBytes(Id, parameter.GetRawValue());
+        if (Faults.RefuseValueOf == Id) {
+            const std::string* kept = Modem.FindValueBytes(Id);
+            return One(Value(Id, kept != nullptr ? *kept : std::string()));
+        }
+        Modem.TakeValue(Id, parameter.GetRawValue());
         return One(Value(Id, *Modem.FindValueBytes(Id)));
     }
 
@@ -112,6 +116,21 @@ TKyvSimModem* Destination(TKyvSimNetwork& network, uint16_t address)
     return address == 0 ? network.Attached() : network.FindModem(address);
 }
 
+// Every modem hears a broadcast and takes its value; none answers, so that answers never collide.
+void HearBroadcast(TKyvSimNetwork& network, const TKYVPacket& request)
+{
+    if (request.Type != ptSETVAL)
+        return;
+    // Who hears is decided on the frequency the frame went out on, before anyone takes it.
+    std::vector<TKyvSimModem*> hearers;
+    for (TKyvSimModem& modem : network.Modems) {
+        if (network.Hears(modem))
+            hearers.push_back(&modem);
+    }
+    for (TKyvSimModem* modem : hearers)
+        Responder(request, *modem, network.FaultsOf(*modem)).Serve();
+}
+
 } // namespace
 
 std::unique_ptr<TKYVPacket> KyvSimReplyFrame(const TKYVPacket& request, uint16_t modem, uint8_t type)
@@ -144,6 +163,11 @@ TKyvSimAnswer KyvSimAnswerRequest(TKyvSimNetwork& network, const TKYVPacket& req
         answer.NoAnswerReason = "not a request";
         return answer;
     }
+    if (request.GetDAddr() == KyvSimBroadcastAddress) {
+        HearBroadcast(network, request);
+        answer.NoAnswerReason = "a broadcast is never answered";
+        return answer;
+    }
     TKyvSimModem* modem = Destination(network, request.GetDAddr());
     const bool routed = modem != nullptr;
     if (!routed) {
@@ -152,6 +176,10 @@ TKyvSimAnswer KyvSimAnswerRequest(TKyvSimNetwork& network, const TKYVPacket& req
             return answer;
         }
         modem = network.Attached();
+    }
+    if (routed && !network.Hears(*modem)) {
+        answer.NoAnswerReason = "modem " + IntToStr(modem->Address) + " is tuned to another frequency";
+        return answer;
     }
     const TKyvSimFaults& faults = network.FaultsOf(*modem);
     if (faults.Silent) {

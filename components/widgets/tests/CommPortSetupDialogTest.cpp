@@ -57,6 +57,14 @@ protected:
         UiTest::TearDown();
     }
 
+    void Refer(TCommPortSetupDialog& dialog, const TdBaudRates* rates)
+    {
+        dialog.Settings = &settings_;
+        dialog.SetupDialogItems = &items_;
+        dialog.ValidBaudRates = rates;
+        dialog.AvailablePorts = &ports_;
+    }
+
     // Runs the dialog; `act` sees the form as shown, may choose entries, then OK or Cancel is clicked.
     bool Run(const char* button, const std::function<void(QWidget*)>& act = nullptr)
     {
@@ -73,10 +81,7 @@ protected:
             ModalDriver::ClickButton(button)(form);
         });
         TCommPortSetupDialog dialog;
-        dialog.Settings = &settings_;
-        dialog.SetupDialogItems = &items_;
-        dialog.ValidBaudRates = &rates_;
-        dialog.AvailablePorts = &ports_;
+        Refer(dialog, &rates_);
         return dialog.Execute();
     }
 
@@ -183,7 +188,8 @@ TEST_F(CommPortSetupDialogTest, CancelAndClosingLeaveTheSettings)
         Choose(form, "StopBitsList", "1");
         form->close();
     });
-    TCommPortSetupDialog dialog{&settings_, &items_, &rates_, &ports_};
+    TCommPortSetupDialog dialog;
+    Refer(dialog, &rates_);
     EXPECT_FALSE(dialog.Execute());
     driver_->Then(ModalDriver::PressEscape());
     EXPECT_FALSE(dialog.Execute());
@@ -216,7 +222,8 @@ TEST_F(CommPortSetupDialogTest, OkWithoutPortOrRateIsRefused)
                   ModalDriver::ClickButton("OkButton")(form);
               })
             .Then(ModalDriver::ClickMessageButton(QMessageBox::Ok));
-        TCommPortSetupDialog dialog{&settings_, &items_, &rates_, &ports_};
+        TCommPortSetupDialog dialog;
+    Refer(dialog, &rates_);
         EXPECT_FALSE(dialog.Execute());
         EXPECT_EQ(settings_, before);
         ASSERT_EQ(driver.Seen().size(), 2u);
@@ -251,7 +258,8 @@ TEST_F(CommPortSetupDialogTest, FormIsFixedAndListsCannotBeTypedInto)
 
 TEST_F(CommPortSetupDialogTest, MissingReferencesShowNothing)
 {
-    TCommPortSetupDialog dialog{&settings_, &items_, nullptr, &ports_};
+    TCommPortSetupDialog dialog;
+    Refer(dialog, nullptr);
     EXPECT_FALSE(dialog.Execute());
     EXPECT_TRUE(driver_->Seen().empty());
 }

@@ -66,6 +66,8 @@ public:
     bool SelectString(const std::string& caption, const TStringList& lines, std::string& selected) override;
 
     CallLog Log;
+    // Runs inside ExecuteAction, after the call is logged.
+    std::function<void(const std::string&)> OnAction;
     bool DialogOk = true;
     // What the user changes in the connection dialog, before it ends.
     std::function<void(TKYVCommModule& module)> OnEditConnection;

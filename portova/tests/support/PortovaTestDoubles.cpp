@@ -70,12 +70,6 @@ bool TRecordingClient::WaitForLines(size_t count, int timeoutMs) const
     });
 }
 
-std::string TFixedComDeviceMap::DevicePath(const std::string& portName) const
-{
-    const auto found = FDevices.find(portName);
-    return found != FDevices.end() ? found->second : std::string();
-}
-
 TServerScope::TServerScope(std::map<std::string, std::string> devices)
 {
     SetServerLog(Log);

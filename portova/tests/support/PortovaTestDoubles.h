@@ -3,7 +3,7 @@
 // that records its lines, a client that records what it is sent, and COM names mapped to
 // pseudo-terminals.
 #include "ClientConnection.h"
-#include "ComDeviceMap.h"
+#include "ComDeviceSettings.h"
 #include "IdentifierFixture.h"
 #include "ServerLog.h"
 #include "TextCommandParser.h"
@@ -51,14 +51,8 @@ private:
     std::string FOutput;
 };
 
-class TFixedComDeviceMap : public TComDeviceMap {
-public:
-    explicit TFixedComDeviceMap(std::map<std::string, std::string> devices) : FDevices(std::move(devices)) {}
-    std::string DevicePath(const std::string& portName) const override;
-
-private:
-    std::map<std::string, std::string> FDevices;
-};
+// A map of the given names, as the settings give one.
+using TFixedComDeviceMap = TComDeviceSettings;
 
 // For the length of a test: the identifier file of the repository, a recording log, the given
 // COM map; at its end every holder left in the list is destroyed.

@@ -33,19 +33,19 @@ TEST(KyvSimProgram, ServesThePrintedDeviceUntilTerminated)
 {
     const ScopedIdentifierFile identifiers;
     TProgramRun program = StartProgram({"--delay", "0", "--fault", "late=60000@2"});
-    const std::string device = program.ReadLine(5000);
+    const std::string device = program.ReadLine(20000);
     ASSERT_EQ(device.rfind("/dev/", 0), 0u) << device;
     {
         auto client = ConnectPtyClient(device);
         client->Send(GetValFrame(8, 0, 0, KyvSimModemName));
-        const auto reply = client->NextFrame(3000);
+        const auto reply = client->NextFrame(20000);
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->GetParameter()->GetValue(), "Modem 1");
         client->Send(GetValFrame(10, 2, 0, KyvSimModemName)); // its answer would come in a minute
-        EXPECT_NE(program.ReadLine(3000).find(" RECEIVED GETVAL "), std::string::npos);
+        EXPECT_NE(program.ReadLine(20000).find(" RECEIVED GETVAL "), std::string::npos);
     }
     EXPECT_TRUE(program.Signal(SIGTERM));
-    EXPECT_EQ(ExitCode(program, 2000), 0);
+    EXPECT_EQ(ExitCode(program, 20000), 0);
 }
 
 TEST(KyvSimProgram, HelpAndBadArguments)

@@ -2,7 +2,8 @@
 
 #include "ConfigFolder.h"
 #include "SysUtils.h"
-#include "TextCommandParser.h"
+#include "DebugTrace.h"
+#include "Exception.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -137,4 +138,22 @@ TStringList TComDeviceSettings::PresentPorts() const
     }
     ports.Sort();
     return ports;
+}
+
+std::shared_ptr<const TComDeviceMap> ComDeviceMapInForce(const TDeviceFolders& folders)
+{
+    if (std::shared_ptr<const TComDeviceMap> installed = InstalledComDeviceMap())
+        return installed;
+    TMemIniFile file(TSettingsStore(PortovaSettingsKey).FileName());
+    bool proposed = false;
+    std::shared_ptr<const TComDeviceSettings> devices = TComDeviceSettings::Load(file, folders, proposed);
+    if (proposed) {
+        try {
+            EnsureFolderExists(file.FileName().substr(0, file.FileName().rfind('/')));
+            file.UpdateFile();
+        } catch (const Exception& failure) {
+            DebugPrint("Could not save the proposed serial devices: " + failure.Message);
+        }
+    }
+    return devices;
 }

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The serial server's settings, whose [Devices] section holds the map.
+inline constexpr char PortovaSettingsKey[] = "Software\\Tirax\\Portova\\1.0";
+
 // Where serial devices are looked for; tests give folders of their own.
 struct TDeviceFolders {
     std::string DeviceFolder = "/dev";
@@ -46,3 +49,8 @@ public:
 private:
     std::map<std::string, std::string> FDevices;
 };
+
+// The map in force for a serial port: the installed one; with none installed, [Devices] of the
+// serial server's settings as the server loads it (a proposal that cannot be saved is traced and
+// used all the same). Raises Exception when the settings file cannot be read.
+std::shared_ptr<const TComDeviceMap> ComDeviceMapInForce(const TDeviceFolders& folders = TDeviceFolders{});

@@ -1,7 +1,6 @@
 #include "ComDeviceSettings.h"
 
 #include "IniFile.h"
-#include "ServerSettings.h"
 #include "TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +83,30 @@ TEST_F(FakeMachine, ReadsTheSectionAndListsThePortsWhoseDeviceExists)
     EXPECT_EQ(map->PresentPorts().CommaText(), "COM10,COM2");
     // The section stays as the user wrote it.
     EXPECT_EQ(SavedDevice("COM3"), "<none>");
+}
+
+TEST_F(FakeMachine, TheInstalledMapIsInForceElseTheSectionAsTheServerLoadsIt)
+{
+    AddDevices({"ttyACM0"});
+    ASSERT_EQ(InstalledComDeviceMap(), nullptr);
+    EXPECT_EQ(ComDeviceMapInForce(Folders)->DevicePath("COM1"), Device("ttyACM0"));
+    EXPECT_EQ(SavedDevice("COM1"), Device("ttyACM0"));
+    EXPECT_EQ(ComDevicePath(1), "");
+
+    InstallComDeviceMap(std::make_shared<TComDeviceSettings>(std::map<std::string, std::string>{{"COM7", "/dev/x"}}));
+    EXPECT_EQ(ComDeviceMapInForce(Folders)->DevicePath("COM1"), "");
+    EXPECT_EQ(ComDevicePath(7), "/dev/x");
+    InstallComDeviceMap(nullptr);
+}
+
+TEST(PortNames, OnlyComOneTo255WithoutLeadingZeros)
+{
+    const std::pair<const char*, int> cases[] = {{"COM1", 1}, {"COM255", 255}, {"COM12", 12}, {"XYZ", 0},
+                                                 {"com3", 0}, {"COM", 0},      {"COM0", 0},   {"COM03", 0},
+                                                 {"COM256", 0}, {"COM3 ", 0},  {"COM-3", 0},  {"COM1x", 0}};
+    for (const auto& [name, number] : cases)
+        EXPECT_EQ(PortNumberFromName(name), number) << name;
+    EXPECT_EQ(PortNameFromNumber(12), "COM12");
 }
 
 } // namespace

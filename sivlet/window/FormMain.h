@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -28,6 +29,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TFrameFilter;
+struct TFilterPageTexts;
 
 // What a tree node stands for: a file, a set or a filter of the collection.
 struct TTreeNodeData {
@@ -100,6 +102,9 @@ private:
     const TTreeNodeData* NodeData(const QTreeWidgetItem* node) const;
     void HidePages();
 
+    // Each edit of the Filter page with the text it shows.
+    using TFilterEdit = std::pair<QLineEdit*, std::string TFilterPageTexts::*>;
+    std::array<TFilterEdit, 10> FilterEdits() const;
     void FillFilterPage();
     void FillSetPage();
     void FillFilePage();

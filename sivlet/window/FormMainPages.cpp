@@ -301,25 +301,31 @@ QWidget* TMainForm::CreateFilePage()
     return page;
 }
 
+std::array<TMainForm::TFilterEdit, 10> TMainForm::FilterEdits() const
+{
+    return {{{LabeledEditID, &TFilterPageTexts::Id},
+             {LabeledEditName, &TFilterPageTexts::Name},
+             {LabeledEditMaxLen, &TFilterPageTexts::MaxLen},
+             {LabeledEditLengthOffset, &TFilterPageTexts::LengthOffset},
+             {LabeledEditEndCharCount, &TFilterPageTexts::EndCharCount},
+             {LabeledEditEndchars, &TFilterPageTexts::EndChars},
+             {LabeledEditDiscardFromStart, &TFilterPageTexts::DiscardFromStart},
+             {LabeledEditExtension, &TFilterPageTexts::Extension},
+             {LabeledEditDiscard, &TFilterPageTexts::Discard},
+             {LabeledEditSendTo, &TFilterPageTexts::SendTo}}};
+}
+
 void TMainForm::FillFilterPage()
 {
     Updating = true;
     const TKYVFilter& filter = *FCurrentFilter;
     const TFilterPageTexts texts = FilterPageTexts(filter);
-    SetEditText(LabeledEditID, texts.Id);
-    SetEditText(LabeledEditName, texts.Name);
-    SetEditText(LabeledEditMaxLen, texts.MaxLen);
-    SetEditText(LabeledEditLengthOffset, texts.LengthOffset);
-    SetEditText(LabeledEditEndCharCount, texts.EndCharCount);
+    for (const auto& [edit, field] : FilterEdits())
+        SetEditText(edit, texts.*field);
     {
         const QSignalBlocker blocker(UpDown1);
         UpDown1->setValue(filter.GetEndCharCount());
     }
-    SetEditText(LabeledEditEndchars, texts.EndChars);
-    SetEditText(LabeledEditDiscardFromStart, texts.DiscardFromStart);
-    SetEditText(LabeledEditExtension, texts.Extension);
-    SetEditText(LabeledEditDiscard, texts.Discard);
-    SetEditText(LabeledEditSendTo, texts.SendTo);
     for (size_t i = 0; i < texts.Actions.size(); ++i)
         CheckListBoxFlags->item(static_cast<int>(i))->setCheckState(texts.Actions[i] ? Qt::Checked : Qt::Unchecked);
     FrameFilter1->ResetFields();
@@ -364,16 +370,8 @@ void TMainForm::FillFilePage()
 TKYVFilter TMainForm::ReadFilterPageOnto(const TKYVFilter& base) const
 {
     TFilterPageTexts texts;
-    texts.Id = EditText(LabeledEditID);
-    texts.Name = EditText(LabeledEditName);
-    texts.MaxLen = EditText(LabeledEditMaxLen);
-    texts.LengthOffset = EditText(LabeledEditLengthOffset);
-    texts.EndCharCount = EditText(LabeledEditEndCharCount);
-    texts.EndChars = EditText(LabeledEditEndchars);
-    texts.DiscardFromStart = EditText(LabeledEditDiscardFromStart);
-    texts.Extension = EditText(LabeledEditExtension);
-    texts.Discard = EditText(LabeledEditDiscard);
-    texts.SendTo = EditText(LabeledEditSendTo);
+    for (const auto& [edit, field] : FilterEdits())
+        texts.*field = EditText(edit);
     for (size_t i = 0; i < texts.Actions.size(); ++i)
         texts.Actions[i] = CheckListBoxFlags->item(static_cast<int>(i))->checkState() == Qt::Checked;
     TFilterPageFrame frame;

@@ -65,8 +65,10 @@ uint16_t ReadAttributes(const TFilterPageTexts& texts, const TKYVFilter& base, b
 std::string EscapedBytesText(const uint8_t* bytes, size_t count)
 {
     std::string text;
-    for (size_t i = 0; i < count; ++i)
-        text += "\\" + TiraxBase::IntToHexFixed(bytes[i], 2);
+    for (size_t i = 0; i < count; ++i) {
+        text += '\\';
+        text += TiraxBase::IntToHexFixed(bytes[i], 2);
+    }
     return text;
 }
 
@@ -153,8 +155,10 @@ TKYVFilterLine FieldBlockLine(const std::string& typeName, bool inUse, int posit
 std::string StartBlockCaption(const TKYVFilterLine& line)
 {
     std::string caption = "Start" + IntToStr(line.GetTypeNumber()) + ":" + TiraxBase::IntToHexFixed(line.GetValue1(), 2);
-    if (line.GetValueCount() != 1)
-        caption += "-" + TiraxBase::IntToHexFixed(line.GetValue2(), 2);
+    if (line.GetValueCount() != 1) {
+        caption += '-';
+        caption += TiraxBase::IntToHexFixed(line.GetValue2(), 2);
+    }
     return caption;
 }
 

@@ -11,6 +11,7 @@
 #include "MLink.h"
 #include "MModem.h"
 #include "MNetwork.h"
+#include "MRoute.h"
 #include "MProgress.h"
 #include "TiraxBase.h"
 
@@ -26,8 +27,6 @@ constexpr uint8_t kQuestion = 0;
 constexpr uint16_t kTxFrequency = 0x1100;     // 1.256
 constexpr uint16_t kRxFrequency = 0x1101;     // 1.257
 constexpr uint16_t kProgrammingMode = 0x130F; // 1.783
-constexpr uint16_t kRouteCount = 0x1190;      // 1.400
-constexpr uint16_t kFirstRoute = 0x1800;      // 1.2048
 constexpr uint16_t kInitializeRadio = 0x1C11; // 1.3089
 constexpr uint16_t kSaveSettings = 0x1C00;    // 1.3072
 constexpr uint16_t kBroadcast = 0xFFFF;
@@ -127,8 +126,8 @@ public:
             return;
         }
         Module.SetValue(0, kTxFrequency, OldFrequency);
-        Saved = {Module.GetValue(0, ModemParameter::Address), Module.GetValue(0, kRouteCount),
-                 Module.GetValue(0, kFirstRoute)};
+        Saved = {Module.GetValue(0, ModemParameter::Address), Module.GetValue(0, RoutingTable::Count),
+                 Module.GetValue(0, RoutingTable::FirstEntry)};
         try {
             ChangeOverRouting();
         } catch (...) {
@@ -141,8 +140,8 @@ private:
     void ChangeOverRouting()
     {
         Require(ModemParameter::Address, "1", "Cannot set master address to 1");
-        Require(kRouteCount, "1", "Cannot set master route count");
-        Require(kFirstRoute, kBroadcastRoute, "Cannot set master route to BC route");
+        Require(RoutingTable::Count, "1", "Cannot set master route count");
+        Require(RoutingTable::FirstEntry, kBroadcastRoute, "Cannot set master route to BC route");
         for (int pass = 1; pass <= 3; ++pass) {
             if (!RunPass(std::to_string(pass))) {
                 Abort();
@@ -195,8 +194,8 @@ private:
     // Each write on its own: one that fails must not keep the others from being tried.
     void RestoreRouting()
     {
-        Ignoring([this] { Module.SetValue(0, kRouteCount, Saved.RouteCount); });
-        Ignoring([this] { Module.SetValue(0, kFirstRoute, Saved.Route); });
+        Ignoring([this] { Module.SetValue(0, RoutingTable::Count, Saved.RouteCount); });
+        Ignoring([this] { Module.SetValue(0, RoutingTable::FirstEntry, Saved.Route); });
         Ignoring([this] { Module.SetValue(0, ModemParameter::Address, Saved.Address); });
     }
 

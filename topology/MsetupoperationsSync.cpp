@@ -9,6 +9,7 @@
 #include "MNetwork.h"
 #include "MProgress.h"
 #include "MProperty.h"
+#include "MRoute.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
 
@@ -24,9 +25,6 @@ constexpr uint16_t kSoftwareVersion = 0x128A; // 1.650
 constexpr uint16_t kProgrammingMode = 0x130F; // 1.783
 constexpr uint16_t kPort1Function = 0x1200;   // 1.512
 constexpr uint16_t kPort2Function = 0x1208;   // 1.520
-constexpr uint16_t kRouteCount = 0x1190;      // 1.400
-constexpr uint16_t kFirstRoute = 0x1800;      // 1.2048
-constexpr uint16_t kLastRoute = 0x1863;       // 1.2147
 constexpr uint16_t kSaveSettings = 0x1C00;    // 1.3072
 constexpr uint16_t kReset = 0x1C12;           // 1.3090
 // A written filter extension (1.3030 + slot) changes the filter header of its slot (1.3000 + slot).
@@ -237,12 +235,12 @@ bool ShouldWriteProperty(TMProperty* property, TMModem* modem, const std::string
         return false;
     if (property->GetValue() == valueRead)
         return false;
-    if (id < kFirstRoute || id > kLastRoute)
+    if (id < RoutingTable::FirstEntry || id >= RoutingTable::FirstEntry + RoutingTable::Entries)
         return true;
     const TMNetwork* network = modem->GetNetwork();
     const bool master = network != nullptr && network->GetMaster() == modem;
-    const auto routeCount = static_cast<int64_t>(modem->GetProperty(kRouteCount)->GetValueAsFloat());
-    return master && id - kFirstRoute < routeCount;
+    const auto routeCount = static_cast<int64_t>(modem->GetProperty(RoutingTable::Count)->GetValueAsFloat());
+    return master && id - RoutingTable::FirstEntry < routeCount;
 }
 
 bool IsPortSetting(uint16_t id, int setNumber)

@@ -3,6 +3,7 @@
 // and a link map of 1 000 modems. Prints the median and worst of several runs.
 //
 //   vistrel_trend_map [runs]
+#include "BenchTiming.h"
 #include "DrawPanel.h"
 #include "FormMain.h"
 #include "ProgramFolder.h"
@@ -14,7 +15,6 @@
 #include <QTabWidget>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,27 +25,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kModems = 1000;
 constexpr int kPoints = 100000;
 constexpr double kSecond = 1.0 / 86400;
 
-double Milliseconds(const std::function<void()>& step)
+// Each run times the step alone.
+void ReportStep(const char* what, int runs, const std::function<void()>& step)
 {
-    const auto start = Clock::now();
-    step();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void Report(const char* what, int runs, const std::function<void()>& step)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-        times.push_back(Milliseconds(step));
-    std::sort(times.begin(), times.end());
-    std::printf("%-56s median %8.2f ms   worst %8.2f ms   (%d runs)\n", what, times[times.size() / 2], times.back(),
-                runs);
+    Report(what, runs, [&] { return Milliseconds(step); });
 }
 
 TMMLogEntry Voltage(const TMMTinyModem& modem, int value, TDateTime time)
@@ -93,7 +80,7 @@ int main(int argc, char** argv)
     for (size_t i = 1; i < core.SeriesCount(); ++i)
         core.SeriesAt(i)->Visible = false;
     TScopePanel* panel = form.GetScopePanels().front();
-    Report("a graph of 100 000 points redrawn (1 000 series)", runs, [&] { panel->ForcePaint(); });
+    ReportStep("a graph of 100 000 points redrawn (1 000 series)", runs, [&] { panel->ForcePaint(); });
 
     // Every series with points of its own; every modem on the map.
     for (size_t i = 0; i < core.SeriesCount(); ++i)
@@ -108,15 +95,15 @@ int main(int argc, char** argv)
     auto* map = form.findChild<TDrawPanel*>("DrawPanel1");
     std::printf("link map: %u icons, %u links\n", map->u32GetIconCount(), map->u32GetLinkCount());
     const std::string network = core.NetworkIDs[0];
-    Report("link map of 1 000 modems refreshed and painted", runs, [&] { form.RefreshLinkMap(network); });
+    ReportStep("link map of 1 000 modems refreshed and painted", runs, [&] { form.RefreshLinkMap(network); });
     form.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
     QApplication::processEvents();
-    Report("graphs refreshed: 1 000 series of 100 points", runs, [&] { core.RefreshGraphs(); });
+    ReportStep("graphs refreshed: 1 000 series of 100 points", runs, [&] { core.RefreshGraphs(); });
 
     // A whole timer's run: a record per modem processed, then graphs, map and status refreshed.
     core.Monitoring = true;
     TDateTime time = end;
-    Report("a run of 1 000 records with every refresh", runs, [&] {
+    ReportStep("a run of 1 000 records with every refresh", runs, [&] {
         time += kSecond;
         for (const auto& [id, modem] : core.ModemsByID)
             core.AddLogEntry(Voltage(modem, 120, time));

@@ -106,6 +106,10 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
     for (size_t i = 0; i < pages.size(); ++i)
         PageControl1->addTab(pages[i], QString::fromLatin1(kPageTitles[i]));
     PageControl1->setCurrentIndex(0);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            RepaintGraphs();
+    });
     layout->addWidget(PageControl1, 1);
     setCentralWidget(central);
 

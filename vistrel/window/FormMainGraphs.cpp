@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -233,6 +234,11 @@ void TFormMain::ConnectGraphControls(QWidget* page)
         PopupMenuLineStyle->popup(DrawGrid1->viewport()->mapToGlobal(position));
     });
     connect(Splitter2, &QSplitter::splitterMoved, this, [this] { FitSeriesGridColumns(); });
+    // The grid never scrolls sideways: its first column stays in view.
+    connect(DrawGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value != 0)
+            DrawGrid1->horizontalScrollBar()->setValue(0);
+    });
     const std::pair<const char*, void (TFormMain::*)()> buttons[] = {{"ButtonAll", &TFormMain::ButtonAllClick},
                                                                      {"None", &TFormMain::NoneClick},
                                                                      {"ButtonSameModem", &TFormMain::ButtonSameModemClick},

@@ -2,18 +2,13 @@
 // labels with diagnostics, link colours by the flag poles (probed at the links' middles), link
 // labels, a pair listed the other way round, the icon sizes and the alarm marks. A picture of the
 // map is saved for a person to look at.
-#include "FormMain.h"
+#include "FormMainFixture.h"
 
 #include "DrawPanel.h"
 #include "DrawPanelObjects.h"
-#include "IdentifierFixture.h"
 #include "ImageList.h"
-#include "NoSerialServer.h"
 #include "QtColor.h"
-#include "ScriptedUserInteraction.h"
 #include "SystemFixture.h"
-#include "TestFolders.h"
-#include "UiTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,40 +24,22 @@ const std::string kRelay = "TYPE0202603140926012";
 const std::string kHill = "TYPE0202603140926099";
 const std::string kBase = "TYPE0202603140926101";
 
-class LinkMapWindow : public UiTest {
+class LinkMapWindow : public FormMainTest {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        Hooks = std::make_shared<ScriptedUserInteraction>();
-        Scope = std::make_unique<ScopedUserInteraction>(Hooks);
+        FormMainTest::SetUp();
         FixtureSystem system = TwoNetworkSystem();
         // Listed once more the other way round.
         system.networks[0].links.emplace_back(kRelay, kMaster);
         system.logDir = Folder.Path() + "/";
         Folder.WriteFile("system.vrx", SystemText(system));
-        Form = std::make_unique<TFormMain>();
-        Form->resize(900, 700);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        ShowForm(900, 700);
+        if (HasFatalFailure())
+            return;
         Panel = Form->findChild<TDrawPanel*>("DrawPanel1");
         Core().OpenSystemFile(Folder.File("system.vrx"));
         Core().Settings.PolledIDs = {LinkRssiKyvId, VoltageKyvId};
-    }
-    void TearDown() override
-    {
-        Form.reset();
-        Scope.reset();
-        UiTest::TearDown();
-    }
-
-    TMonitoringCore& Core() { return Form->Core(); }
-    template <class T>
-    T* Child(const char* name) const
-    {
-        T* child = Form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
     }
     void Value(const std::string& modemID, uint16_t id, const std::string& value, const std::string& partnerID = "")
     {
@@ -104,13 +81,6 @@ protected:
         return false;
     }
 
-    TTestConfigHome Home;
-    ScopedIdentifierFile Identifiers;
-    ScopedNoSerialServer NoServer;
-    TTempFolder Folder;
-    std::shared_ptr<ScriptedUserInteraction> Hooks;
-    std::unique_ptr<ScopedUserInteraction> Scope;
-    std::unique_ptr<TFormMain> Form;
     TDrawPanel* Panel = nullptr;
 };
 

@@ -2,16 +2,11 @@
 // panels, the series grid's cells, selection and popup, the selection buttons, the view lengths,
 // the pickers, a double click, the cursor label and the panels' colours. The colour dialog is
 // answered by the test. A picture of each arrangement is saved for a person to look at.
-#include "FormMain.h"
+#include "FormMainFixture.h"
 
-#include "IdentifierFixture.h"
-#include "NoSerialServer.h"
 #include "QtColor.h"
 #include "ScopePanel.h"
-#include "ScriptedUserInteraction.h"
 #include "SystemFixture.h"
-#include "TestFolders.h"
-#include "UiTestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -40,22 +35,19 @@ TDateTime At(int minute, int second)
     return EncodeDate(2026, 3, 14) + EncodeTime(10, minute, second, 0);
 }
 
-class TrendGraphsWindow : public UiTest {
+class TrendGraphsWindow : public FormMainTest {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        Hooks = std::make_shared<ScriptedUserInteraction>();
-        Scope = std::make_unique<ScopedUserInteraction>(Hooks);
+        FormMainTest::SetUp();
         FixtureSystem system = TwoNetworkSystem();
         // Two items of one identifier: they share a panel by identifier.
         system.pollItems.push_back(FixturePollItem(system.networks[0], kMaster, VoltageKyvId));
         system.logDir = Folder.Path() + "/";
         Folder.WriteFile("system.vrx", SystemText(system));
-        Form = std::make_unique<TFormMain>();
-        Form->resize(1000, 700);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        ShowForm(1000, 700);
+        if (HasFatalFailure())
+            return;
         Form->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
         EXPECT_EQ(Child<QLabel>("Panel4")->text(), "No file loaded");
         EXPECT_TRUE(Form->GetScopePanels().empty());
@@ -63,21 +55,6 @@ protected:
         Core().OpenSystemFile(Folder.File("system.vrx"));
         Grid = Child<QTableWidget>("DrawGrid1");
         QTest::qWait(0);
-    }
-    void TearDown() override
-    {
-        Form.reset();
-        Scope.reset();
-        UiTest::TearDown();
-    }
-
-    TMonitoringCore& Core() { return Form->Core(); }
-    template <class T>
-    T* Child(const char* name) const
-    {
-        T* child = Form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
     }
     void Arrange(int index)
     {
@@ -120,13 +97,6 @@ protected:
         return visible;
     }
 
-    TTestConfigHome Home;
-    ScopedIdentifierFile Identifiers;
-    ScopedNoSerialServer NoServer;
-    TTempFolder Folder;
-    std::shared_ptr<ScriptedUserInteraction> Hooks;
-    std::unique_ptr<ScopedUserInteraction> Scope;
-    std::unique_ptr<TFormMain> Form;
     QTableWidget* Grid = nullptr;
 };
 

@@ -279,6 +279,8 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == PanelAlarms && event->type() == QEvent::MouseButtonRelease)
         LedAlarmsLedClick();
+    if (watched == Panel4 && event->type() == QEvent::Resize)
+        Panel4Resize();
     return QMainWindow::eventFilter(watched, event);
 }
 

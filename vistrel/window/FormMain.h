@@ -72,6 +72,8 @@ public:
     // --- the "Trend Graphs" page (FormMainGraphs.cpp). Grid rows count from 0 here: the
     // grid's title row is its header.
     void BuildScopePanels();
+    // Panels by identifier follow the area's width; every panel is painted.
+    void Panel4Resize();
     void RepaintGraphs();
     void SetGraphsEndTime(TDateTime time);
     void ShowCursorPosition(TScopePanel* panel, int x, int y);

@@ -175,6 +175,7 @@ QWidget* TFormMain::CreateTrendGraphsPage()
     auto* panels = new QVBoxLayout(Panel4);
     panels->setContentsMargins(0, 0, 0, 0);
     panels->setSpacing(0);
+    Panel4->installEventFilter(this);
     Splitter2->addWidget(Panel4);
     Splitter2->setSizes({kGridWidth, 600});
     Splitter2->setStretchFactor(1, 1);
@@ -294,7 +295,6 @@ void TFormMain::BuildScopePanels()
                 panel = CreateScopePanel(key, false);
             panel->AddSeries(series);
         }
-        static_cast<QVBoxLayout*>(Panel4->layout())->addStretch(1);
         return;
     }
     TScopePanel* panel = CreateScopePanel("ScopeAll", true);
@@ -311,8 +311,10 @@ TScopePanel* TFormMain::CreateScopePanel(const std::string& key, bool fill)
     if (fill) {
         static_cast<QVBoxLayout*>(Panel4->layout())->addWidget(panel, 1);
     } else {
-        panel->setFixedHeight(kPanelHeight);
-        static_cast<QVBoxLayout*>(Panel4->layout())->addWidget(panel);
+        // Stacked from the top, each 200 pixels high; what does not fit is cut off below.
+        const QRect area = Panel4->contentsRect();
+        panel->setGeometry(area.left(), area.top() + kPanelHeight * static_cast<int>(ScopePanels.size()), area.width(),
+                           kPanelHeight);
     }
     HookScopePanel(panel);
     ScopePanels.push_back(panel);
@@ -325,6 +327,16 @@ void TFormMain::HookScopePanel(TScopePanel* panel)
     panel->CursorEnabled = CheckBoxCursor->isChecked();
     panel->OnMouseMove = [this](TScopePanel* source, TShiftState, int x, int y) { ShowCursorPosition(source, x, y); };
     panel->OnDblClick = [this](TScopePanel* source) { ScopeDblClick(source); };
+}
+
+void TFormMain::Panel4Resize()
+{
+    const QRect area = Panel4->contentsRect();
+    for (TScopePanel* panel : ScopePanels) {
+        if (panel->ScopeKey != "ScopeAll")
+            panel->resize(area.width(), kPanelHeight);
+    }
+    RepaintGraphs();
 }
 
 void TFormMain::GraphsRefreshed()

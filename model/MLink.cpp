@@ -1,8 +1,11 @@
 #include "MLink.h"
 
+#include "MMainWindowHost.h"
 #include "MModem.h"
 #include "MNetwork.h"
 #include "MObjectID.h"
+#include "MProperty.h"
+#include "MSystem.h"
 #include "XMLFile.h"
 
 #include <utility>
@@ -73,6 +76,18 @@ std::string TMLink::GetName() const
 bool TMLink::IsBroken() const
 {
     return GetModem1() == nullptr || GetModem2() == nullptr;
+}
+
+TMProperty* TMLink::GetLabelProperty() const
+{
+    TMSystem* system = GetSystem();
+    return LabelProperty.empty() || system == nullptr ? nullptr : system->FindProperty(LabelProperty);
+}
+
+std::string TMLink::GetLabel() const
+{
+    TMProperty* property = GetLabelProperty();
+    return property == nullptr ? "/" : property->GetValue();
 }
 
 void TMLink::SaveToXML(TXMLNode* element) const

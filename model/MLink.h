@@ -11,6 +11,7 @@
 
 class TMModem;
 class TMNetwork;
+class TMProperty;
 class TXMLNode;
 
 class TMLink : public TMSubject {
@@ -34,6 +35,11 @@ public:
     // "LinkFrom<name1>To<name2>" when both ends resolve, else empty.
     std::string GetName() const;
     bool IsBroken() const;
+    // The property whose value labels the link, in any modem of any network of the process's
+    // system; null when the key is empty or names no property.
+    TMProperty* GetLabelProperty() const;
+    // The label property's value text, or "/" without one.
+    std::string GetLabel() const;
 
     const std::string& GetModem1ID() const { return Modem1; }
     const std::string& GetModem2ID() const { return Modem2; }

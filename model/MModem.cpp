@@ -414,12 +414,18 @@ void TMModem::SaveToXML(TXMLNode* element)
         element->AddAttribute("SettingsUnchanged", FlagText(SettingsUnchanged));
         element->AddAttribute("BroadcastTerminalAddress", std::to_string(BroadcastTerminalAddress));
         element->AddAttribute("BroadcastRoute", FlagText(BroadcastRoute));
-        element->AddAttribute("Connection", Connection.StoreSettings());
+        element->AddAttribute("Connection", Connection.GetSettingsText());
         TXMLNode* terminals = element->AddNode("Terminals");
         for (uint32_t terminal : Terminals)
             terminals->AddAttribute("Terminal", std::to_string(terminal));
         Properties.SaveToXML(element->AddNode("Properties"));
     }
+}
+
+void TMModem::MarkSaved()
+{
+    Properties.MarkSaved();
+    Connection.StoreSettings();
     SetChanged(false);
 }
 

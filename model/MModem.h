@@ -144,8 +144,11 @@ public:
     // True also sends the change signal.
     void SetSettingsUnchanged(bool unchanged);
 
-    // The "Modem" (or "Prototype") element; both end with the modem unchanged.
+    // The "Modem" (or "Prototype") element. Writing clears no mark: MarkSaved does, once the
+    // file is written. Loading ends with the modem unchanged.
     void SaveToXML(TXMLNode* element);
+    // The properties committed, the own connection's settings stored, Changed cleared.
+    void MarkSaved();
     // Raises EConvertError for a terminal that is no number; what was read stays.
     void LoadFromXML(TXMLNode* element);
 

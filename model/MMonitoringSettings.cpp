@@ -267,7 +267,6 @@ void TMMonitoringSettings::SaveToXML(TXMLNode* node)
         item->AddAttribute("Trigger ID", triggerID);
         item->AddAttribute("Action ID", actionID);
     }
-    Modified = false;
 }
 
 void TMMonitoringSettings::LoadFromXML(TXMLNode* node)

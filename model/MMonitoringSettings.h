@@ -92,9 +92,10 @@ public:
     std::string GetTriggerActionNames(const std::string& triggerID) const;
 
     // Writes into the node when it is the "MonitoringSettings" element, else into a new such
-    // child of it; clears Modified. Raises Exception "Save failed: Cannot create node
+    // child of it; Modified stays (MarkSaved, once the file is written). Raises Exception "Save failed: Cannot create node
     // MonitoringSettings" for a null node, having written nothing.
     void SaveToXML(TXMLNode* node);
+    void MarkSaved() { Modified = false; }
     // Replaces everything with the element's content (a null node reads as an empty element).
     // Numbers that are no numbers take their defaults; zero delays read as 1; a repeated polled
     // identifier is kept once; actions of no known type are skipped. An identifier text that is

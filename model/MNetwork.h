@@ -26,9 +26,16 @@ class TKYVParameter;
 class TMLink;
 class TMModem;
 class TMProperty;
+class TKYVProgressTracker;
+class TXMLNode;
 
 using TMMODEM_CONTAINER = std::deque<TMModem*>;
 using TMLINK_CONTAINER = std::deque<TMLink*>;
+
+// "KYV Source Routing Topology", "Transparent Topology"; "Error: Unknown Topology" for any other.
+std::string TopologyName(TMTopologyKind kind);
+// The kind of exactly one of those names (letter case counts); 2 for any other text.
+TMTopologyKind TopologyFromName(const std::string& name);
 
 enum TMLinkDirection : uint8_t { ldAny = 0, ldOutgoing = 1, ldIncoming = 2 };
 
@@ -175,6 +182,18 @@ public:
     // A kind CreateTopology does not know installs source routing (traced): a network always has
     // a topology object.
     void SetTopology(TMTopologyKind kind);
+
+    // The "Network" element of system, network and duplication files. Writing clears no mark
+    // (MarkSaved does, once the file is written); null does nothing.
+    void SaveToXML(TXMLNode* element);
+    // Reads an element into the network, one progress step per modem; null does nothing. Missing
+    // values keep their defaults; errors of the filter set's or a modem's reader pass to the
+    // caller with what was read kept. Ends with the network unchanged.
+    void LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress);
+    void LoadFromXML(TXMLNode* element);
+    // Clears what a successful save settles: Changed, the modems' and the default modem's marks
+    // and the connection's saved settings.
+    void MarkSaved();
 
     // Called by a link of this network when its ends change, to keep the indexes current.
     void LinkEndsChanged(TMLink& link, const std::string& oldModem1, const std::string& oldModem2);

@@ -2,6 +2,7 @@
 
 #include "DateTime.h"
 
+#include <cmath>
 #include <mutex>
 #include <numeric>
 #include <random>
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr uint32_t kRandomNumbers = 32768;
+constexpr double kSecondsPerDay = 86400.0;
 
 // Hands out the numbers of one second in random order without repeats (a shuffle drawn one
 // element at a time), and numbers above 32767 once they run out.
@@ -54,10 +56,19 @@ std::mutex numbersLock;
 std::string MakeObjectID(TMObjectType kind)
 {
     const TDateTime now = Now();
-    const std::string timeText = DateToStr(now) + " " + TimeToStr(now);
+    std::string timeText;
     uint32_t number = 0;
     {
         std::lock_guard<std::mutex> guard(numbersLock);
+        // The texts change once a second; a file load makes thousands of objects in one.
+        static int64_t textSecond = -1;
+        static std::string secondText;
+        const auto second = static_cast<int64_t>(std::floor(now * kSecondsPerDay));
+        if (second != textSecond) {
+            secondText = DateToStr(now) + " " + TimeToStr(now);
+            textSecond = second;
+        }
+        timeText = secondText;
         static IDNumbers numbers;
         number = numbers.Next(timeText);
     }

@@ -178,7 +178,6 @@ void TMProperty::SaveToXML(TXMLNode* element)
     element->AddAttribute("LastSeen", TiraxBase::DateTimeToText(LastSeen));
     element->AddAttribute("UndoValue", UndoValue);
     element->AddAttribute("ReceivedCount", std::to_string(ReceivedCount));
-    SetSaveNeeded(false);
 }
 
 void TMProperty::LoadFromXML(TXMLNode* element)

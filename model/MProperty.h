@@ -72,7 +72,8 @@ public:
     // True for the modem address 1.398: the modem view then limits what may be typed.
     bool IsAddress() const;
 
-    // The "Property" element's values; saving commits (SaveNeeded false). Null does nothing.
+    // The "Property" element's values; the marks stay until the file is written and the owner
+    // commits them (SetSaveNeeded false). Null does nothing.
     void SaveToXML(TXMLNode* element);
     // Missing values keep what the property holds. Null does nothing. No notification.
     void LoadFromXML(TXMLNode* element);

@@ -170,6 +170,12 @@ void TMPropertyCollection::SaveToXML(TXMLNode* element) const
         property->SaveToXML(element->AddNode("Property"));
 }
 
+void TMPropertyCollection::MarkSaved()
+{
+    for (const auto& [id, property] : Properties)
+        property->SetSaveNeeded(false);
+}
+
 void TMPropertyCollection::LoadFromXML(TXMLNode* element)
 {
     if (element == nullptr)

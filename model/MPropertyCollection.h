@@ -62,6 +62,8 @@ public:
 
     // One "Property" child per property, in identifier order; each save commits its property.
     void SaveToXML(TXMLNode* element) const;
+    // Commits every property once its file was written (SaveNeeded false, UndoValue current).
+    void MarkSaved();
     // Adds to what is held: each child by its "KYVID" (missing: 0xFFFF; 0 skipped).
     void LoadFromXML(TXMLNode* element);
 

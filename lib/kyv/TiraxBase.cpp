@@ -161,14 +161,19 @@ std::string EncodeEscapedText(const std::string& text, uint8_t mode, const std::
 {
     if (mode > 4)
         return std::string();
+    // Connection settings and filter sets are escaped whole for every modem of a file.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string result;
-    result.reserve(text.size());
+    result.reserve(mode == EscapeEveryByte ? text.size() * 3 : text.size());
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (IsEscaped(byte, mode, characterSet))
-            result += "\\" + IntToHexFixed(byte, 2);
-        else
+        if (IsEscaped(byte, mode, characterSet)) {
+            result += '\\';
+            result += kDigits[byte >> 4];
+            result += kDigits[byte & 0x0F];
+        } else {
             result += c;
+        }
     }
     return result;
 }

@@ -4,6 +4,8 @@
 #include "StreamString.h"
 #include "SysUtils.h"
 
+#include <string_view>
+
 namespace {
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
@@ -15,7 +17,7 @@ struct TEntity {
 constexpr TEntity kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&#13;", '\r'}, {"&#10;", '\n'}};
 
 // The entity that starts at pos, if any.
-const TEntity* EntityAt(const std::string& text, size_t pos)
+const TEntity* EntityAt(std::string_view text, size_t pos)
 {
     for (const TEntity& entity : kEntities)
         if (text.compare(pos, entity.text.size(), entity.text) == 0)
@@ -26,10 +28,9 @@ const TEntity* EntityAt(const std::string& text, size_t pos)
 // Names and values may hold any byte; <, >, CR and LF would break the one-item-per-line layout.
 // A "&" is written as an entity only where what follows it would read as one, so that a text such
 // as "R&D" is written as files have always held it.
-std::string EncodeText(const std::string& text)
+// Appends the encoded text to encoded.
+void AppendEncoded(std::string& encoded, std::string_view text)
 {
-    std::string encoded;
-    encoded.reserve(text.size());
     for (size_t pos = 0; pos < text.size(); ++pos) {
         switch (text[pos]) {
         case '&': encoded += EntityAt(text, pos) ? "&amp;" : "&"; break;
@@ -40,10 +41,17 @@ std::string EncodeText(const std::string& text)
         default: encoded += text[pos];
         }
     }
+}
+
+std::string EncodeText(const std::string& text)
+{
+    std::string encoded;
+    encoded.reserve(text.size());
+    AppendEncoded(encoded, text);
     return encoded;
 }
 
-std::string DecodeText(const std::string& text)
+std::string DecodeText(std::string_view text)
 {
     std::string decoded;
     decoded.reserve(text.size());
@@ -60,14 +68,14 @@ std::string DecodeText(const std::string& text)
 }
 
 // Text between the first `open` and the next `close` after it.
-std::string TextBetween(const std::string& line, char open, char close)
+std::string_view TextBetween(std::string_view line, char open, char close)
 {
     const size_t start = line.find(open);
     if (start == std::string::npos)
-        return "";
+        return {};
     const size_t end = line.find(close, start + 1);
     if (end == std::string::npos)
-        return "";
+        return {};
     return line.substr(start + 1, end - start - 1);
 }
 
@@ -94,9 +102,15 @@ TXMLLines SplitLines(const std::string& text)
 
 std::string JoinLines(const TXMLLines& lines)
 {
-    std::string text;
+    size_t size = 0;
     for (const std::string& line : lines)
-        text += line + "\r\n";
+        size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
     return text;
 }
 
@@ -135,12 +149,12 @@ uint32_t CountChar(const std::string& line, const std::string& text)
 
 std::string TagOfLine(const std::string& line)
 {
-    return TextBetween(line, '<', '>');
+    return std::string(TextBetween(line, '<', '>'));
 }
 
 std::string ValueOfLine(const std::string& line)
 {
-    return TextBetween(line, '>', '<');
+    return std::string(TextBetween(line, '>', '<'));
 }
 
 TXMLLineKind ClassifyLine(const std::string& line)
@@ -176,19 +190,24 @@ std::string ElementNameOfLine(const std::string& line)
 
 void TrimLines(TXMLLines& lines)
 {
-    TXMLLines kept;
-    kept.reserve(lines.size());
-    for (const std::string& line : lines) {
+    // In place: a large file's lines are neither copied nor allocated again.
+    size_t kept = 0;
+    for (std::string& line : lines) {
         size_t first = 0;
         size_t last = line.size();
         while (first < last && IsBlankOrTab(line[first]))
             ++first;
         while (last > first && IsBlankOrTab(line[last - 1]))
             --last;
-        if (first < last)
-            kept.push_back(line.substr(first, last - first));
+        if (first == last)
+            continue;
+        line.erase(last);
+        line.erase(0, first);
+        if (&lines[kept] != &line)
+            lines[kept] = std::move(line);
+        ++kept;
     }
-    lines = std::move(kept);
+    lines.resize(kept);
 }
 
 void IndentLines(TXMLLines& lines)
@@ -208,14 +227,29 @@ void IndentLines(TXMLLines& lines)
 
 void TXMLAttribute::SetText(const std::string& line)
 {
-    Name = DecodeText(TagOfLine(line));
-    Value = DecodeText(ValueOfLine(line));
+    Name = DecodeText(TextBetween(line, '<', '>'));
+    Value = DecodeText(TextBetween(line, '>', '<'));
 }
 
 std::string TXMLAttribute::GetText() const
 {
+    return GetText(0);
+}
+
+std::string TXMLAttribute::GetText(size_t indent) const
+{
     const std::string name = EncodeText(Name);
-    return "<" + name + ">" + EncodeText(Value) + "</" + name + ">";
+    std::string line;
+    line.reserve(indent + 2 * name.size() + Value.size() + 5);
+    line.append(indent, '\t');
+    line += '<';
+    line += name;
+    line += '>';
+    AppendEncoded(line, Value);
+    line += "</";
+    line += name;
+    line += '>';
+    return line;
 }
 
 TXMLNode* TXMLNode::operator[](unsigned index) const
@@ -312,15 +346,22 @@ void TXMLNode::ReadLines(const TXMLLines& lines, uint32_t& index, uint32_t depth
 
 void TXMLNode::WriteLines(TXMLLines& lines) const
 {
+    WriteLines(lines, 0, false);
+}
+
+void TXMLNode::WriteLines(TXMLLines& lines, size_t depth, bool indent) const
+{
     const std::string name = EncodeText(Name);
+    const size_t tabs = indent ? depth : 0;
     if (!Name.empty())
-        lines.push_back("<" + name + ">");
+        lines.push_back(std::string(tabs, '\t') + "<" + name + ">");
+    const size_t inner = Name.empty() ? depth : depth + 1;
     for (uint32_t i = 0; i < Attributes.u32GetCount(); ++i)
-        lines.push_back(Attributes.pGetAt(i)->GetText());
+        lines.push_back(Attributes.pGetAt(i)->GetText(indent ? inner : 0));
     for (uint32_t i = 0; i < Nodes.u32GetCount(); ++i)
-        Nodes.pGetAt(i)->WriteLines(lines);
+        Nodes.pGetAt(i)->WriteLines(lines, inner, indent);
     if (!Name.empty())
-        lines.push_back("</" + name + ">");
+        lines.push_back(std::string(tabs, '\t') + "</" + name + ">");
 }
 
 void TXMLFile::Clear()
@@ -369,8 +410,10 @@ void TXMLFile::SaveToFile(const std::string& path)
 
 std::string TXMLFile::strGetAsText()
 {
-    BuildLines();
-    IndentLines(Lines);
+    // The lines come out indented as IndentLines would indent them, without a second pass.
+    Lines.clear();
+    for (uint32_t i = 0; i < Nodes.u32GetCount(); ++i)
+        Nodes.pGetAt(i)->WriteLines(Lines, 0, true);
     return JoinLines(Lines);
 }
 

@@ -40,6 +40,8 @@ public:
 
     void SetText(const std::string& line);
     std::string GetText() const;
+    // The line after that many tabs.
+    std::string GetText(size_t indent) const;
 
     std::string Name;
     std::string Value;
@@ -48,7 +50,13 @@ public:
 class TXMLNode
 {
 public:
-    TXMLNode() = default;
+    // Elements and value lines are found by their own names: the lists draw no names of their own,
+    // which would cost a random text and an index entry per line of a large file.
+    TXMLNode()
+    {
+        Nodes.bGenerateNames = 0;
+        Attributes.bGenerateNames = 0;
+    }
     TXMLNode(const TXMLNode&) = delete;
     TXMLNode& operator=(const TXMLNode&) = delete;
 
@@ -76,6 +84,9 @@ public:
     // Exception for elements nested deeper than MaxDepth.
     void ReadLines(const TXMLLines& lines, uint32_t& index);
     void WriteLines(TXMLLines& lines) const;
+    // With indent, each line starts with one tab per element open around it (depth of them
+    // around this element), as IndentLines gives.
+    void WriteLines(TXMLLines& lines, size_t depth, bool indent) const;
 
     TXMLNodes Nodes{"TXMLNode::NodeList"};
     TXMLAttributes Attributes{""};
@@ -90,7 +101,7 @@ private:
 class TXMLFile
 {
 public:
-    TXMLFile() = default;
+    TXMLFile() { Nodes.bGenerateNames = 0; }
     TXMLFile(const TXMLFile&) = delete;
     TXMLFile& operator=(const TXMLFile&) = delete;
 

@@ -111,6 +111,8 @@ TEST_F(MonitoringSettings, EmptySettingsWriteElevenLinesAndFiveLists)
     system.Name = "System";
     settings.Modified = true;
     settings.SaveToXML(&system);
+    EXPECT_TRUE(settings.Modified); // cleared only once the file is written
+    settings.MarkSaved();
     EXPECT_FALSE(settings.Modified);
     const TXMLNode* element = system.GetNode("MonitoringSettings", false);
     ASSERT_TRUE(element);

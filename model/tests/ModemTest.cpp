@@ -284,6 +284,8 @@ TEST_F(ModemTest, ModemElementRoundTrip)
     modem->SetSettingsUnchanged(false);
 
     auto file = SavedAsText(*modem);
+    EXPECT_TRUE(modem->IsSaveNeeded()); // until the file is written
+    modem->MarkSaved();
     EXPECT_FALSE(modem->IsSaveNeeded());
     TXMLNode* element = (*file)["Modem"];
     EXPECT_EQ(ValueNamesOf(*element),
@@ -337,13 +339,15 @@ TEST_F(ModemTest, SparseOrBrokenModemElements)
 
     modem->SetChanged(true);
     modem->SaveToXML(nullptr);
+    EXPECT_TRUE(modem->IsChanged()); // until the file is written
+    modem->MarkSaved();
     EXPECT_FALSE(modem->IsChanged());
 }
 
 TEST_F(ModemTest, SaveStateFollowsTheConnectionInUse)
 {
     TMModem* modem = network_.CreateModem();
-    modem->SaveToXML(nullptr);
+    modem->MarkSaved();
     network_.GetCommModule()->Connection.StoreSettings();
     modem->GetProperties().GetProperty(Address)->SetSaveNeeded(false);
     EXPECT_FALSE(modem->IsSaveNeeded());

@@ -117,6 +117,8 @@ TEST_F(PropertyCollectionTest, PropertiesElementRoundTripsInIdentifierOrder)
     TXMLFile file;
     TXMLNode* element = file.AddNode("Properties");
     properties_.SaveToXML(element);
+    EXPECT_TRUE(properties_.IsSaveNeeded()); // until the file is written
+    properties_.MarkSaved();
     EXPECT_FALSE(properties_.IsSaveNeeded());
     std::vector<std::string> order;
     for (uint32_t i = 0; i < element->Nodes.u32GetCount(); ++i) {

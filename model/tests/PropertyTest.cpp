@@ -67,10 +67,16 @@ TEST_F(PropertyTest, MarksOfEveryWayAValueChanges)
         {"SetRawBytes new", [](TMProperty& p) { p.SetRawBytes(BytesOf("9")); }, "9", "3", true, true, 0},
         {"SetRawBytes equal", [](TMProperty& p) { p.SetRawBytes(BytesOf("3")); }, "3", "3", false, false, 0},
         {"SetSyncNeeded only stores", [](TMProperty& p) { p.SetSyncNeeded(true); }, "3", "3", false, true, 0},
-        {"save commits",
+        {"save keeps the marks",
          [&saved](TMProperty& p) {
              p.SetValue("5");
              p.SaveToXML(saved.AddNode("Property"));
+         },
+         "5", "3", true, true, 0},
+        {"commit once written",
+         [](TMProperty& p) {
+             p.SetValue("5");
+             p.SetSaveNeeded(false);
          },
          "5", "5", false, true, 0},
         {"load of that element", [&saved](TMProperty& p) { p.LoadFromXML(saved["Property"]); }, "5", "3", false, true,

@@ -50,9 +50,7 @@ TEST_F(SettingValueListsTest, ListsAreTheSameInBothKindsAndNewOnEachCall)
         changed[0].Value = "edited";
         changed.pop_back();
         EXPECT_EQ(IdsOf(topology->GetCompatibilityValues()), compatibility);
-        // Until the to-do items and the route calculation land: nothing to do, nothing written.
-        topology->BuildTodoList();
-        EXPECT_EQ(topology->TodoList.Count(), 0);
+        // Until the route calculation lands: nothing written.
         EXPECT_FALSE(topology->CalculateRoutes());
         EXPECT_FALSE(topology->GenerateRoutes(nullptr));
     }

@@ -44,6 +44,8 @@ void RecordingObserver::EventUpdate(TMObserverEvent event)
 void RecordingHost::ExecuteAction(const std::string& actionName)
 {
     Log.push_back("ExecuteAction " + actionName);
+    if (OnAction)
+        OnAction(actionName);
 }
 
 void RecordingHost::SelectSubject(const std::string& subjectID, const std::string& frameName)

@@ -66,6 +66,8 @@ public:
     bool SelectString(const std::string& caption, const TStringList& lines, std::string& selected) override;
 
     CallLog Log;
+    // Runs inside ExecuteAction, after the call is logged.
+    std::function<void(const std::string&)> OnAction;
     bool DialogOk = true;
     int32_t TerminalAddress = 0;
     bool AddToNetwork = false;

@@ -1,0 +1,126 @@
+// The "Network" element of a system file, a network file and a network duplicate.
+#include "MNetwork.h"
+
+#include "KYVProgressTracker.h"
+#include "MLink.h"
+#include "MModem.h"
+#include "MXMLValues.h"
+#include "SysUtils.h"
+#include "TiraxBase.h"
+#include "XMLFile.h"
+
+using MXMLValues::FlagText;
+using MXMLValues::IsPositiveInteger;
+
+namespace {
+
+constexpr char kSourceRoutingName[] = "KYV Source Routing Topology";
+constexpr char kTransparentName[] = "Transparent Topology";
+
+} // namespace
+
+std::string TopologyName(TMTopologyKind kind)
+{
+    switch (kind) {
+    case tkSourceRouting: return kSourceRoutingName;
+    case tkTransparent: return kTransparentName;
+    default: return "Error: Unknown Topology";
+    }
+}
+
+TMTopologyKind TopologyFromName(const std::string& name)
+{
+    if (name == kSourceRoutingName)
+        return tkSourceRouting;
+    if (name == kTransparentName)
+        return tkTransparent;
+    return static_cast<TMTopologyKind>(2);
+}
+
+void TMNetwork::SaveToXML(TXMLNode* element)
+{
+    if (element == nullptr)
+        return;
+    const TKYVConnection& connection = CommModule->Connection;
+    element->AddAttribute("ID", GetID());
+    element->AddAttribute("NetID", GetNetID());
+    element->AddAttribute("Name", Name);
+    element->AddAttribute("Online", FlagText(connection.Online));
+    element->AddAttribute("SettingsImported", FlagText(SettingsImported));
+    element->AddAttribute("NetIDSelected", FlagText(NetIDSelected));
+    element->AddAttribute("ModemNumber", std::to_string(static_cast<uint32_t>(ModemNumber)));
+    element->AddAttribute("IconSize", std::to_string(static_cast<uint32_t>(IconSize)));
+    element->AddAttribute("Frequency", GetFrequency());
+    element->AddAttribute("OnlineModeTimeout", std::to_string(static_cast<uint32_t>(connection.OnlineTimeout)));
+    element->AddAttribute("FilterSet", TiraxBase::EncodeEscapedText(FilterSet->GetText(), TiraxBase::EscapeEveryByte, ""));
+    element->AddAttribute("SettingsShown", FlagText(SettingsShown));
+    element->AddAttribute("RedundantNetID", RedundantNetID);
+    element->AddAttribute("MasterPort", connection.GetAddressText());
+    element->AddAttribute("Topology", TopologyName(Topology->GetKind()));
+    if (Master != nullptr)
+        element->AddAttribute("Master", Master->GetID());
+    element->AddAttribute("Type", connection.GetSettingsText());
+
+    DefaultModem->SaveToXML(element->AddNode("Prototype"));
+    for (TMModem* modem : Modems)
+        modem->SaveToXML(element->AddNode("Modem"));
+    for (TMLink* link : Links)
+        link->SaveToXML(element->AddNode("Link"));
+}
+
+void TMNetwork::MarkSaved()
+{
+    CommModule->Connection.StoreSettings();
+    DefaultModem->MarkSaved();
+    for (TMModem* modem : Modems)
+        modem->MarkSaved();
+    SetChanged(false);
+}
+
+void TMNetwork::LoadFromXML(TXMLNode* element)
+{
+    TKYVDummyProgress progress;
+    LoadFromXML(element, progress);
+}
+
+void TMNetwork::LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress)
+{
+    if (element == nullptr)
+        return;
+    auto read = [element](const char* name, const std::string& fallback) {
+        return element->strGetAttribute(name, fallback);
+    };
+    // An unknown name installs source routing (SetTopology): a network always has a topology.
+    SetTopology(TopologyFromName(read("Topology", TopologyName(Topology->GetKind()))));
+    SetID(read("ID", GetID()));
+    SetNetID(read("NetID", GetNetID()));
+    Name = read("Name", Name);
+    SetOnline(IsPositiveInteger(read("Online", "0")));
+    SettingsImported = IsPositiveInteger(read("SettingsImported", "0"));
+    SetNetIDSelected(IsPositiveInteger(read("NetIDSelected", "0")));
+    SettingsShown = IsPositiveInteger(read("SettingsShown", "0"));
+    SetRedundantNetID(read("RedundantNetID", RedundantNetID));
+    ModemNumber = StrToIntDef(read("ModemNumber", "1"), 1);
+    IconSize = StrToIntDef(read("IconSize", std::to_string(static_cast<uint32_t>(IconSize))), IconSize);
+    FilterSet->SetFromText(TiraxBase::DecodeEscapedText(read("FilterSet", "")));
+    // The stored settings text decides the online flag, as it comes after "Online".
+    if (element->GetAttribute("Type", false) != nullptr)
+        CommModule->Connection.SetSettingsText(read("Type", ""));
+    CommModule->Connection.ConnectionMode = cmNetwork;
+
+    for (uint32_t i = 0; i < element->Nodes.u32GetCount(); ++i) {
+        TXMLNode* child = (*element)[i];
+        if (child->Name == "Prototype") {
+            DefaultModem->LoadFromXML(child);
+            DefaultModem->SetConnectionMode(cmNetwork);
+        } else if (child->Name == "Modem") {
+            CreateModem()->LoadFromXML(child);
+            progress.Step("Loading modems");
+        } else if (child->Name == "Link") {
+            NewLink()->LoadFromXML(child);
+        }
+    }
+    SetFirstMaster(GetModemByID(read("Master", "")));
+    SetFrequency(read("Frequency", GetFrequency()));
+    SetChanged(false);
+}

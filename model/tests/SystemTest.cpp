@@ -1,0 +1,291 @@
+#include "MLink.h"
+#include "MModem.h"
+#include "MNetwork.h"
+#include "MObjectID.h"
+#include "MProperty.h"
+#include "MSystem.h"
+#include "MainThread.h"
+#include "TestFolders.h"
+#include "XMLFile.h"
+#include "support/SystemScope.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> TextsOf(const std::vector<std::shared_ptr<TMTodoItem>>& items)
+{
+    std::vector<std::string> texts;
+    for (const auto& item : items)
+        texts.push_back(item->GetText());
+    return texts;
+}
+
+class SystemTest : public testing::Test {
+protected:
+    SystemScope scope_;
+    TMSystem& system_ = *scope_.System;
+};
+
+TEST_F(SystemTest, SystemToDoItems)
+{
+    system_.Clear();
+    EXPECT_TRUE(system_.IsModified()); // the reset monitoring settings count as modified
+    EXPECT_EQ(TextsOf(system_.GetTodoList()), (std::vector<std::string>{"Name the system", "Save the system"}));
+
+    system_.SetName("unnamed system");
+    system_.MarkSaved();
+    EXPECT_TRUE(TextsOf(system_.GetTodoList()).empty());
+    system_.SetName("unnamed system"); // the same name still marks the system
+    EXPECT_EQ(TextsOf(system_.GetTodoList()), std::vector<std::string>{"Save the system"});
+
+    system_.MarkSaved();
+    system_.SetSettingsShown(false);
+    EXPECT_EQ(TextsOf(system_.GetTodoList()), std::vector<std::string>{"Choose monitoring settings"});
+
+    // With notifications off nothing is built and the old items stay.
+    system_.SetNotify(false);
+    system_.SetSettingsShown(true);
+    system_.BuildTodoList();
+    EXPECT_EQ(system_.TodoList.Count(), 1);
+    system_.SetNotify(true);
+}
+
+TEST_F(SystemTest, NetworkListAndLookups)
+{
+    EXPECT_EQ(system_.GetNetwork(-1), nullptr);
+    TMNetwork* first = scope_.AddChain(2);
+    TMNetwork* second = scope_.AddChain(1);
+    EXPECT_EQ(system_.GetNetwork(2), nullptr);
+    EXPECT_EQ(system_.GetNetwork(1), second);
+    EXPECT_EQ(system_.GetModemCount(), 3);
+
+    second->SetID(first->GetID()); // two networks of one ID: the first is found
+    EXPECT_EQ(system_.GetNetworkByID(first->GetID()), first);
+    EXPECT_EQ(system_.IndexOfNetwork(first->GetID()), 0);
+    EXPECT_EQ(system_.IndexOfNetwork("none"), -1);
+
+    TMNetwork* found = nullptr;
+    TMModem* defaultModem = second->GetDefaultModem();
+    EXPECT_EQ(system_.FindModem(defaultModem->GetID(), &found), defaultModem);
+    EXPECT_EQ(found, second);
+    found = first;
+    EXPECT_EQ(system_.FindModem("none", &found), nullptr);
+    EXPECT_EQ(found, first); // untouched
+
+    TMModem* holder = nullptr;
+    TMProperty* property = second->GetModem(0)->GetProperty(0x118E);
+    EXPECT_EQ(system_.FindProperty(property->GetID(), &found, &holder), property);
+    EXPECT_EQ(found, second);
+    EXPECT_EQ(holder, second->GetModem(0));
+    EXPECT_EQ(system_.FindProperty("none", &found, &holder), nullptr);
+}
+
+TEST_F(SystemTest, RemovingTheOnlyNetworkMarksAndSignals)
+{
+    TMNetwork* only = system_.AddNetwork(false);
+    while (CheckSynchronize(0)) {
+    }
+    system_.MarkSaved();
+    CallLog log;
+    RecordingObserver observer("system", log);
+    system_.Attach(&observer);
+    system_.RemoveNetwork("unknown");
+    EXPECT_TRUE(log.empty());
+    system_.RemoveNetwork(only->GetID());
+    EXPECT_EQ(system_.GetNetworkCount(), 0);
+    EXPECT_TRUE(system_.IsModified());
+    EXPECT_EQ(log, CallLog{"system"});
+    EXPECT_TRUE(CheckSynchronize(5000)); // the check it signalled
+}
+
+// Changes signalled while the checker thread waits for the main thread give one more check.
+TEST_F(SystemTest, ChangesBeforeTheThreadWakesAgainGiveOneCheck)
+{
+    TMNetwork* network = system_.AddNetwork(false);
+    CallLog checks;
+    RecordingObserver observer("check", checks);
+    network->Attach(&observer);
+
+    system_.NetworkChanged();
+    ASSERT_TRUE(scope_.WaitForQueuedCheck(5000));
+    system_.NetworkChanged();
+    system_.NetworkChanged();
+    system_.NetworkChanged();
+    EXPECT_TRUE(CheckSynchronize(5000));
+    EXPECT_TRUE(CheckSynchronize(5000));
+    EXPECT_FALSE(CheckSynchronize(300));
+    EXPECT_EQ(checks.size(), 2u);
+}
+
+TEST_F(SystemTest, ChecksRebuildEachNetworksListAndNotifyIt)
+{
+    TMNetwork* network = system_.AddNetwork(false);
+    CallLog log;
+    RecordingObserver observer("network", log);
+    network->Attach(&observer);
+    system_.vCheckNetworks();
+    EXPECT_EQ(log, CallLog{"network"});
+    EXPECT_EQ(network->GetTopology()->TodoList.Count(), 3);
+
+    system_.SetNotify(false);
+    network->GetTopology()->ClearTodoList();
+    system_.vCheckNetworks();
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(network->GetTopology()->TodoList.Count(), 0);
+    system_.SetNotify(true);
+}
+
+TEST(SystemLifetime, DestroyedWithACheckPending)
+{
+    SystemScope scope;
+    TMNetwork* network = scope.System->AddNetwork(false);
+    CallLog checks;
+    RecordingObserver observer("check", checks);
+    network->Attach(&observer);
+    scope.System->NetworkChanged();
+    ASSERT_TRUE(scope.WaitForQueuedCheck(5000));
+    scope.System.reset(); // serves the pending check, which finds notifications off
+    EXPECT_TRUE(checks.empty());
+    EXPECT_FALSE(CheckSynchronize(0));
+}
+
+// ---- the system file ----
+
+class SystemFileTest : public SystemTest {
+protected:
+    RecordingProgressWindow progress_;
+
+    std::string SavedText()
+    {
+        TXMLFile document;
+        system_.SaveToXML(document);
+        return document.strGetAsText();
+    }
+};
+
+TEST_F(SystemFileTest, TheTreeOfTheDocument)
+{
+    TMNetwork* first = scope_.AddChain(3);
+    scope_.AddChain(2);
+    TXMLFile document;
+    system_.SaveToXML(document);
+    ASSERT_EQ(document.Nodes.u32GetCount(), 2u);
+    EXPECT_EQ(ValueNamesOf(*document[0u]), (std::vector<std::string>{"FileType", "ProgramVersion", "FileVersion"}));
+    EXPECT_EQ(document[0u]->strGetAttribute("FileType", ""), "TIRAX KYV SYSTEM FILE");
+    TXMLNode* element = document["System"];
+    ASSERT_TRUE(element);
+    EXPECT_EQ(ValueNamesOf(*element),
+              (std::vector<std::string>{"ID", "Name", "NetworkCount", "ModemCount", "SettingsShown"}));
+    EXPECT_EQ(element->strGetAttribute("NetworkCount", ""), "2");
+    EXPECT_EQ(element->strGetAttribute("ModemCount", ""), "5");
+    std::vector<std::string> children;
+    for (uint32_t i = 0; i < element->Nodes.u32GetCount(); ++i)
+        children.push_back((*element)[i]->Name);
+    EXPECT_EQ(children, (std::vector<std::string>{"MonitoringSettings", "Network", "Network"}));
+    EXPECT_EQ((*element)[1]->strGetAttribute("ID", ""), first->GetID());
+}
+
+TEST_F(SystemFileTest, SavingAndLoadingKeepsTheSystem)
+{
+    system_.SetName("Harbour");
+    system_.SetSettingsShown(false);
+    const std::string a = scope_.AddChain(1)->GetID();
+    const std::string b = scope_.AddChain(2)->GetID();
+    TXMLFile document;
+    system_.SaveToXML(document);
+
+    SystemScope other;
+    other.System->SetName("changed during the load");
+    other.System->LoadFromXML(document);
+    EXPECT_EQ(other.System->GetID(), system_.GetID());
+    EXPECT_EQ(other.System->GetName(), "Harbour");
+    EXPECT_FALSE(other.System->GetSettingsShown());
+    ASSERT_EQ(other.System->GetNetworkCount(), 2);
+    EXPECT_EQ(other.System->GetNetwork(0)->GetID(), a);
+    EXPECT_EQ(other.System->GetNetwork(1)->GetID(), b);
+    EXPECT_EQ(other.System->GetModemCount(), 3);
+    EXPECT_FALSE(other.System->IsModified());
+}
+
+TEST_F(SystemFileTest, ASystemElementWithoutItsValues)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        std::string progress; // the progress window's first call
+    };
+    const std::vector<Case> cases = {
+        {"nothing", "<System>\n</System>\n", "Start 10 Loading system"},
+        {"no number", "<System>\n<ModemCount>many</ModemCount>\n</System>\n", "Start 10 Loading system"},
+        {"below a top element", "<Root>\n<System>\n<ModemCount>3</ModemCount>\n</System>\n</Root>\n",
+         "Start 3 Loading system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress_.Log.clear();
+        system_.Clear();
+        const std::string oldID = system_.GetID();
+        TXMLFile document;
+        document.LoadFromText(c.text);
+        system_.LoadFromXML(document);
+        EXPECT_NE(system_.GetID(), oldID);
+        EXPECT_TRUE(IsIDOfType(system_.GetID(), otSystem));
+        EXPECT_EQ(system_.GetName(), "unnamed system");
+        EXPECT_FALSE(system_.GetSettingsShown());
+        ASSERT_FALSE(progress_.Log.empty());
+        EXPECT_EQ(progress_.Log.front(), c.progress);
+        EXPECT_EQ(progress_.Log.back(), "HideProgress");
+        for (const auto& item : system_.GetTodoList())
+            EXPECT_NE(item->GetText(), "Name the system");
+    }
+    // No "System" element at all: only the flag is cleared.
+    system_.SetName("Kept");
+    TXMLFile empty;
+    empty.LoadFromText("<Other>\n</Other>\n");
+    system_.LoadFromXML(empty);
+    EXPECT_EQ(system_.GetName(), "Kept");
+    system_.GetMonitoringSettings().Modified = false;
+    EXPECT_FALSE(system_.IsModified());
+}
+
+TEST_F(SystemFileTest, AReaderThatRaisesKeepsWhatWasRead)
+{
+    TXMLFile document;
+    document.LoadFromText("<System>\n<Name>Broken</Name>\n<Network>\n<Name>Good</Name>\n</Network>\n"
+                          "<Network>\n<Modem>\n<Terminals>\n<Terminal>twelve</Terminal>\n</Terminals>\n</Modem>\n"
+                          "</Network>\n</System>\n");
+    system_.MarkSaved();
+    EXPECT_THROW(system_.LoadFromXML(document), EConvertError);
+    EXPECT_EQ(system_.GetNetworkCount(), 2);
+    EXPECT_EQ(system_.GetNetwork(0)->GetName(), "Good");
+    EXPECT_TRUE(system_.IsModified()); // SetName's mark stays: the load did not end
+    EXPECT_EQ(progress_.Log.back(), "HideProgress");
+}
+
+TEST_F(SystemFileTest, AFailedWriteLeavesTheSystemModified)
+{
+    TMNetwork* network = scope_.AddChain(2);
+    network->GetModem(1)->SetName("Edited");
+    system_.SetName("Plant");
+    ASSERT_TRUE(system_.IsModified());
+    TTempFolder folder;
+    const std::string blocked = folder.File("missing-folder/plant.vrx");
+
+    TXMLFile document;
+    system_.SaveToXML(document);
+    const std::string attempted = document.strGetAsText();
+    EXPECT_THROW(document.SaveToFile(blocked), Exception);
+    EXPECT_TRUE(system_.IsModified());
+    EXPECT_TRUE(network->GetModem(1)->IsSaveNeeded());
+    EXPECT_TRUE(SavedText() == attempted); // the next attempt writes the same document
+
+    TXMLFile again;
+    system_.SaveToXML(again);
+    again.SaveToFile(folder.File("plant.vrx"));
+    system_.MarkSaved();
+    EXPECT_FALSE(system_.IsModified());
+    EXPECT_FALSE(network->GetModem(1)->IsSaveNeeded());
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "MSystem.h"
 
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace {
@@ -19,6 +20,26 @@ QStackedWidget* PageControlOf(QWidget* widget, QWidget*& page)
         page = parent;
     }
     return nullptr;
+}
+
+// Makes the page that holds the widget (or the first page, the start page) the one shown by its
+// page control.
+void ShowPage(QWidget* widget, bool startPage)
+{
+    QWidget* page = nullptr;
+    QStackedWidget* pages = PageControlOf(widget, page);
+    if (pages == nullptr)
+        return;
+    if (auto* tabs = qobject_cast<QTabWidget*>(pages->parentWidget())) {
+        if (startPage)
+            tabs->setCurrentIndex(0);
+        else
+            tabs->setCurrentWidget(page);
+    } else if (startPage) {
+        pages->setCurrentIndex(0);
+    } else {
+        pages->setCurrentWidget(page);
+    }
 }
 
 } // namespace
@@ -55,9 +76,7 @@ void TMSystemView::ShowFrame(const std::string& frameName, const std::string& su
             matched = true;
             SetFrameShown(frame, true);
             frame->SetSubject(subjectID);
-            QWidget* page = nullptr;
-            if (QStackedWidget* pages = PageControlOf(FrameWidget(frame), page))
-                pages->setCurrentWidget(page);
+            ShowPage(FrameWidget(frame), false);
             ActiveFrame = frame;
         } else {
             frame->SetSubject("");
@@ -66,7 +85,5 @@ void TMSystemView::ShowFrame(const std::string& frameName, const std::string& su
     }
     if (matched || Frames->empty())
         return;
-    QWidget* page = nullptr;
-    if (QStackedWidget* pages = PageControlOf(FrameWidget(Frames->front()), page))
-        pages->setCurrentIndex(0);
+    ShowPage(FrameWidget(Frames->front()), true);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The configuration program's forms for a window test: an application object, settings of their
-// own, scripted user-interaction hooks that answer every question, the program's folder in a
+// own, the sample identifier file, scripted user-interaction hooks that answer every question, the program's folder in a
 // temporary folder, and the forms created in their order and destroyed at the end.
+#include "IdentifierFixture.h"
 #include "ScriptedUserInteraction.h"
 #include "TestFolders.h"
 #include "UiTestSupport.h"
@@ -29,6 +30,7 @@ protected:
     // The sample system file of the data folder.
     static std::string SamplePath(const std::string& name);
 
+    ScopedIdentifierFile identifiers;
     std::unique_ptr<TTestConfigHome> config;
     std::unique_ptr<TTempFolder> programFolder;
     std::shared_ptr<ScriptedUserInteraction> hooks;

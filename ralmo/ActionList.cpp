@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QKeySequence>
 
+const char* const kHiddenProperty = "hiddenCommand";
+
 TActionList::TActionList(QObject* parent) : QObject(parent)
 {
     setObjectName("ActionList1");
@@ -29,7 +31,9 @@ QAction* TActionList::Add(TActionRow row)
     action->setShortcut(QKeySequence(ToQString(row.shortcut)));
     action->setToolTip(ToQString(row.hint.empty() ? row.caption : row.hint));
     action->setStatusTip(ToQString(row.hint));
-    action->setVisible(row.visible);
+    // A hidden QAction is also disabled and could not be run by name: hidden commands keep
+    // their action and only their menu items are hidden.
+    action->setProperty(kHiddenProperty, !row.visible);
     ByName[row.name] = Entry{action, std::move(row.update), std::move(row.execute)};
     Update(action);
     return action;
@@ -44,8 +48,15 @@ QAction* TActionList::Find(const std::string& name) const
 void TActionList::Update(QAction* action)
 {
     const auto entry = ByName.find(ToStdString(action->objectName()));
-    if (entry != ByName.end() && entry->second.update)
-        action->setEnabled(entry->second.update());
+    if (entry == ByName.end())
+        return;
+    // A command without a handler stays disabled, as in the class library.
+    action->setEnabled(entry->second.execute && (!entry->second.update || entry->second.update()));
+}
+
+bool IsHiddenCommand(const QAction* action)
+{
+    return action->property(kHiddenProperty).toBool();
 }
 
 void TActionList::UpdateAll()

@@ -17,12 +17,17 @@ struct TActionRow {
     std::string caption;
     std::string shortcut; // "Ctrl+O"; empty for none
     std::string hint;
+    // False: its menu items are hidden (the action still runs by name).
     bool visible = true;
     // Enabled when it answers true; always enabled without one.
     std::function<bool()> update;
     // Nothing without one (the action only shows).
     std::function<void()> execute;
 };
+
+extern const char* const kHiddenProperty;
+// Whether the command's menu items are hidden.
+bool IsHiddenCommand(const QAction* action);
 
 class TActionList : public QObject {
 public:
@@ -36,7 +41,7 @@ public:
     // As its menu entry would: the update rule first, then the command when enabled. Nothing
     // for an unknown name.
     void Execute(const std::string& name);
-    // Runs every update rule (the class library did this when the program was idle).
+    // Runs every update rule; a command without a handler stays disabled (the class library did this when the program was idle).
     void UpdateAll();
     void Update(QAction* action);
     const std::vector<QAction*>& Actions() const { return Ordered; }

@@ -110,11 +110,12 @@ void AddItems(QMenu& menu, const TActionList& actions, const std::vector<TMenuIt
         QAction* action = actions.Find(item.action);
         if (action == nullptr)
             continue;
-        if (item.caption == nullptr && !item.hidden)
+        const bool hidden = item.hidden || IsHiddenCommand(action);
+        if (item.caption == nullptr && !hidden)
             menu.addAction(action);
         else
             menu.addAction(ProxyAction(action, item.caption != nullptr ? QString::fromLatin1(item.caption) : action->text(),
-                                       item.hidden, &menu));
+                                       hidden, &menu));
     }
 }
 

@@ -49,8 +49,8 @@ protected:
     }
     void SelectFirst(const std::string& frameName)
     {
-        Main().MTreeSystemView1->ViewUpdate();
-        Main().MTreeSystemView1->ViewUpdate();
+        Main().MTreeSystemView1->Refresh();
+        Main().MTreeSystemView1->Refresh();
         Main().SelectSubject(System().GetNetwork(0)->GetID(), frameName);
     }
 };

@@ -107,9 +107,16 @@ TEST_F(SystemFilesTest, AFailedSaveKeepsTheOldFileByteForByte)
     EXPECT_TRUE(ReadTextFile(path) == before);
     EXPECT_EQ(FolderListing(folder.Path()), "system.vrx");
     EXPECT_TRUE(System().IsModified());
+}
 
+TEST_F(SystemFilesTest, AReadOnlyFolderIsFoundBeforeAnythingIsWritten)
+{
     if (geteuid() == 0)
         GTEST_SKIP() << "a read-only folder does not stop root";
+    TTempFolder folder;
+    const std::string path = folder.File("system.vrx");
+    const std::string before = SavedSystem(path, 1);
+    System().SetName("Changed");
     chmod(folder.Path().c_str(), 0555);
     hooks->QueueFile(path);
     hooks->QueueOkCancel(true);

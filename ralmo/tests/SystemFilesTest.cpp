@@ -25,21 +25,6 @@ using CallKind = ScriptedUserInteraction::CallKind;
 
 class SystemFilesTest : public RalmoTest {
 protected:
-    std::vector<ScriptedUserInteraction::Call> CallsOf(CallKind kind) const
-    {
-        std::vector<ScriptedUserInteraction::Call> found;
-        for (const auto& call : hooks->Calls())
-            if (call.kind == kind)
-                found.push_back(call);
-        return found;
-    }
-    bool Said(const std::string& text) const
-    {
-        for (const std::string& said : hooks->Texts())
-            if (said == text)
-                return true;
-        return false;
-    }
     // A system of one network "North" with modems, saved under that name.
     std::string SavedSystem(const std::string& path, int modems = 2)
     {
@@ -230,6 +215,30 @@ TEST_F(SystemFilesTest, TheSampleSystemOpensToTheTreeAndItsFirstNetwork)
     EXPECT_FALSE(System().IsModified());
     tree.expandAll();
     SaveWidgetPicture(&Main(), "ralmo-main-window");
+}
+
+TEST_F(SystemFilesTest, TheLastSystemLoadsAtTheFirstShowAndAMissingOneSilently)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        int networks;
+    };
+    TTempFolder folder;
+    const Case cases[] = {{"the sample", SamplePath("sample-system.vrx"), 2},
+                          {"a deleted file", folder.File("deleted.vrx"), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTextFile(config->TiraxFolder() + "/VarovUZA/1.0.ini",
+                      "[Preferences]\nAutoloadSystemFile=1\nSystemFilename=" + c.file + "\n");
+        CreateForms("");
+        hooks = std::make_shared<ScriptedUserInteraction>();
+        ScopedUserInteraction scope(hooks);
+        Main().show();
+        EXPECT_EQ(System().GetNetworkCount(), c.networks);
+        EXPECT_TRUE(hooks->Calls().empty());
+        EXPECT_EQ(Main().PageControlFrames->currentIndex(), c.networks > 0 ? 1 : 0);
+    }
 }
 
 TEST_F(SystemFilesTest, FilesAreRecognisedByContentElseByExtension)

@@ -26,6 +26,11 @@ bool ScriptedUserInteraction::InputText(const std::string& caption, const std::s
 {
     std::lock_guard<std::mutex> guard(mutex_);
     Record({CallKind::InputText, MessageKind::Information, prompt, caption, ""});
+    return TakeInput(value);
+}
+
+bool ScriptedUserInteraction::TakeInput(std::string& value)
+{
     if (inputAnswers_.empty())
         return false;
     const std::optional<std::string> answer = inputAnswers_.front();
@@ -46,6 +51,67 @@ int ScriptedUserInteraction::AskCustomButton(const std::string& caption, const s
     const int answer = customButtonAnswers_.front();
     customButtonAnswers_.pop_front();
     return answer;
+}
+
+int ScriptedUserInteraction::AskYesNoCancel(MessageKind kind, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    Record({CallKind::AskYesNoCancel, kind, text, "", ""});
+    if (yesNoCancelAnswers_.empty())
+        return mrCancel;
+    const int answer = yesNoCancelAnswers_.front();
+    yesNoCancelAnswers_.pop_front();
+    return answer;
+}
+
+bool ScriptedUserInteraction::AskOkCancel(MessageKind kind, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    Record({CallKind::AskOkCancel, kind, text, "", ""});
+    if (okCancelAnswers_.empty())
+        return false;
+    const bool answer = okCancelAnswers_.front();
+    okCancelAnswers_.pop_front();
+    return answer;
+}
+
+bool ScriptedUserInteraction::InputPassword(const std::string& caption, const std::string& prompt, std::string& value)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    Record({CallKind::InputPassword, MessageKind::Information, prompt, caption, ""});
+    return TakeInput(value);
+}
+
+bool ScriptedUserInteraction::ChooseFile(TFileChoice& choice)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    Record({CallKind::ChooseFile, MessageKind::Information, choice.fileName, choice.caption, "", choice});
+    if (fileAnswers_.empty())
+        return false;
+    const std::optional<std::string> answer = fileAnswers_.front();
+    fileAnswers_.pop_front();
+    if (!answer)
+        return false;
+    choice.fileName = *answer;
+    return true;
+}
+
+void ScriptedUserInteraction::QueueYesNoCancel(int modalResult)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    yesNoCancelAnswers_.push_back(modalResult);
+}
+
+void ScriptedUserInteraction::QueueOkCancel(bool ok)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    okCancelAnswers_.push_back(ok);
+}
+
+void ScriptedUserInteraction::QueueFile(std::optional<std::string> path)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    fileAnswers_.push_back(std::move(path));
 }
 
 void ScriptedUserInteraction::EndApplication()

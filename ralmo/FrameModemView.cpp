@@ -115,6 +115,7 @@ TMModemView::TMModemView(QWidget* parent)
 {
     std::fill(std::begin(ColumnOn), std::end(ColumnOn), true);
     GridModel = new TModemGridModel(*this);
+    GridModel->setParent(this);
     BuildLayout();
     PageControl1->setCurrentIndex(0);
     SharedSort() = TMRowSort();

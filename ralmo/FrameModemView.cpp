@@ -125,6 +125,14 @@ TMModemView::~TMModemView()
 {
     if (TMModem* modem = CurrentModem())
         modem->Detach(static_cast<TMObserverFrame*>(this));
+    // The child widgets outlive this body: nothing of theirs may reach the view any more.
+    for (QObject* watched : std::initializer_list<QObject*>{DrawGrid1, DrawGrid1->viewport(), ComboBox1, MaskEdit1})
+        watched->removeEventFilter(this);
+    for (QObject* sender : std::initializer_list<QObject*>{PageControl1, DrawGrid1->verticalScrollBar(),
+                                                           DrawGrid1->horizontalScrollBar(), ComboBox1})
+        sender->blockSignals(true);
+    static_cast<TGridComboBox*>(ComboBox1)->OnCloseUp = nullptr;
+    DrawGrid1->setModel(nullptr);
 }
 
 TMModemView* TMModemView::CreateFrame(QWidget* owner)

@@ -7,6 +7,7 @@
 #include "KYVIdentifiers.h"
 #include "KYVOperations.h"
 #include "KYVParameter.h"
+#include "KYVSwitchWords.h"
 #include "KYVValue.h"
 #include "Latin1.h"
 #include "MMainWindowHost.h"
@@ -211,7 +212,7 @@ void TMModemView::ButtonResetClick()
     const uint16_t address = GetModemAddress(network, modem);
     TKYVOperations operations(network->GetCommModule(), *modem->GetConnection());
     try {
-        operations.GetCommModule().SetValue(address, kResetId, "True");
+        SetSwitch(operations.GetCommModule(), address, kResetId, true);
     } catch (const Exception& failure) {
         if (IsTimeoutMessage(failure.Message)) {
             Inform("Modem reset");
@@ -236,7 +237,7 @@ void TMModemView::ButtonRestoreClick()
     const uint16_t address = GetModemAddress(network, modem);
     TKYVOperations operations(network->GetCommModule(), *modem->GetConnection());
     try {
-        if (operations.GetCommModule().SetValue(address, kRestoreId, "True")) {
+        if (SetSwitch(operations.GetCommModule(), address, kRestoreId, true)) {
             Inform("Factory settings restored.");
             ConfirmSynchronize(modem);
         } else {

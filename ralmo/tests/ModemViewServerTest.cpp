@@ -25,7 +25,8 @@ namespace {
 constexpr uint16_t kTxFrequency = 0x1100; // 1.256
 constexpr uint16_t kRxFrequency = 0x1101; // 1.257
 constexpr uint16_t kSerialNumber = 0x1000 | 652;
-constexpr uint16_t kModemName = 0x1000 | 769;
+constexpr uint16_t kSaveUserSettings = 0x1000 | 3072;
+constexpr uint16_t kLinkCheck = 0x1000 | 3086;
 
 class ModemViewServerTest : public UiTest {
 protected:
@@ -67,7 +68,7 @@ protected:
         modem->SetSerial(serial);
         modem->SetName(name);
         modem->SetAddress(address);
-        for (uint16_t id : {kTxFrequency, kRxFrequency, kSerialNumber})
+        for (uint16_t id : {kTxFrequency, kRxFrequency, kSerialNumber, kSaveUserSettings, kLinkCheck})
             modem->GetProperty(id);
         return modem;
     }
@@ -135,7 +136,7 @@ TEST_F(ModemViewServerTest, SendSelectedWritesReadsTheSerialNumberBackAndDropsRe
     EXPECT_TRUE(Said("Selected Read-Only properties have been unselected and will not be sent"));
     EXPECT_TRUE(Said("Success. To make changes permanent, you\r\nneed to use the Save User Settings Command on this modem"));
     EXPECT_EQ(RequestLinesStarting(Modems, "SET").size(), 1u);
-    EXPECT_EQ(RequestLinesStarting(Modems, "GET 0 9.652").size(), 1u);
+    EXPECT_EQ(RequestLines(Modems).back(), "GET 0 9.652");
     for (const TMPropertyInfo& row : View->GetRows())
         EXPECT_FALSE(row.Identifier == kSerialNumber && row.Selected);
 }
@@ -163,15 +164,17 @@ TEST_F(ModemViewServerTest, ARefusedValueIsListedAndReadBack)
 
 TEST_F(ModemViewServerTest, SendCommandShowsTheReplyAndRefusesABadArgument)
 {
-    View->ComboBoxCommands->setCurrentText("Modem Name");
-    ASSERT_EQ(ToStdString(View->ComboBoxCommands->currentText()), "Modem Name");
-    View->ComboBoxCmdValue->setCurrentText("Zulu");
+    View->ComboBoxCommands->setCurrentText("Save User Settings");
+    ASSERT_EQ(ToStdString(View->ComboBoxCommands->currentText()), "Save User Settings");
+    View->ComboBoxCommandsSelect();
+    const std::string argument = ToStdString(View->ComboBoxCmdValue->currentText());
+    EXPECT_EQ(View->ComboBoxCmdValue->currentIndex(), 1) << "a switch offers its second choice";
     View->SpeedButtonSendCommandClick();
-    EXPECT_TRUE(Said("The command completed succesfully.\r\nModem responded: Zulu"));
-    EXPECT_EQ(Modems.GetValueText(kSimAttached, kModemName), "Zulu");
-    EXPECT_EQ(Master->GetName(), "Alpha") << "the model stays";
+    EXPECT_EQ(RequestLines(Modems).back(), "SET 0 1.3072 " + argument);
+    EXPECT_TRUE(Said("The command completed succesfully.\r\nModem responded: " + argument))
+        << testing::PrintToString(User->Texts());
 
-    View->ComboBoxCommands->setCurrentText("TX Frequency");
+    View->ComboBoxCommands->setCurrentText("Link Check");
     View->ComboBoxCmdValue->setCurrentText("high");
     const size_t sets = RequestLinesStarting(Modems, "SET").size();
     View->SpeedButtonSendCommandClick();

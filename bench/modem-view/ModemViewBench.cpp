@@ -69,6 +69,8 @@ int main(int argc, char** argv)
     const int32_t count = TKYVIdentifiers::GetIdCount();
     for (int32_t index = 0; index < count; ++index)
         modem->GetProperty(TKYVIdentifiers::GetIdInfoByIndex(index).id);
+    // Every route row listed too.
+    modem->GetPropertyByName("Route Count")->LoadValue("100");
 
     {
         TMModemView view;

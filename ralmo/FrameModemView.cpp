@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,7 +129,8 @@ TMModemView::~TMModemView()
     // The child widgets outlive this body: nothing of theirs may reach the view any more.
     for (QObject* watched : std::initializer_list<QObject*>{DrawGrid1, DrawGrid1->viewport(), ComboBox1, MaskEdit1})
         watched->removeEventFilter(this);
-    for (QObject* sender : std::initializer_list<QObject*>{PageControl1, DrawGrid1->verticalScrollBar(),
+    for (QObject* sender : std::initializer_list<QObject*>{PageControl1, DrawGrid1->selectionModel(),
+                                                           DrawGrid1->verticalScrollBar(),
                                                            DrawGrid1->horizontalScrollBar(), ComboBox1})
         sender->blockSignals(true);
     static_cast<TGridComboBox*>(ComboBox1)->OnCloseUp = nullptr;
@@ -255,6 +257,12 @@ QWidget* TMModemView::BuildAdvancedPage()
         ShiftState = QApplication::keyboardModifiers();
         ActivateCell(position, 0);
     });
+    // The grid's hint shows the current cell's whole text.
+    connect(DrawGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                DrawGrid1->setToolTip(current.isValid() ? ToQString(CellText(current.column(), current.row() + 1))
+                                                        : QString());
+            });
     connect(DrawGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { CommitEditor(); });
     connect(DrawGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { CommitEditor(); });
 

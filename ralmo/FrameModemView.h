@@ -34,6 +34,7 @@ class QTableView;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class TKYVCommModule;
 class TMModem;
 class TMNetwork;
 class TMProperty;
@@ -159,6 +160,11 @@ private:
     bool SetCheckedValue(TMProperty* property, const std::string& text);
     bool IsWritableAtAccessLevel(TMProperty* property) const;
     bool ConfirmSynchronize(TMModem* modem);
+    // Asks question + the modem's name, then runs the command on the modem in an operations
+    // scope; an Exception is shown (for a reset, a time-out is the restart) and the system hears
+    // of the change.
+    void SwitchModemCommand(const std::string& question, uint16_t id,
+                            const std::function<void(TKYVCommModule&, uint16_t, TMModem*)>& run);
 
     bool ColumnOn[gcColumnCount];
     bool Updating = false;

@@ -200,21 +200,22 @@ bool TMModemView::ConfirmSynchronize(TMModem* modem)
     return true;
 }
 
-void TMModemView::ButtonResetClick()
+void TMModemView::SwitchModemCommand(const std::string& question, uint16_t id,
+                                     const std::function<void(TKYVCommModule&, uint16_t, TMModem*)>& run)
 {
     TMModem* modem = CurrentModem();
     if (modem == nullptr || Network == nullptr || Network->GetCommModule() == nullptr)
         return;
-    if (!GetUserInteraction().AskYesNo(UserInteraction::MessageKind::Confirmation,
-                                       "Really reset modem " + modem->GetName() + "?"))
+    if (!GetUserInteraction().AskYesNo(UserInteraction::MessageKind::Confirmation, question + modem->GetName() + "?"))
         return;
     TMNetwork* network = Network;
     const uint16_t address = GetModemAddress(network, modem);
     TKYVOperations operations(network->GetCommModule(), *modem->GetConnection());
     try {
-        SetSwitch(operations.GetCommModule(), address, kResetId, true);
+        run(operations.GetCommModule(), address, modem);
     } catch (const Exception& failure) {
-        if (IsTimeoutMessage(failure.Message)) {
+        // The restarting modem does not answer a reset.
+        if (id == kResetId && IsTimeoutMessage(failure.Message)) {
             Inform("Modem reset");
             ConfirmSynchronize(modem);
         } else {
@@ -225,29 +226,24 @@ void TMModemView::ButtonResetClick()
         system->NetworkChanged();
 }
 
+void TMModemView::ButtonResetClick()
+{
+    SwitchModemCommand("Really reset modem ", kResetId, [](TKYVCommModule& module, uint16_t address, TMModem*) {
+        SetSwitch(module, address, kResetId, true);
+    });
+}
+
 void TMModemView::ButtonRestoreClick()
 {
-    TMModem* modem = CurrentModem();
-    if (modem == nullptr || Network == nullptr || Network->GetCommModule() == nullptr)
-        return;
-    if (!GetUserInteraction().AskYesNo(UserInteraction::MessageKind::Confirmation,
-                                       "Really restore factory settings of modem " + modem->GetName() + "?"))
-        return;
-    TMNetwork* network = Network;
-    const uint16_t address = GetModemAddress(network, modem);
-    TKYVOperations operations(network->GetCommModule(), *modem->GetConnection());
-    try {
-        if (SetSwitch(operations.GetCommModule(), address, kRestoreId, true)) {
-            Inform("Factory settings restored.");
-            ConfirmSynchronize(modem);
-        } else {
-            Inform("Operation failed");
-        }
-    } catch (const Exception& failure) {
-        Inform(failure.Message);
-    }
-    if (TMSystem* system = GetSystem())
-        system->NetworkChanged();
+    SwitchModemCommand("Really restore factory settings of modem ", kRestoreId,
+                       [this](TKYVCommModule& module, uint16_t address, TMModem* modem) {
+                           if (SetSwitch(module, address, kRestoreId, true)) {
+                               Inform("Factory settings restored.");
+                               ConfirmSynchronize(modem);
+                           } else {
+                               Inform("Operation failed");
+                           }
+                       });
 }
 
 void TMModemView::ButtonSyncClick()

@@ -305,7 +305,9 @@ TEST_F(ModemViewTest, ARefusedValueKeepsTheOldOneAndTheHintSaysWhy)
     QTest::keyClick(View->MaskEdit1, Qt::Key_Return);
     EXPECT_EQ(Modem->GetProperty(kTxFrequency)->GetValue(), "438000000");
     EXPECT_FALSE(Modem->GetProperty(kTxFrequency)->IsSyncNeeded());
-    EXPECT_FALSE(View->DrawGrid1->toolTip().isEmpty());
+    const std::string hint = ToStdString(View->DrawGrid1->toolTip());
+    EXPECT_FALSE(hint.empty());
+    EXPECT_NE(hint, "438000000") << "the hint gives the reason, not the cell";
 }
 
 TEST_F(ModemViewTest, TheAddressTakesUpToFiveDecimalDigitsWithinItsRange)

@@ -1,12 +1,23 @@
 #include "MNetwork.h"
 
 #include "DebugTrace.h"
+#include "Exception.h"
+#include "IniFile.h"
+#include "KYVOperations.h"
 #include "KYVParameter.h"
+#include "MException.h"
+#include "MIniValues.h"
 #include "MLink.h"
+#include "MMainWindowHost.h"
 #include "MModem.h"
 #include "MObjectID.h"
+#include "MProgress.h"
 #include "MProperty.h"
+#include "Msetupoperations.h"
+#include "ModalResult.h"
+#include "SysUtils.h"
 #include "TiraxBase.h"
+#include "UserInteraction.h"
 #include "VarovUzaValue.h"
 
 #include <algorithm>
@@ -194,7 +205,7 @@ TMModem* TMNetwork::AddNewModem()
     modem->SetNotify(false);
     modem->AssignProperties(DefaultModem->GetProperties());
     modem->SetAddress(static_cast<uint16_t>(ModemNumber));
-    modem->SetSerial("[unknown]");
+    modem->SetSerial(UnknownModemSerial);
     if (Modems.size() == 1) {
         modem->SetName("Master Station");
         modem->SetRole(mrMaster);
@@ -623,4 +634,180 @@ void TMNetwork::SetTopology(TMTopologyKind kind)
         topology = CreateTopology(this, tkSourceRouting);
     }
     Topology = std::move(topology);
+}
+
+// --- Modem detection and addressing ---
+
+namespace {
+
+const char* const kCancelled = "Operation cancelled by user";
+constexpr uint8_t kConfirmation = 0; // AskYesNo: not a warning
+
+[[noreturn]] void Cancel()
+{
+    throw Exception(kCancelled);
+}
+
+// The serial number of the modem at the serial port. An empty one identifies nothing: it would
+// match every modem without one, and must never be stored as a modem's.
+std::string AttachedSerial(TKYVOperations& operations)
+{
+    std::string serial = operations.GetSerialNumber().Value;
+    if (serial.empty())
+        throw Exception("No modem was detected.");
+    return serial;
+}
+
+// A modem address typed or stored as text: an integer from 1 to 65534. A text that is no integer
+// raises the conversion error; any other number would reach another modem or all of them.
+uint16_t CheckedModemAddress(const std::string& text)
+{
+    const int32_t address = StrToInt(text);
+    if (address < 1 || address > 65534)
+        throw Exception("\"" + text + "\" is not a modem address (1 to 65534)");
+    return static_cast<uint16_t>(address);
+}
+
+// Hardware that no model modem has: the user associates it with a modem or adds it as a new one.
+TMModem* AssociateHardware(TMNetwork& network, const std::string& serial, TKYVOperations& operations,
+                           TMProgress& progress)
+{
+    bool addToNetwork = false;
+    TMModem* picked = nullptr;
+    if (!GetMainWindowHost().AskDetectedModem(&network, serial, addToNetwork, picked))
+        Cancel();
+    if (addToNetwork) {
+        TMModem* added = AddModemWizard(&network, operations, progress);
+        if (added == nullptr)
+            Cancel();
+        return added;
+    }
+    if (picked == nullptr)
+        Cancel();
+    picked->SetSerial(serial);
+    return picked;
+}
+
+uint16_t AssociateAndUseLocally(TMModem& modem, const std::string& serial, const std::string& question)
+{
+    if (!TiraxBase::AskYesNo(question, kConfirmation))
+        Cancel();
+    modem.SetSerial(serial);
+    return 0;
+}
+
+// The three-button dialog while the attached hardware belongs to another modem.
+uint16_t AskForRightHardware(TMNetwork& network, TMModem& modem, TKYVOperations& operations)
+{
+    const int answer = GetUserInteraction().AskCustomButton(
+        "Unknown modem address",
+        "The modem hardware's serial number and address are unknown.\r\n"
+        "You should connect the modem hardware and click OK to continue.\r\n\r\n"
+        "If you need to connect to the modem remotely (radio connection), and know it's address, "
+        "click the Set Address button.",
+        "Set Address...");
+    if (answer == mrOk) {
+        const std::string serial = AttachedSerial(operations);
+        if (TMModem* owner = network.GetModemByValue(ModemParameter::Serial, serial))
+            throw Exception("Connected modem is already associated.\r\nModem name: " + owner->GetName() +
+                            "\r\nModem Serial Nbr: " + owner->GetSerial() + "\r\nOperation cancelled");
+        return AssociateAndUseLocally(
+            modem, serial, "Detected modem Serial Nbr: " + serial + "\r\nAssociate this hardware with " + modem.GetName() + " ?");
+    }
+    if (answer != mrYes)
+        Cancel();
+    std::string text = IntToStr(static_cast<uint16_t>(modem.GetAddress()));
+    if (!TiraxBase::InputText("Please enter modem address in DECIMAL format\nNOTE route to modem must be valid.", text))
+        Cancel();
+    return CheckedModemAddress(text);
+}
+
+uint16_t AddressOfUnknownModem(TMNetwork& network, TMModem& modem, const std::string& serial, TKYVOperations& operations)
+{
+    if (network.GetModemByValue(ModemParameter::Serial, serial) != nullptr)
+        return AskForRightHardware(network, modem, operations);
+    const std::string name = modem.GetName();
+    return AssociateAndUseLocally(modem, serial,
+                                  "The serial number of this modem (" + name + ") is unknown. This means a modem"
+                                  "\r\nhardware is not associated with the modem settings yet. Do you want to associate"
+                                  "\r\nthe connected modem hardware (Serial Nbr: " + serial + ") with this modem (" +
+                                      name + ")?");
+}
+
+} // namespace
+
+std::string TMNetwork::DetectModem(const std::string& serialNumber)
+{
+    TKYVOperations operations(CommModule.get());
+    TMProgress progress(20, "Detecting modem");
+    try {
+        const std::string serial = serialNumber.empty() ? AttachedSerial(operations) : serialNumber;
+        progress.Step("Detected modem in port " + CommModule->Connection.GetAddressText() + "." +
+                      "Modem Serial Nbr = " + serial);
+        TMModem* modem = GetModemByValue(ModemParameter::Serial, serial);
+        if (modem == nullptr)
+            modem = AssociateHardware(*this, serial, operations, progress);
+        progress.Step("Finished");
+        progress.Finish("Connected modem is " + modem->GetName() + " (Serial Nbr " + modem->GetSerial() + ")");
+        return modem->GetID();
+    } catch (const Exception& e) {
+        progress.Finish(e.Message);
+        return std::string();
+    }
+}
+
+uint16_t GetModemAddress(TMNetwork* network, TMModem* modem)
+{
+    if (modem == nullptr)
+        throw Exception("Program bug: p_modem is NULL in GetModemAddress()");
+    TKYVCommModule* module = network != nullptr ? network->GetCommModule() : nullptr;
+    const TKYVConnection* connection = modem->GetConnection();
+    std::unique_ptr<TKYVOperations> operations =
+        connection != nullptr ? std::make_unique<TKYVOperations>(module, *connection) : std::make_unique<TKYVOperations>(module);
+    TMProgress progress(20, "Detecting modem");
+    const std::string serial = AttachedSerial(*operations);
+    if (modem->GetSerial() == UnknownModemSerial)
+        return AddressOfUnknownModem(*network, *modem, serial, *operations);
+    if (modem->GetSerial() == serial)
+        return 0;
+    if (!TiraxBase::AskYesNo("Modem " + modem->GetName() +
+                                 " is not locally connected. Do you want to perform the operation remotely (radio connection)?",
+                             kConfirmation))
+        throw Exception("Connect the modem locally and try again");
+    return CheckedModemAddress(modem->GetProperty(ModemParameter::Address)->GetValue());
+}
+
+// ---- version 1.0 import ----
+
+void TMNetwork::LoadFromIni(const TMemIniFile& file, const std::string& section)
+{
+    if (IsIDOfType(section, otNetwork))
+        SetID(section);
+    else if (section != "NETWORK")
+        throw TMException("Invalid file");
+    SetModemNumber(file.ReadInteger(section, "ModemNumber", 1));
+    SetIconSize(file.ReadInteger(section, "IconSize", 1));
+    FilterSet->SetFromText(TiraxBase::DecodeEscapedText(file.ReadString(section, "FilterSet", "")));
+    auto module = std::make_unique<TKYVCommModule>();
+    module->Connection.SetSettingsText(file.ReadString(section, "Type", ""));
+    SetCommModule(std::move(module));
+    // The new module brings its own online switch: the network's key goes in afterwards.
+    if (file.ValueExists(section, "Online"))
+        SetOnline(file.ReadInteger(section, "Online", 0) != 0);
+    const std::string prototype = file.ReadString(section, "Prototype", "");
+    if (!prototype.empty())
+        DefaultModem->LoadFromIni(file, prototype);
+    // Reading the default modem empties its properties: the network-wide values go in afterwards.
+    if (file.ValueExists(section, "NetID")) {
+        SetNetID(file.ReadString(section, "NetID", ""));
+        SetName(GetNetID());
+    }
+    if (file.ValueExists(section, "Frequency"))
+        SetFrequency(file.ReadString(section, "Frequency", "0"));
+    for (const std::string& modem : MIniValues::ReadList(file, section, "Modems"))
+        NewModem(false)->LoadFromIni(file, modem);
+    SetMaster(GetModemByID(file.ReadString(section, "Master", "")));
+    for (const std::string& link : MIniValues::ReadList(file, section, "Links"))
+        NewLink()->LoadFromIni(file, link);
+    SetChanged(false);
 }

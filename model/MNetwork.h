@@ -23,6 +23,7 @@
 #include <vector>
 
 class TKYVParameter;
+class TMemIniFile;
 class TMLink;
 class TMModem;
 class TMProperty;
@@ -118,6 +119,11 @@ public:
     // The modem's compatibility and common values into the default modem, keeping its pending
     // edits.
     void ImportDefaultSettings(TMModem* modem);
+    // Which model modem the hardware at the serial port is (the serial number read from it when
+    // the given one is empty): the user may associate unknown hardware with a modem or add it
+    // through the add-modem wizard. Gives that modem's ID, or "" when detection failed or was
+    // cancelled; the reason was shown in the progress window. Raises what connecting raises.
+    std::string DetectModem(const std::string& serialNumber);
 
     // Master.
     TMModem* GetMaster() const { return Master; }
@@ -195,6 +201,12 @@ public:
     // and the connection's saved settings.
     void MarkSaved();
 
+    // Version 1.0 import: reads the section ("NETWORK" or a network ID, which the network takes);
+    // any other name raises TMException "Invalid file", what was read so far staying. Online is
+    // applied after the connection settings ("Type") and NetID and Frequency after the default
+    // modem's section, each only when its key exists.
+    void LoadFromIni(const TMemIniFile& file, const std::string& section);
+
     // Called by a link of this network when its ends change, to keep the indexes current.
     void LinkEndsChanged(TMLink& link, const std::string& oldModem1, const std::string& oldModem2);
 
@@ -239,3 +251,10 @@ private:
     TMOrderedIndex<TMLink> LinksByModem1;
     TMOrderedIndex<TMLink> LinksByModem2;
 };
+
+// The address under which an operation reaches the modem: 0 when it is the modem at the serial
+// port (associating the hardware with a modem of unknown serial number when the user agrees),
+// else its own address over the radio once the user agrees. Raises Exception with a text for the
+// user when the operation must not go on, and what connecting and reading raise. An address
+// outside 1 to 65534 is refused, naming its text.
+uint16_t GetModemAddress(TMNetwork* network, TMModem* modem);

@@ -1,7 +1,9 @@
 #include "MSystem.h"
 
 #include "DebugTrace.h"
+#include "IniFile.h"
 #include "KyvTools.h"
+#include "MIniValues.h"
 #include "MLink.h"
 #include "MMLogEntry.h"
 #include "MModem.h"
@@ -230,6 +232,16 @@ void TMSystem::LoadSystemElement(TXMLNode& element)
     }
     if (TXMLNode* settings = element.GetNode("MonitoringSettings", false))
         MonitoringSettings.LoadFromXML(settings);
+}
+
+void TMSystem::LoadFromIni(const TMemIniFile& file)
+{
+    SetName(file.ReadString("SYSTEM", "Name", ""));
+    SetFileName(file.FileName());
+    for (const std::string& section : MIniValues::ReadList(file, "SYSTEM", "Networks"))
+        AddNetwork(false)->LoadFromIni(file, section);
+    Modified = false;
+    Notify();
 }
 
 // ---- poll list ----

@@ -24,6 +24,7 @@ class TMModem;
 class TMNetwork;
 class TMProperty;
 class TMSystemThread;
+class TMemIniFile;
 class TXMLFile;
 
 // True for a network whose ID equals the text; the network lookups use it.
@@ -101,6 +102,11 @@ public:
     // An exception of a reader closes the progress window and passes to the caller with the
     // networks read so far kept.
     void LoadFromXML(TXMLFile& document);
+    // Version 1.0 import: the section "SYSTEM" (name, and each network of "Networks" read from its
+    // section) into the system, which the caller cleared; the file name becomes the system's.
+    // Ends with Modified false, set without a check, and a notification. Reader exceptions pass
+    // to the caller with what was read kept.
+    void LoadFromIni(const TMemIniFile& file);
 
     // Rebuilds the monitoring settings' poll list from the polled identifiers and the networks.
     void BuildPollList();

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr size_t kFilterNameBytes = 32;
-constexpr size_t kFilterExtensionBytes = 10;
 
 [[noreturn]] void RaiseSetValue(const std::string& what)
 {
@@ -380,16 +379,6 @@ std::string TextToFilterLines(const std::string& text, TValueReading& reading)
         bytes += Fitted(TiraxBase::DecodeEscapedText(item), FilterLineBytes);
     }
     return Fitted(bytes, FilterLineCount * FilterLineBytes);
-}
-
-// Exactly the ten extension bytes a filter slot holds, each written as a backslash and two
-// hexadecimal digits; other lengths are stored as read.
-std::string TextToFilterExtension(const std::string& text, TValueReading& reading)
-{
-    std::string bytes = TiraxBase::DecodeEscapedText(text);
-    if (bytes.size() != kFilterExtensionBytes)
-        reading.Inexact(IntToStr(static_cast<int64_t>(bytes.size())) + " bytes, a filter extension holds 10");
-    return bytes;
 }
 
 } // namespace

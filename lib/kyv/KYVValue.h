@@ -23,3 +23,14 @@ public:
 // The values that came back different from the wanted ones, in the order of the wanted values,
 // plus a "Not found in list" entry for each wanted identifier that did not come back at all.
 TdKYVValues GetChangedValues(const TdKYVValues& wanted, const TdKYVValues& found);
+
+// What a read-all gave, as the modem's values: the end of the list (0.4095) and the empty
+// placeholder (identifier 0xFFFF) that a time-out leaves are not values of the modem and are
+// dropped. Complete when the read ended on 0.4095 and the values before it number the announced
+// count or one fewer (modems differ on whether 0.1 counts the end of the list); a read that
+// ended on a time-out is incomplete.
+struct TKYVReadAll {
+    TdKYVValues Values;
+    bool Complete = false;
+};
+TKYVReadAll SplitReadAll(const TdKYVValues& received, int announced);

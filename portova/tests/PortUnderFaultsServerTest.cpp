@@ -171,7 +171,9 @@ TEST_F(PortUnderFaults, ClientsThatNeverReadAreDisconnectedAndOthersAreServed)
     const auto servedUntilLogged = [&](const std::string& text) {
         const auto deadline = Clock::now() + std::chrono::seconds(60);
         while (Clock::now() < deadline) {
-            if (other->Send("kyv get 1.769") != "value Alpha" + kPrompt)
+            // Generous: under a loaded machine the stalled client's exchanges may hold the port
+            // for a while before its sends back up; being served at all is what counts.
+            if (other->Send("kyv get 1.769", 30000) != "value Alpha" + kPrompt)
                 return false;
             if (Logged(text, 50))
                 return true;

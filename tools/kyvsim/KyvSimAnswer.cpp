@@ -22,8 +22,8 @@ std::string TypedValue(uint16_t id, const std::string& text)
 
 class Responder {
 public:
-    Responder(const TKYVPacket& request, TKyvSimModem& modem)
-        : Request(request), Modem(modem), Id(RequestedIdentifier(request)), Info(TKYVIdentifiers::GetIdInfo(Id))
+    Responder(const TKYVPacket& request, TKyvSimModem& modem, const TKyvSimFaults& faults)
+        : Request(request), Modem(modem), Faults(faults), Id(RequestedIdentifier(request)), Info(TKYVIdentifiers::GetIdInfo(Id))
     {
     }
 
@@ -73,23 +73,34 @@ private:
         TKYVParameter& parameter = *Request.GetParameter();
         if (!parameter.IsValidLength())
             return One(Error(KyvErrorProtocol));
-        Modem.SetValueBytes(Id, parameter.GetRawValue());
+        if (Faults.RefuseValueOf == Id) {
+            const std::string* kept = Modem.FindValueBytes(Id);
+            return One(Value(Id, kept != nullptr ? *kept : std::string()));
+        }
+        Modem.TakeValue(Id, parameter.GetRawValue());
         return One(Value(Id, *Modem.FindValueBytes(Id)));
     }
 
-    // The start confirmed with "True", every readable value, and the end of the list.
+    // The start confirmed with "True", every readable value, and the end of the list; a cut fault
+    // stops after its count of values.
     std::vector<std::unique_ptr<TKYVPacket>> ReadAll() const
     {
         std::vector<std::unique_ptr<TKYVPacket>> frames;
         frames.push_back(Value(KyvSimGetAllValues, TypedValue(KyvSimGetAllValues, "True")));
-        for (uint16_t id : Modem.ReadAllIdentifiers())
+        std::vector<uint16_t> ids = Modem.ReadAllIdentifiers();
+        const bool cut = Faults.ReadAllCutAfter >= 0 && static_cast<size_t>(Faults.ReadAllCutAfter) < ids.size();
+        if (cut)
+            ids.resize(static_cast<size_t>(Faults.ReadAllCutAfter));
+        for (uint16_t id : ids)
             frames.push_back(Value(id, *Modem.FindValueBytes(id)));
-        frames.push_back(Value(KyvSimEndOfList, std::string()));
+        if (!cut || Faults.ReadAllCutEnds)
+            frames.push_back(Value(KyvSimEndOfList, std::string()));
         return frames;
     }
 
     const TKYVPacket& Request;
     TKyvSimModem& Modem;
+    const TKyvSimFaults& Faults;
     const uint16_t Id;
     const _KyvParameterInfo Info;
 };
@@ -103,6 +114,21 @@ bool ErrorFaultHits(const TKyvSimFaults& faults, uint16_t id)
 TKyvSimModem* Destination(TKyvSimNetwork& network, uint16_t address)
 {
     return address == 0 ? network.Attached() : network.FindModem(address);
+}
+
+// Every modem hears a broadcast and takes its value; none answers, so that answers never collide.
+void HearBroadcast(TKyvSimNetwork& network, const TKYVPacket& request)
+{
+    if (request.Type != ptSETVAL)
+        return;
+    // Who hears is decided on the frequency the frame went out on, before anyone takes it.
+    std::vector<TKyvSimModem*> hearers;
+    for (TKyvSimModem& modem : network.Modems) {
+        if (network.Hears(modem))
+            hearers.push_back(&modem);
+    }
+    for (TKyvSimModem* modem : hearers)
+        Responder(request, *modem, network.FaultsOf(*modem)).Serve();
 }
 
 } // namespace
@@ -137,6 +163,11 @@ TKyvSimAnswer KyvSimAnswerRequest(TKyvSimNetwork& network, const TKYVPacket& req
         answer.NoAnswerReason = "not a request";
         return answer;
     }
+    if (request.GetDAddr() == KyvSimBroadcastAddress) {
+        HearBroadcast(network, request);
+        answer.NoAnswerReason = "a broadcast is never answered";
+        return answer;
+    }
     TKyvSimModem* modem = Destination(network, request.GetDAddr());
     const bool routed = modem != nullptr;
     if (!routed) {
@@ -146,12 +177,16 @@ TKyvSimAnswer KyvSimAnswerRequest(TKyvSimNetwork& network, const TKYVPacket& req
         }
         modem = network.Attached();
     }
+    if (routed && !network.Hears(*modem)) {
+        answer.NoAnswerReason = "modem " + IntToStr(modem->Address) + " is tuned to another frequency";
+        return answer;
+    }
     const TKyvSimFaults& faults = network.FaultsOf(*modem);
     if (faults.Silent) {
         answer.NoAnswerReason = "modem " + IntToStr(modem->Address) + " is silent";
         return answer;
     }
-    Responder responder(request, *modem);
+    Responder responder(request, *modem, faults);
     if (!routed)
         answer.Frames = Responder::One(responder.Error(KyvErrorNoRoute));
     else if (ErrorFaultHits(faults, RequestedIdentifier(request)))

@@ -82,6 +82,16 @@ void ApplyError(const FaultText& fault, const std::string& text, TKyvSimFaults& 
     }
 }
 
+uint16_t IdentifierOf(const FaultText& fault, const std::string& text)
+{
+    RequireValue(fault, text);
+    try {
+        return KyvSimIdentifier(fault.Value);
+    } catch (const Exception& e) {
+        Refuse(text, e.Message);
+    }
+}
+
 void ApplySplit(const FaultText& fault, const std::string& text, TKyvSimFaults& faults)
 {
     RequireValue(fault, text);
@@ -94,6 +104,16 @@ int32_t Milliseconds(const FaultText& fault, const std::string& text)
 {
     RequireValue(fault, text);
     return NumberOf(text, fault.Value, 0, kMaxMilliseconds);
+}
+
+void ApplyReadAllCut(const FaultText& fault, const std::string& text, TKyvSimFaults& faults)
+{
+    RequireValue(fault, text);
+    const auto [count, end] = SplitAtColon(fault.Value);
+    if (!end.empty() && LowerCase(end) != "end")
+        Refuse(text, "\"" + end + "\" is not \"end\"");
+    faults.ReadAllCutAfter = NumberOf(text, count, 0, 0xFFFF);
+    faults.ReadAllCutEnds = !end.empty();
 }
 
 } // namespace
@@ -125,6 +145,10 @@ void ApplyKyvSimFault(const std::string& text, TKyvSimFaults& faults)
         faults.AckBeforeValue = true;
     } else if (fault.Name == "unsolicited") {
         faults.UnsolicitedIntervalMs = Milliseconds(fault, text);
+    } else if (fault.Name == "read-all-cut") {
+        ApplyReadAllCut(fault, text, faults);
+    } else if (fault.Name == "refuse-value") {
+        faults.RefuseValueOf = IdentifierOf(fault, text);
     } else {
         Refuse(text, "unknown fault (see --help)");
     }
@@ -144,6 +168,9 @@ std::string KyvSimFaultHelp()
            "    ack-first          send an ACK at once, before the answer\n"
            "    unsolicited=MS     send the Alarm Status (1.57) as a VALUE nobody asked for every MS\n"
            "                       (ReqID FFFF, to address 0)\n"
+           "    read-all-cut=N[:end]  break a read-all off after N values, without the end of the\n"
+           "                       list (with :end, the end of the list follows them)\n"
+           "    refuse-value=ID    answer a SETVAL of parameter ID with the value the modem keeps\n"
            "    none               switch every fault off\n";
 }
 

@@ -60,4 +60,33 @@ TEST(KYVValue, ListCopiesAreDeep)
     EXPECT_EQ(original[0].Value, "5");
 }
 
+
+TEST(KYVValue, SplitReadAllDropsMarkersAndJudgesCompleteness)
+{
+    const TKYVValue end(0x0FFF, "");
+    const TKYVValue timedOut;
+    const struct {
+        const char* what;
+        TdKYVValues received;
+        int announced;
+        TdKYVValues values;
+        bool complete;
+    } cases[] = {
+        {"count without the end", {{kId100, "5"}, {kId101, "x"}, end}, 2, {{kId100, "5"}, {kId101, "x"}}, true},
+        {"count with the end", {{kId100, "5"}, end}, 2, {{kId100, "5"}}, true},
+        {"two short", {{kId100, "5"}, end}, 3, {{kId100, "5"}}, false},
+        {"more than announced", {{kId100, "5"}, {kId101, "x"}, end}, 1, {{kId100, "5"}, {kId101, "x"}}, false},
+        {"time-out after all", {{kId100, "5"}, {kId101, "x"}, timedOut}, 2, {{kId100, "5"}, {kId101, "x"}}, false},
+        {"time-out at once", {timedOut}, 0, {}, false},
+        {"nothing announced, only the end", {end}, 0, {}, true},
+        {"nothing at all", {}, 0, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TKYVReadAll read = SplitReadAll(c.received, c.announced);
+        EXPECT_EQ(Dump(read.Values), Dump(c.values));
+        EXPECT_EQ(read.Complete, c.complete);
+    }
+}
+
 } // namespace

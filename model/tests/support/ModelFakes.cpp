@@ -71,9 +71,11 @@ bool RecordingHost::AskTerminalAddress(TMModem*, int32_t& address)
     return DialogOk;
 }
 
-bool RecordingHost::EditConnection(TKYVCommModule*)
+bool RecordingHost::EditConnection(TKYVCommModule* module)
 {
     Log.push_back("EditConnection");
+    if (OnEditConnection)
+        OnEditConnection(*module);
     return DialogOk;
 }
 

@@ -69,6 +69,8 @@ public:
     // Runs inside ExecuteAction, after the call is logged.
     std::function<void(const std::string&)> OnAction;
     bool DialogOk = true;
+    // What the user changes in the connection dialog, before it ends.
+    std::function<void(TKYVCommModule& module)> OnEditConnection;
     int32_t TerminalAddress = 0;
     bool AddToNetwork = false;
     TMModem* PickedModem = nullptr;

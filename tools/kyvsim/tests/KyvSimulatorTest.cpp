@@ -215,6 +215,78 @@ TEST_P(KyvSimulatorTest, ReadAllSendsTrueEveryReadableValueAndTheEndOfTheList)
     EXPECT_EQ(Simulator->Log().CountOverlappingRequests(), 0u);
 }
 
+// A read-all cut short sends the start and its count of values; the end of the list follows only
+// when asked for. A later request shows that nothing else came in between.
+TEST_P(KyvSimulatorTest, ReadAllCutShortStopsAfterItsCountOfValues)
+{
+    Start();
+    const std::vector<uint16_t> all = TKyvSimModem(2).ReadAllIdentifiers();
+    for (const bool withEnd : {false, true}) {
+        SCOPED_TRACE(withEnd ? "with end" : "without end");
+        TKyvSimFaults faults;
+        ApplyKyvSimFault(withEnd ? "read-all-cut=3:end" : "read-all-cut=3", faults);
+        Simulator->SetModemFaults(2, faults);
+        Client->Send(SetValFrame(40, 2, 0, KyvSimGetAllValues, "True"));
+        Client->Send(GetValFrame(50, 1, 0, kModemName));
+        const auto frames = Client->FramesUntil([](const TKYVPacket& f) { return f.GetReqID() == 51; }, kWait);
+        ASSERT_EQ(frames.size(), withEnd ? 6u : 5u);
+        EXPECT_EQ(frames[0]->GetParameter()->GetID(), KyvSimGetAllValues);
+        for (size_t i = 1; i <= 3; ++i) {
+            EXPECT_EQ(frames[i]->GetParameter()->GetID(), all[i - 1]);
+        }
+        EXPECT_EQ(IsEndOfList(*frames[4]), withEnd);
+        EXPECT_EQ(ValueOf(*frames.back()), "Modem 1");
+    }
+}
+
+TEST_P(KyvSimulatorTest, RefusedValueIsAnsweredWithTheValueKept)
+{
+    Start();
+    TKyvSimFaults faults;
+    ApplyKyvSimFault("refuse-value=1.769", faults);
+    Simulator->SetModemFaults(2, faults);
+    const auto reply = Ask(SetValFrame(20, 2, 0, kModemName, "Hill top"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Type, ptVALUE);
+    EXPECT_EQ(ValueOf(*reply), "Modem 2");
+    EXPECT_EQ(Simulator->GetValueText(2, kModemName), "Modem 2");
+    // Other parameters are taken as usual.
+    const auto other = Ask(SetValFrame(22, 2, 0, kAddressParameter, "12"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(ValueOf(*other), "12");
+}
+
+TEST_P(KyvSimulatorTest, BroadcastIsStoredByEveryModemAndNeverAnswered)
+{
+    Start();
+    ExpectNoAnswer(SetValFrame(30, KyvSimBroadcastAddress, 0, kModemName, "Everyone"), "broadcast");
+    EXPECT_EQ(Simulator->GetValueText(1, kModemName), "Everyone");
+    EXPECT_EQ(Simulator->GetValueText(2, kModemName), "Everyone");
+    Simulator->Log().Clear();
+    ExpectNoAnswer(GetValFrame(32, KyvSimBroadcastAddress, 0, kModemName), "broadcast");
+}
+
+TEST_P(KyvSimulatorTest, RadioModemsHearOnlyOnTheAttachedModemsFrequency)
+{
+    Network.SameFrequencyOnly = true;
+    Start();
+    const uint16_t tx = KyvSimTxFrequency;
+    ASSERT_TRUE(Ask(GetValFrame(2, 2, 0, kModemName)));
+    // A new frequency takes effect at Initialize Radio: until then modem 2 still hears.
+    ASSERT_TRUE(Ask(SetValFrame(4, 2, 0, tx, "468250000")));
+    ASSERT_TRUE(Ask(GetValFrame(6, 2, 0, kModemName)));
+    ASSERT_TRUE(Ask(SetValFrame(8, 2, 0, KyvSimInitializeRadio, "Yes")));
+    ExpectNoAnswer(GetValFrame(10, 2, 0, kModemName), "modem 2 is tuned to another frequency");
+    // Nor does it take a broadcast; once the attached modem follows, it hears again.
+    Simulator->Log().Clear();
+    ExpectNoAnswer(SetValFrame(12, KyvSimBroadcastAddress, 0, kModemName, "Everyone"), "broadcast");
+    EXPECT_EQ(Simulator->GetValueText(2, kModemName), "Modem 2");
+    Simulator->SetValueText(1, tx, "468250000");
+    const auto reply = Ask(GetValFrame(14, 2, 0, kModemName));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(ValueOf(*reply), "Modem 2");
+}
+
 TEST_P(KyvSimulatorTest, SilentModemNeverAnswersWhileOthersDo)
 {
     Start();

@@ -9,6 +9,7 @@
 #include "ModalResult.h"
 #include "ProgressForm.h"
 #include "support/RalmoFixture.h"
+#include "VrsFile.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,22 +18,6 @@
 namespace {
 
 using CallKind = ScriptedUserInteraction::CallKind;
-
-// The scrambled container of a version 1.0 system file: a 48-byte header with the text's length
-// at offset 8, a pad byte and a mixed byte per character, two checksum bytes.
-std::string VrsBytes(const std::string& text, const std::string& key)
-{
-    std::string bytes(48, '\0');
-    const auto length = static_cast<uint32_t>(text.size());
-    for (size_t i = 0; i < 4; ++i)
-        bytes[8 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto pad = static_cast<uint8_t>(0x5A ^ i);
-        bytes += static_cast<char>(pad);
-        bytes += static_cast<char>(static_cast<uint8_t>(text[i]) ^ pad ^ static_cast<uint8_t>(key[i % key.size()]));
-    }
-    return bytes + "\x12\x34";
-}
 
 std::string Quoted(const std::string& id)
 {

@@ -281,9 +281,14 @@ void TSetupMainForm::OpenXmlFile(const std::string& fileName)
             continue;
         if (element->Name == "System") {
             FSystem->Clear();
-            NotifyOffScope quiet(*FSystem);
-            FSystem->SetFileName(fileName);
-            FSystem->LoadFromXML(document);
+            {
+                NotifyOffScope quiet(*FSystem);
+                FSystem->SetFileName(fileName);
+                FSystem->LoadFromXML(document);
+            }
+            // The check at the end of the load found notifications off: the to-do lists are
+            // built by one that runs now that they are on again.
+            FSystem->NetworkChanged();
             break;
         }
         if (element->Name == "Network") {

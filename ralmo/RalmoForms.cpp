@@ -14,7 +14,6 @@ void CreateRalmoForms(const std::string& commandLineText)
 {
     SetupMainForm = new TSetupMainForm;
     Preferences = new TPreferences(commandLineText, SetupMainForm);
-    Preferences->setWindowFlag(Qt::Window);
     Preferences->SystemFileName = [] { return SetupMainForm->System()->GetFileName(); };
     ChangePasswordForm = new TChangePasswordForm(SetupMainForm);
     ProgressForm = new TProgressForm(SetupMainForm);

@@ -12,6 +12,7 @@
 #include "VarovUzaValue.h"
 #include "XMLFile.h"
 #include "support/SystemScope.h"
+#include "VrsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -22,22 +23,6 @@ constexpr uint16_t kCount = 0x1190; // 1.400
 std::string Quoted(const std::string& id)
 {
     return "\"" + id + "\"";
-}
-
-// The scrambled container: a 48-byte header with N at offset 8, a pad byte and a mixed byte per
-// character, two checksum bytes.
-std::string VrsBytes(const std::string& text, const std::string& key)
-{
-    std::string bytes(48, '\0');
-    const auto length = static_cast<uint32_t>(text.size());
-    for (size_t i = 0; i < 4; ++i)
-        bytes[8 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto pad = static_cast<uint8_t>(0xA5 ^ i);
-        bytes += static_cast<char>(pad);
-        bytes += static_cast<char>(static_cast<uint8_t>(text[i]) ^ pad ^ static_cast<uint8_t>(key[i % key.size()]));
-    }
-    return bytes + "\x12\x34";
 }
 
 // What the main window does with an unscrambled text: a line break after the first "[SYSTEM]".

@@ -7,6 +7,7 @@
 #include "MFileContainer.h"
 #include "MModem.h"
 #include "MNetwork.h"
+#include "MNetworkTopology.h"
 #include "MSystem.h"
 #include "ModalResult.h"
 #include "support/RalmoFixture.h"
@@ -213,6 +214,8 @@ TEST_F(SystemFilesTest, TheSampleSystemOpensToTheTreeAndItsFirstNetwork)
     EXPECT_EQ(ToStdString(Main().StatusBarPanel0->text()), SamplePath("sample-system.vrx"));
     EXPECT_EQ(ToStdString(Main().windowTitle()).rfind("sample-system.vrx - TIRAX KYV PC Setup ", 0), 0u);
     EXPECT_FALSE(System().IsModified());
+    // The network check runs once the file is in: the to-do lists are there.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return System().GetNetwork(0)->GetTopology()->TodoList.Count() + System().GetNetwork(1)->GetTopology()->TodoList.Count() > 0; }, 5000));
     tree.expandAll();
     SaveWidgetPicture(&Main(), "ralmo-main-window");
 }

@@ -322,9 +322,26 @@ void TKYVCommModule::Log(const std::string& text, uint8_t kind)
     default: entry = text; break;
     }
     TrafficLog.Add(TimeToStr(Time()) + " " + entry);
+    ++LoggedLineCount;
     DebugPrint(entry);
     while (TrafficLog.Count() > MaxLogLines)
         TrafficLog.Delete(0);
+}
+
+std::string TKYVCommModule::LogLineEntry(const std::string& line)
+{
+    static const size_t blanksInTime = [] {
+        const std::string time = TimeToStr(Time());
+        return static_cast<size_t>(std::count(time.begin(), time.end(), ' '));
+    }();
+    size_t at = 0;
+    for (size_t blank = 0; blank <= blanksInTime; ++blank) {
+        at = line.find(' ', at);
+        if (at == std::string::npos)
+            return std::string();
+        ++at;
+    }
+    return line.substr(at);
 }
 
 void TKYVCommModule::SendText(const std::string& text)

@@ -65,6 +65,9 @@ public:
 
     // Services for the translators and the connection dialog.
     void Log(const std::string& text, uint8_t kind);
+    // What Log wrote after the time of day: the line without its time stamp, whose locale text
+    // may itself hold blanks. A line with fewer blanks gives the empty text.
+    static std::string LogLineEntry(const std::string& line);
     void SendText(const std::string& text);
     // Sends text + CR LF once the server's "> " prompt came; sends nothing when it did not.
     void SendTextLine(const std::string& text);
@@ -85,7 +88,11 @@ public:
     uint16_t NextReqID();
 
     TKYVConnection Connection;
+    // The last MaxLogLines lines, each the time of day, a blank and the entry.
     TStringList TrafficLog;
+    // Every line ever logged, also those the full log has dropped since: a reader that kept the
+    // count of its last look takes the difference as the lines that came since.
+    uint64_t LoggedLineCount = 0;
 
     // Upper bound (ms) of the wait for a started serial server's command port, and the pause
     // before the second "open"; tests shorten them.

@@ -108,6 +108,7 @@ void TMToDoView::AddButton(int number, const std::string& text, bool withHint)
         button->setToolTip(ToQString(text));
     ButtonLayout->insertWidget(ButtonLayout->count() - 1, button);
     Group->addButton(button, number - 1);
+    button->show();
 }
 
 void TMToDoView::ViewUpdate()

@@ -168,6 +168,7 @@ void TFrequencyForm::SetSourceItems(bool withMaster)
         SourceLayout->addWidget(button);
         SourceButtons->addButton(button, i);
         button->setChecked(i == ChosenSource);
+        button->show();
     }
 }
 

@@ -125,12 +125,16 @@ QWidget* TMPropertyNetworkView::BuildCommonSettings()
     LabelFrequency = SunkenLabel("LabelFrequency", "<unknown>", box);
     ButtonFrequency = new QPushButton("Change...", box);
     ButtonFrequency->setObjectName("ButtonFrequency");
-    grid->addWidget(new QLabel("&Frequency", box), 0, 0);
+    auto* frequencyLabel = new QLabel("&Frequency", box);
+    frequencyLabel->setBuddy(ButtonFrequency);
+    grid->addWidget(frequencyLabel, 0, 0);
     grid->addWidget(LabelFrequency, 0, 1);
     grid->addWidget(ButtonFrequency, 0, 2);
     LabelNetID = SunkenLabel("LabelNetID", "<unknown>", box);
     ButtonNetID = new TActionButton("ButtonNetID", "NetworkChangeID", box);
-    grid->addWidget(new QLabel("&Network ID", box), 1, 0);
+    auto* netIDLabel = new QLabel("&Network ID", box);
+    netIDLabel->setBuddy(ButtonNetID);
+    grid->addWidget(netIDLabel, 1, 0);
     grid->addWidget(LabelNetID, 1, 1);
     grid->addWidget(ButtonNetID, 1, 2);
     RadioGroupNetIDLevel = new QGroupBox("Network ID level", box);

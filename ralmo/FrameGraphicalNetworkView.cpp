@@ -115,6 +115,8 @@ TMGraphicalNetworkView::TMGraphicalNetworkView(QWidget* parent)
     Label2 = new QLabel(" Routing Tables", PanelRoutingTables);
     Label2->setObjectName("Label2");
     Label2->setWordWrap(true);
+    Label2->setMinimumHeight(3 * Label2->fontMetrics().height());
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ListBoxRoutingTables = new QListWidget(PanelRoutingTables);
     ListBoxRoutingTables->setObjectName("ListBoxRoutingTables");
     auto* routing = new QVBoxLayout(PanelRoutingTables);
@@ -146,8 +148,12 @@ QWidget* TMGraphicalNetworkView::BuildSettingsStrip()
 {
     auto* strip = new QWidget(this);
     strip->setObjectName("PanelSettings");
-    auto* layout = new QHBoxLayout(strip);
-    layout->setContentsMargins(2, 2, 2, 2);
+    auto* rows = new QVBoxLayout(strip);
+    rows->setContentsMargins(2, 2, 2, 2);
+    auto* layout = new QHBoxLayout;
+    auto* choices = new QHBoxLayout;
+    rows->addLayout(layout);
+    rows->addLayout(choices);
     Button1 = new QPushButton("Add  &modem using default settings", strip);
     Button1->setObjectName("Button1");
     Button1->setToolTip("Add a new modem with the default modem's settings");
@@ -170,12 +176,13 @@ QWidget* TMGraphicalNetworkView::BuildSettingsStrip()
     layout->addWidget(Button1);
     layout->addWidget(ButtonAddModem);
     layout->addWidget(ComboBoxIconSize);
+    layout->addStretch();
     for (QRadioButton* radio : {RadioButtonNames, RadioButtonAddresses, RadioButtonTerminalAddresses, RadioButtonAll}) {
-        layout->addWidget(radio);
+        choices->addWidget(radio);
         connect(radio, &QRadioButton::clicked, this, [this] { ViewUpdate(); });
     }
-    layout->addWidget(CheckBoxShowRoutes);
-    layout->addStretch();
+    choices->addWidget(CheckBoxShowRoutes);
+    choices->addStretch();
     connect(Button1, &QPushButton::clicked, this, [] { GetMainWindowHost().ExecuteAction("ModemNew"); });
     connect(ComboBoxIconSize, &QComboBox::activated, this, [this] { ComboBoxIconSizeSelect(); });
     connect(CheckBoxShowRoutes, &QCheckBox::clicked, this, [this] { CheckBoxShowRoutesClick(); });

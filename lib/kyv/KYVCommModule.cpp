@@ -346,7 +346,7 @@ std::string TKYVCommModule::LogLineEntry(const std::string& line)
 
 void TKYVCommModule::SendText(const std::string& text)
 {
-    Log("Sending text: " + text, lkPlain);
+    Log(text, lkOutgoingText);
     Client->Write(text);
 }
 
@@ -402,7 +402,7 @@ std::string TKYVCommModule::ReadTextLine()
         line = ReadLineUpToCR();
     WriteDebuggerOutput("TKYVCommModule::ReadTextLine stop - time " + DateTimeToStr(Now()));
     line = Trim(line);
-    Log("Received text: " + line, lkPlain);
+    Log(line, lkIncomingText);
     return line;
 }
 
@@ -421,7 +421,7 @@ std::string TKYVCommModule::Open()
 
 void TKYVCommModule::SendPacket(const TKYVPacket& packet)
 {
-    Log("Sending RAW packet: " + packet.GetText(), lkPlain);
+    Log(packet.GetText(), lkOutgoingPacket);
     Client->Write(packet.GetData());
 }
 
@@ -451,7 +451,7 @@ std::unique_ptr<TKYVPacket> TKYVCommModule::ReceivePacket(int timeoutMs)
     }
     if (!packet)
         return nullptr;
-    Log("Received RAW packet: " + packet->GetText(), lkPlain);
+    Log(packet->GetText(), lkIncomingPacket);
     return packet;
 }
 

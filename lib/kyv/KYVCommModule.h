@@ -1,7 +1,9 @@
 #pragma once
 // One connection from a program to modems: a TCP link to the serial server's command port or to
 // a port that carries frames directly, the translator chosen by the connection style, the
-// traffic log and the request identifiers of frames. No lock: one thread uses a module at a time.
+// traffic log and the request identifiers of frames. The log shows texts sent and received with
+// their directions ("OUT:", "IN:") and whole frames as "OUTPACKET:" and "INPACKET:"; a password
+// sent is logged only as asterisks. No lock: one thread uses a module at a time.
 #include "Exception.h"
 #include "KYVConnection.h"
 #include "KYVPacket.h"

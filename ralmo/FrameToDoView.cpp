@@ -29,13 +29,7 @@ TMToDoView::TMToDoView(QWidget* parent) : TMSystemView(parent)
     Label1->setObjectName("Label1");
     ScrollBox = new QScrollArea(this);
     ScrollBox->setWidgetResizable(true);
-    ButtonGroup1 = new QWidget;
-    ButtonGroup1->setObjectName("ButtonGroup1");
-    ButtonLayout = new QVBoxLayout(ButtonGroup1);
-    ButtonLayout->setContentsMargins(2, 2, 2, 2);
-    ButtonLayout->setSpacing(1);
-    ButtonLayout->addStretch();
-    ScrollBox->setWidget(ButtonGroup1);
+    ScrollBox->setWidget(NewButtonPanel());
     Group = new QButtonGroup(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -88,14 +82,27 @@ std::vector<QPushButton*> TMToDoView::Buttons() const
     return buttons;
 }
 
+QWidget* TMToDoView::NewButtonPanel()
+{
+    ButtonGroup1 = new QWidget;
+    ButtonGroup1->setObjectName("ButtonGroup1");
+    ButtonLayout = new QVBoxLayout(ButtonGroup1);
+    ButtonLayout->setContentsMargins(2, 2, 2, 2);
+    ButtonLayout->setSpacing(1);
+    ButtonLayout->addStretch();
+    return ButtonGroup1;
+}
+
 void TMToDoView::RemoveButtons()
 {
-    for (QAbstractButton* button : Group->buttons()) {
+    for (QAbstractButton* button : Group->buttons())
         Group->removeButton(button);
-        button->hide();
-        // The button may be the one whose click runs the item that caused this refresh.
-        button->deleteLater();
-    }
+    // The buttons are laid out on a new panel while it is not shown (one layout pass, not one per
+    // button); the old panel goes once the event that clicked one of its buttons has ended.
+    QWidget* old = ScrollBox->takeWidget();
+    NewButtonPanel();
+    old->hide();
+    old->deleteLater();
 }
 
 void TMToDoView::AddButton(int number, const std::string& text, bool withHint)
@@ -108,7 +115,6 @@ void TMToDoView::AddButton(int number, const std::string& text, bool withHint)
         button->setToolTip(ToQString(text));
     ButtonLayout->insertWidget(ButtonLayout->count() - 1, button);
     Group->addButton(button, number - 1);
-    button->show();
 }
 
 void TMToDoView::ViewUpdate()
@@ -126,6 +132,7 @@ void TMToDoView::ViewUpdate()
     }
     for (const auto& item : system->GetTodoList())
         AddButton(++number, item->GetText(), false);
+    ScrollBox->setWidget(ButtonGroup1);
     ScrollBox->horizontalScrollBar()->setValue(0);
 }
 

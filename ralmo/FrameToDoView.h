@@ -50,6 +50,7 @@ private:
     // The selected network in the process's system; null when none is.
     static TMNetwork* SelectedNetwork();
     static Items NetworkItems(TMNetwork* network);
+    QWidget* NewButtonPanel();
     void RemoveButtons();
     void AddButton(int number, const std::string& text, bool withHint);
 

@@ -6,12 +6,12 @@
 #include "MNetwork.h"
 #include "MProperty.h"
 #include "SysUtils.h"
+#include "WaitCursor.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -57,15 +57,6 @@ uint32_t WholeValue(TMModem* modem, uint16_t id)
                ? std::numeric_limits<uint32_t>::max()
                : static_cast<uint32_t>(value);
 }
-
-// The hourglass while the list fills; the previous cursor again afterwards, also on failure.
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // Floor and ceiling of a / b for b > 0.
 int64_t FloorDiv(int64_t a, int64_t b)
@@ -275,7 +266,7 @@ void TFrequencyForm::FillFrequencyList()
 {
     if (FChannelSpacing == 0)
         return;
-    BusyCursor busy;
+    const TWaitCursor busy; // the previous cursor again afterwards, also on failure
     FTypedDigits.clear();
     FFrequencies.clear();
     ListBoxFrequencies->clear();

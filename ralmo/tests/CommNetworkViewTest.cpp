@@ -8,6 +8,7 @@
 #include "MNetwork.h"
 #include "QtColor.h"
 #include "support/RalmoFixture.h"
+#include "support/ShowPage.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,9 +23,7 @@ protected:
     {
         RalmoTest::SetUp();
         network = &AddNetwork("North", 1);
-        Main().show();
-        Main().MTreeSystemView1->Refresh();
-        Main().MTreeSystemView1->Refresh();
+        ShowPage(Main(), network->GetID(), "");
     }
     TMCommNetworkView& View() const { return *Main().MCommNetworkView1; }
     TKYVCommModule& Module() const { return *network->GetCommModule(); }
@@ -33,7 +32,7 @@ protected:
         for (int i = 0; i < lines; ++i)
             Module().Log(text + " " + std::to_string(++logged), lkPlain);
     }
-    void Choose() const { Main().SelectSubject(network->GetID(), "MCommNetworkView1"); }
+    void Choose() const { ShowPage(Main(), network->GetID(), "MCommNetworkView1"); }
     std::string Line(int index) const
     {
         return ToStdString(View().RichEdit1->document()->findBlockByNumber(index).text());

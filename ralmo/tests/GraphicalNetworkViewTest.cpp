@@ -13,6 +13,7 @@
 #include "MSystem.h"
 #include "MTodoItem.h"
 #include "support/RalmoFixture.h"
+#include "support/ShowPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,10 +30,7 @@ protected:
     {
         RalmoTest::SetUp();
         network = &AddNetwork("North", 4); // M1 is the master
-        Main().show();
-        Main().MTreeSystemView1->Refresh();
-        Main().MTreeSystemView1->Refresh();
-        Main().SelectSubject(network->GetID(), "MGraphicalNetworkView1");
+        ShowPage(Main(), network->GetID(), "MGraphicalNetworkView1");
         ASSERT_FALSE(View().isHidden());
     }
     // The modems apart from each other (new ones all start at the centre).

@@ -10,6 +10,7 @@
 #include "MNetwork.h"
 #include "MSystem.h"
 #include "support/RalmoFixture.h"
+#include "support/ShowPage.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -20,13 +21,7 @@ namespace {
 
 class NetworkPagesTest : public RalmoTest {
 protected:
-    void Show(TMNetwork& network, const char* frame)
-    {
-        Main().show();
-        Main().MTreeSystemView1->Refresh();
-        Main().MTreeSystemView1->Refresh();
-        Main().SelectSubject(network.GetID(), frame);
-    }
+    void Show(TMNetwork& network, const char* frame) { ShowPage(Main(), network.GetID(), frame); }
     TMListNetworkView& List() const { return *Main().MListNetworkView1; }
     QTreeWidget& Rows() const { return *List().ListView1; }
     // Each row's texts from "Name" on, joined by "|", rows by "/".

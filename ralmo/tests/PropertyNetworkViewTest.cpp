@@ -12,6 +12,7 @@
 #include "MSystem.h"
 #include "ModelFakes.h"
 #include "support/RalmoFixture.h"
+#include "support/ShowPage.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -30,10 +31,7 @@ class PropertyNetworkViewTest : public RalmoTest {
 protected:
     void Show(TMNetwork& network)
     {
-        Main().show();
-        Main().MTreeSystemView1->Refresh();
-        Main().MTreeSystemView1->Refresh();
-        Main().SelectSubject(network.GetID(), "MPropertyNetworkView1");
+        ShowPage(Main(), network.GetID(), "MPropertyNetworkView1");
         ASSERT_FALSE(View().isHidden());
     }
     TMPropertyNetworkView& View() const { return *Main().MPropertyNetworkView1; }

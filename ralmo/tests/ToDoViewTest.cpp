@@ -8,6 +8,7 @@
 #include "MNetworkTopology.h"
 #include "MSystem.h"
 #include "support/RalmoFixture.h"
+#include "support/ShowPage.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -42,9 +43,7 @@ protected:
     {
         RalmoTest::SetUp();
         network = &AddNetwork("North", 1);
-        Main().show();
-        Main().MTreeSystemView1->Refresh();
-        Main().MTreeSystemView1->Refresh();
+        ShowPage(Main(), network->GetID(), "");
         for (const char* action : {"SystemName", "FileSaveSystem"})
             Main().ActionList1->Add({action, "Test", action, "", "", true, nullptr,
                                      [this, action] { log.push_back(std::string("action ") + action); }});

@@ -11,6 +11,7 @@
 #include "MNetwork.h"
 #include "QtColor.h"
 #include "support/RalmoFixture.h"
+#include "support/ShowPage.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -42,10 +43,7 @@ TEST_F(TrafficViewServerTest, ARealExchangeShowsItsLinesInTheirColours)
     TMNetwork& north = AddNetwork("North", 1);
     TKYVCommModule& module = *north.GetCommModule();
     road->AimAt(module);
-    Main().show();
-    Main().MTreeSystemView1->Refresh();
-    Main().MTreeSystemView1->Refresh();
-    Main().SelectSubject(north.GetID(), "MCommNetworkView1");
+    ShowPage(Main(), north.GetID(), "MCommNetworkView1");
     TMCommNetworkView& view = *Main().MCommNetworkView1;
     ASSERT_FALSE(view.isHidden());
 

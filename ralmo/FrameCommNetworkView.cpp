@@ -134,7 +134,9 @@ void TMCommNetworkView::ViewUpdate()
         return;
     const int limit = EditLines->value();
     const TStringList& log = module->TrafficLog;
-    const uint64_t fresh = module->LoggedLineCount >= ShownCount ? module->LoggedLineCount - ShownCount : 0;
+    // A count below the last one is a new module's (the network's connection was replaced).
+    const uint64_t fresh = module->LoggedLineCount >= ShownCount ? module->LoggedLineCount - ShownCount
+                                                                 : module->LoggedLineCount;
     const int take = static_cast<int>(std::min<uint64_t>(fresh, static_cast<uint64_t>(log.Count())));
     for (int i = log.Count() - take; i < log.Count(); ++i)
         AppendLine(log[i]);

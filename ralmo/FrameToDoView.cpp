@@ -101,7 +101,7 @@ void TMToDoView::RemoveButtons()
     // button); the old panel goes once the event that clicked one of its buttons has ended.
     QWidget* old = ScrollBox->takeWidget();
     NewButtonPanel();
-    old->hide();
+    old->setParent(this); // hidden; goes with the view at the latest
     old->deleteLater();
 }
 

@@ -154,6 +154,13 @@ TEST_F(CommNetworkViewTest, ClearEmptiesTheConnectionsOwnLog)
     View().ViewUpdate();
     EXPECT_EQ(View().LineCount(), 2);
     EXPECT_EQ(View().GetSelectedID(), network->GetID());
+
+    // A new connection module starts its count again.
+    network->SetCommModule(std::make_unique<TKYVCommModule>());
+    Log(3);
+    View().ViewUpdate();
+    EXPECT_EQ(View().LineCount(), 5);
+    EXPECT_TRUE(LastLine().ends_with("line " + std::to_string(logged)));
 }
 
 } // namespace

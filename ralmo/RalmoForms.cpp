@@ -4,6 +4,7 @@
 #include "DebugTrace.h"
 #include "FormChangePassword.h"
 #include "FormSetupMain.h"
+#include "FrequencyForm.h"
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "MSystem.h"
@@ -18,10 +19,13 @@ void CreateRalmoForms(const std::string& commandLineText)
     ChangePasswordForm = new TChangePasswordForm(SetupMainForm);
     ProgressForm = new TProgressForm(SetupMainForm);
     SetProgressWindow(ProgressForm);
+    FrequencyForm = new TFrequencyForm(SetupMainForm);
 }
 
 void DestroyRalmoForms()
 {
+    delete FrequencyForm;
+    FrequencyForm = nullptr;
     SetProgressWindow(nullptr);
     delete ProgressForm;
     delete ChangePasswordForm;

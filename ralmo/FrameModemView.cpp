@@ -1,5 +1,7 @@
 #include "FrameModemView.h"
 
+#include "ModemBasicPage.h"
+
 #include "DebugTrace.h"
 #include "Latin1.h"
 #include "MMainWindowHost.h"
@@ -153,18 +155,13 @@ void TMModemView::BuildLayout()
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
-    TabSheetBasic = new QWidget;
-    GroupBoxRoleAndAddress = new QGroupBox("Role and address", TabSheetBasic);
-    GroupBoxRoleAndAddress->setObjectName("GroupBoxRoleAndAddress");
-    ComboBoxRole = new QComboBox(GroupBoxRoleAndAddress);
-    ComboBoxRole->setObjectName("ComboBoxRole");
-    (new QVBoxLayout(GroupBoxRoleAndAddress))->addWidget(ComboBoxRole);
-    GroupBoxConnection = new QGroupBox("Connection", TabSheetBasic);
-    GroupBoxConnection->setObjectName("GroupBoxConnection");
-    auto* basicLayout = new QVBoxLayout(TabSheetBasic);
-    basicLayout->addWidget(GroupBoxRoleAndAddress);
-    basicLayout->addWidget(GroupBoxConnection);
-    basicLayout->addStretch(1);
+    BasicPage = new TModemBasicPage;
+    BasicPage->CurrentModem = [this] { return CurrentModem(); };
+    BasicPage->RefreshView = [this] { ViewUpdate(); };
+    TabSheetBasic = BasicPage;
+    GroupBoxRoleAndAddress = BasicPage->GroupBoxRoleAndAddress;
+    GroupBoxConnection = BasicPage->GroupBoxConnection;
+    ComboBoxRole = BasicPage->ComboBoxRole;
     TabSheetChanges = new QWidget;
     MemoChanges = new QPlainTextEdit(TabSheetChanges);
     MemoChanges->setReadOnly(true);
@@ -407,6 +404,9 @@ void TMModemView::ViewUpdate()
     ComboBox1->hide();
     if (TMModem* modem = CurrentModem()) {
         LabelModemName->setText(ToQString(modem->GetName()));
+        BasicPage->Fill();
+        LabelLastSync->setText(ToQString(TModemBasicPage::LastSyncText(*modem)));
+        MemoChanges->setPlainText(ToQString(modem->GetProperties().GetSyncText()));
         FillCommandList();
         RefreshGrid();
     } else {

@@ -37,6 +37,7 @@ class QWidget;
 class TMModem;
 class TMNetwork;
 class TMProperty;
+class TModemBasicPage;
 class TModemGridModel;
 class TdKYVValues;
 
@@ -107,6 +108,7 @@ public:
     QPushButton* ButtonSync;
     QPushButton* ButtonImport;
     QTabWidget* PageControl1;
+    TModemBasicPage* BasicPage;
     QWidget* TabSheetBasic;
     QWidget* TabSheetChanges;
     QWidget* TabSheetAdvanced;

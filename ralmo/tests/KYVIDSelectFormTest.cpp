@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTimer>
+#include <QCoreApplication>
 
 #include <memory>
 
@@ -26,6 +28,8 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
+        // After the application object, which installs its own hooks.
+        hooksScope = std::make_unique<ScopedUserInteraction>(hooks);
         form = std::make_unique<TKYVIDSelectForm>();
         for (int i = 0; i < 3; ++i) {
             TMModem* modem = network.CreateModem();
@@ -57,10 +61,17 @@ protected:
 
     ScopedIdentifierFile identifiers;
     std::shared_ptr<ScriptedUserInteraction> hooks = std::make_shared<ScriptedUserInteraction>();
-    ScopedUserInteraction hooksScope{hooks};
+    std::unique_ptr<ScopedUserInteraction> hooksScope;
     TMNetwork network;
     std::vector<TMModem*> modems;
     std::unique_ptr<TKYVIDSelectForm> form;
+
+    void TearDown() override
+    {
+        form.reset();
+        hooksScope.reset();
+        UiTest::TearDown();
+    }
 };
 
 TEST_F(KYVIDSelectFormTest, ChoicesFollowTheChosenParameter)
@@ -112,14 +123,19 @@ TEST_F(KYVIDSelectFormTest, OkSetsTheValueInEveryModem)
 TEST_F(KYVIDSelectFormTest, ExecuteWithoutModemsShowsNothing)
 {
     form->Modems.clear();
-    ModalDriver driver;
+    bool shown = false;
+    QTimer::singleShot(0, form.get(), [&] { shown = form->isVisible(); });
     EXPECT_FALSE(form->Execute());
-    EXPECT_TRUE(driver.Seen().empty());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown);
     // With modems it shows until the close box; closing gives false.
     form->Modems = modems;
-    driver.Then(ModalDriver::CloseWindow());
+    QTimer::singleShot(0, form.get(), [&] {
+        shown = form->isVisible();
+        form->close();
+    });
     EXPECT_FALSE(form->Execute());
-    EXPECT_EQ(driver.Seen().size(), 1u);
+    EXPECT_TRUE(shown);
     SaveWidgetPicture(form.get(), "KYVIDSelectForm");
 }
 

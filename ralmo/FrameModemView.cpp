@@ -1,7 +1,5 @@
 #include "FrameModemView.h"
 
-#include "ModemBasicPage.h"
-
 #include "DebugTrace.h"
 #include "Latin1.h"
 #include "MMainWindowHost.h"
@@ -9,6 +7,7 @@
 #include "MNetwork.h"
 #include "MProperty.h"
 #include "MSystem.h"
+#include "ModemBasicPage.h"
 #include "ModemGridDelegate.h"
 #include "ModemGridModel.h"
 #include "SettingsForm.h"
@@ -164,7 +163,9 @@ void TMModemView::BuildLayout()
     ComboBoxRole = BasicPage->ComboBoxRole;
     TabSheetChanges = new QWidget;
     MemoChanges = new QPlainTextEdit(TabSheetChanges);
+    MemoChanges->setObjectName("MemoChanges");
     MemoChanges->setReadOnly(true);
+    MemoChanges->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     (new QVBoxLayout(TabSheetChanges))->addWidget(MemoChanges);
     TabSheetAdvanced = BuildAdvancedPage();
     PageControl1->addTab(TabSheetBasic, "&Basic settings");

@@ -3,6 +3,8 @@
 #include "KYVIdentifiers.h"
 #include "Latin1.h"
 #include "MModem.h"
+#include "MNetwork.h"
+#include "MNetworkTools.h"
 #include "MProperty.h"
 #include "StringList.h"
 #include "TiraxBase.h"
@@ -89,4 +91,14 @@ void TKYVIDSelectForm::Button1Click()
     const uint16_t id = ParameterValues[static_cast<size_t>(parameter)].Id;
     for (TMModem* modem : Modems)
         modem->GetProperty(id)->SetValue(text);
+}
+
+void ChangeSettingInAllModems(TKYVIDSelectForm& form, TMNetwork* network)
+{
+    form.Modems.clear();
+    if (network != nullptr) {
+        form.Modems.assign(network->ModemsBegin(), network->ModemsEnd());
+        form.Execute();
+    }
+    AskSynchronizeAllModems(network);
 }

@@ -43,3 +43,8 @@ private:
 };
 
 extern TKYVIDSelectForm* KYVIDSelectForm;
+
+class TMNetwork;
+// The main window's "Change a setting to all modems": the dialog over the network's modems, then
+// "Sync all modems now?". Without a network: "No network selected", and nothing else.
+void ChangeSettingInAllModems(TKYVIDSelectForm& form, TMNetwork* network);

@@ -136,6 +136,17 @@ TEST_F(KYVIDSelectFormTest, ExecuteWithoutModemsShowsNothing)
     });
     EXPECT_FALSE(form->Execute());
     EXPECT_TRUE(shown);
+}
+
+TEST_F(KYVIDSelectFormTest, TheCommandAsksForSynchronisationAfterTheDialog)
+{
+    QTimer::singleShot(0, form.get(), [&] { form->close(); });
+    ChangeSettingInAllModems(*form, &network);
+    EXPECT_EQ(form->Modems, modems);
+    EXPECT_EQ(hooks->Texts(), std::vector<std::string>{"Sync all modems now?"});
+    ChangeSettingInAllModems(*form, nullptr);
+    EXPECT_TRUE(form->Modems.empty());
+    EXPECT_EQ(hooks->Texts().back(), "No network selected");
     SaveWidgetPicture(form.get(), "KYVIDSelectForm");
 }
 

@@ -2,6 +2,8 @@
 #include "FrameModemView.h"
 #include "ModemBasicPage.h"
 
+#include "KYVCommModule.h"
+#include "KYVConnection.h"
 #include "Latin1.h"
 #include "MModem.h"
 #include "MNetwork.h"
@@ -261,6 +263,21 @@ TEST_F(ModemBasicPageTest, PowerAndTheChangesPageRefreshedOnEntry)
                   modem->GetProperty(kTxPower)->GetDisplayName() + " = " + powers[0]),
               std::string::npos)
         << view->MemoChanges->toPlainText().toStdString();
+}
+
+TEST_F(ModemBasicPageTest, ConnectionMode)
+{
+    EXPECT_EQ(page->ComboBoxConnection->currentIndex(), 0);
+    EXPECT_FALSE(page->ButtonConnect->isEnabled());
+    modem->GetOwnConnection().SerialPort = "COM7";
+    page->ComboBoxConnection->setCurrentIndex(1);
+    EXPECT_EQ(modem->GetOwnConnection().ConnectionMode, cmOwn);
+    EXPECT_TRUE(page->ButtonConnect->isEnabled());
+    EXPECT_EQ(page->EditConnection->text(), ToQString(modem->GetOwnConnection().GetAddressText()));
+    page->ComboBoxConnection->setCurrentIndex(0);
+    EXPECT_EQ(modem->GetOwnConnection().ConnectionMode, cmNetwork);
+    EXPECT_EQ(page->EditConnection->text(), ToQString(network->GetCommModule()->Connection.GetAddressText()));
+    EXPECT_FALSE(page->EditConnection->isEnabled());
 }
 
 TEST_F(ModemBasicPageTest, Picture)

@@ -7,6 +7,7 @@
 #include "MNetwork.h"
 #include "MProperty.h"
 #include "MSystem.h"
+#include "ModemBasicPage.h"
 #include "ModemGridDelegate.h"
 #include "ModemGridModel.h"
 #include "SettingsForm.h"
@@ -163,21 +164,18 @@ void TMModemView::BuildLayout()
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
-    TabSheetBasic = new QWidget;
-    GroupBoxRoleAndAddress = new QGroupBox("Role and address", TabSheetBasic);
-    GroupBoxRoleAndAddress->setObjectName("GroupBoxRoleAndAddress");
-    ComboBoxRole = new QComboBox(GroupBoxRoleAndAddress);
-    ComboBoxRole->setObjectName("ComboBoxRole");
-    (new QVBoxLayout(GroupBoxRoleAndAddress))->addWidget(ComboBoxRole);
-    GroupBoxConnection = new QGroupBox("Connection", TabSheetBasic);
-    GroupBoxConnection->setObjectName("GroupBoxConnection");
-    auto* basicLayout = new QVBoxLayout(TabSheetBasic);
-    basicLayout->addWidget(GroupBoxRoleAndAddress);
-    basicLayout->addWidget(GroupBoxConnection);
-    basicLayout->addStretch(1);
+    BasicPage = new TModemBasicPage;
+    BasicPage->CurrentModem = [this] { return CurrentModem(); };
+    BasicPage->RefreshView = [this] { ViewUpdate(); };
+    TabSheetBasic = BasicPage;
+    GroupBoxRoleAndAddress = BasicPage->GroupBoxRoleAndAddress;
+    GroupBoxConnection = BasicPage->GroupBoxConnection;
+    ComboBoxRole = BasicPage->ComboBoxRole;
     TabSheetChanges = new QWidget;
     MemoChanges = new QPlainTextEdit(TabSheetChanges);
+    MemoChanges->setObjectName("MemoChanges");
     MemoChanges->setReadOnly(true);
+    MemoChanges->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     (new QVBoxLayout(TabSheetChanges))->addWidget(MemoChanges);
     TabSheetAdvanced = BuildAdvancedPage();
     PageControl1->addTab(TabSheetBasic, "&Basic settings");
@@ -423,6 +421,9 @@ void TMModemView::ViewUpdate()
     ComboBox1->hide();
     if (TMModem* modem = CurrentModem()) {
         LabelModemName->setText(ToQString(modem->GetName()));
+        BasicPage->Fill();
+        LabelLastSync->setText(ToQString(TModemBasicPage::LastSyncText(*modem)));
+        MemoChanges->setPlainText(ToQString(modem->GetProperties().GetSyncText()));
         FillCommandList();
         RefreshGrid();
     } else {

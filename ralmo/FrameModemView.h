@@ -38,6 +38,7 @@ class TKYVCommModule;
 class TMModem;
 class TMNetwork;
 class TMProperty;
+class TModemBasicPage;
 class TModemGridModel;
 class TdKYVValues;
 
@@ -108,6 +109,7 @@ public:
     QPushButton* ButtonSync;
     QPushButton* ButtonImport;
     QTabWidget* PageControl1;
+    TModemBasicPage* BasicPage;
     QWidget* TabSheetBasic;
     QWidget* TabSheetChanges;
     QWidget* TabSheetAdvanced;

@@ -2,13 +2,16 @@
 
 #include "Application.h"
 #include "DebugTrace.h"
+#include "ActionForm.h"
 #include "FormChangePassword.h"
 #include "FormSetupMain.h"
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "MSystem.h"
+#include "PollItemForm.h"
 #include "ProgressForm.h"
 #include "SettingsForm.h"
+#include "TriggerForm.h"
 
 void CreateRalmoForms(const std::string& commandLineText)
 {
@@ -17,12 +20,18 @@ void CreateRalmoForms(const std::string& commandLineText)
     Preferences->SystemFileName = [] { return SetupMainForm->System()->GetFileName(); };
     ChangePasswordForm = new TChangePasswordForm(SetupMainForm);
     ProgressForm = new TProgressForm(SetupMainForm);
+    PollItemForm = new TPollItemForm(SetupMainForm);
+    TriggerForm = new TTriggerForm(SetupMainForm);
+    ActionForm = new TActionForm(SetupMainForm);
     SetProgressWindow(ProgressForm);
 }
 
 void DestroyRalmoForms()
 {
     SetProgressWindow(nullptr);
+    delete ActionForm;
+    delete TriggerForm;
+    delete PollItemForm;
     delete ProgressForm;
     delete ChangePasswordForm;
     delete Preferences;

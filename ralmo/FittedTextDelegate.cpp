@@ -9,7 +9,7 @@
 std::string FitCellText(const std::string& text, int cellWidth, const QFontMetrics& metrics, int extraCut)
 {
     const int room = cellWidth - 5;
-    if (metrics.horizontalAdvance(ToQString(text)) <= room)
+    if (text.empty() || metrics.horizontalAdvance(ToQString(text)) <= room)
         return text;
     // Halve the search instead of removing one character at a time: the width grows with the
     // length, so the longest prefix that fits is found in a few measurements.

@@ -196,6 +196,7 @@ QWidget* TMMonitoringSystemView::BuildPollingTab()
     easyLayout->addWidget(online, 4, 1, 2, 1);
     ButtonUpdate = new QPushButton("Update poll list");
     easyLayout->addWidget(ButtonUpdate, 6, 1);
+    easy->setMinimumHeight(218);
     layout->addWidget(easy);
 
     auto* general = new QGroupBox("General polling settings");
@@ -211,6 +212,7 @@ QWidget* TMMonitoringSystemView::BuildPollingTab()
     LabelMemoryUse = new QLabel("Estimated memory use: ");
     generalLayout->addWidget(LabelGraphAge, 3, 0, 1, 3);
     generalLayout->addWidget(LabelMemoryUse, 4, 0, 1, 3);
+    general->setMinimumHeight(160);
     layout->addWidget(general);
 
     auto* list = new QGroupBox("Poll list (Trend graphs available in TIRAX KYV PC Monitoring)");

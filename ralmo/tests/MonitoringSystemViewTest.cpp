@@ -543,11 +543,15 @@ TEST_F(MonitoringSystemViewTest, Pictures)
     Settings().AddMapping(trigger.GetID(), action->GetID());
     Show();
     Tick(TKYVIdentifiers::GetIdName(LinkRssiKyvId));
-    View().resize(700, 760);
+    // A view of its own, out of the main window's page control, at its design size.
+    TMMonitoringSystemView view;
+    view.SetSubject("");
+    view.resize(720, 840);
+    view.show();
     const char* const names[] = {"monitoring_polling", "monitoring_triggers", "monitoring_actions"};
     for (int i = 0; i < 3; ++i) {
-        View().PageControl1->setCurrentIndex(i);
-        SaveWidgetPicture(&View(), names[i]);
+        view.PageControl1->setCurrentIndex(i);
+        SaveWidgetPicture(&view, names[i]);
     }
 }
 

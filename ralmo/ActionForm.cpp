@@ -1,5 +1,6 @@
 #include "ActionForm.h"
 
+#include "DialogRows.h"
 #include "Latin1.h"
 #include "MEmailAction.h"
 #include "MShellAction.h"
@@ -114,18 +115,9 @@ TActionForm::TActionForm(QWidget* parent) : QDialog(parent)
         Memo1->appendPlainText(QString::fromUtf8(line));
     layout->addWidget(Memo1, 1);
 
-    auto* buttons = new QHBoxLayout;
-    ButtonOK = new QPushButton("&OK");
-    ButtonOK->setObjectName("ButtonOK");
-    ButtonCancel = new QPushButton("&Cancel");
-    ButtonCancel->setObjectName("ButtonCancel");
-    buttons->addStretch();
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(OkCancelRow(this, ButtonOK, ButtonCancel));
 
     connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TActionForm::ReleaseNewAction()

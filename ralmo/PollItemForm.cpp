@@ -1,5 +1,6 @@
 #include "PollItemForm.h"
 
+#include "DialogRows.h"
 #include "KYVCommModule.h"
 #include "KYVIdentifiers.h"
 #include "Latin1.h"
@@ -58,14 +59,7 @@ TPollItemForm::TPollItemForm(QWidget* parent) : QDialog(parent)
     EditValue = new QLineEdit;
     fields->addRow(new QLabel("Message value (required if message type is SETVAL)"));
     fields->addRow(EditValue);
-    EditKYVID = new QLineEdit;
-    EditKYVID->setReadOnly(true);
-    EditKYVID->setStyleSheet("background: #d4d0c8");
-    ButtonSelect = new QPushButton("Select...");
-    auto* idRow = new QHBoxLayout;
-    idRow->addWidget(EditKYVID);
-    idRow->addWidget(ButtonSelect);
-    fields->addRow("KYVID", idRow);
+    fields->addRow("KYVID", ParameterRow(EditKYVID, ButtonSelect));
     ComboBoxTargetNetwork = new QComboBox;
     fields->addRow("Network", ComboBoxTargetNetwork);
     ComboBoxTargetModem = new QComboBox;
@@ -77,23 +71,14 @@ TPollItemForm::TPollItemForm(QWidget* parent) : QDialog(parent)
     layout->addLayout(fields);
     layout->addStretch();
 
-    auto* buttons = new QHBoxLayout;
-    ButtonOK = new QPushButton("&OK");
-    ButtonOK->setObjectName("ButtonOK");
+    layout->addLayout(OkCancelRow(this, ButtonOK, ButtonCancel));
     ButtonOK->setDefault(true);
-    ButtonCancel = new QPushButton("&Cancel");
-    ButtonCancel->setObjectName("ButtonCancel");
-    buttons->addStretch();
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
-    layout->addLayout(buttons);
 
     connect(RadioSetVal, &QRadioButton::toggled, this, [this] { RadioGroupTypeClick(); });
     connect(ComboBoxTargetNetwork, QOverload<int>::of(&QComboBox::activated), this,
             [this] { ComboBoxTargetNetworkSelect(); });
     connect(ButtonSelect, &QPushButton::clicked, this, [this] { ButtonSelectClick(); });
     connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TPollItemForm::showEvent(QShowEvent* event)
@@ -105,16 +90,11 @@ void TPollItemForm::showEvent(QShowEvent* event)
 void TPollItemForm::FillNetworks()
 {
     ComboBoxTargetNetwork->setToolTip("Network name");
-    ComboBoxTargetNetwork->clear();
+    std::vector<std::pair<std::string, std::string>> networks;
     TMSystem* system = GetSystem();
-    int selected = 0;
-    for (int i = 0; system != nullptr && i < system->GetNetworkCount(); ++i) {
-        TMNetwork* network = system->GetNetwork(i);
-        ComboBoxTargetNetwork->addItem(ToQString(network->GetName()));
-        if (network->GetID() == PollItem.TargetID)
-            selected = i;
-    }
-    ComboBoxTargetNetwork->setCurrentIndex(ComboBoxTargetNetwork->count() > 0 ? selected : -1);
+    for (int i = 0; system != nullptr && i < system->GetNetworkCount(); ++i)
+        networks.emplace_back(system->GetNetwork(i)->GetName(), system->GetNetwork(i)->GetID());
+    FillNamedList(ComboBoxTargetNetwork, networks, PollItem.TargetID);
 }
 
 void TPollItemForm::FillModems()
@@ -123,15 +103,10 @@ void TPollItemForm::FillModems()
     TMNetwork* network = system != nullptr ? system->GetNetwork(ComboBoxTargetNetwork->currentIndex()) : nullptr;
     if (network == nullptr)
         return;
-    ComboBoxTargetModem->clear();
-    int selected = 0;
-    for (int i = 0; i < network->GetModemCount(); ++i) {
-        TMModem* modem = network->GetModem(i);
-        ComboBoxTargetModem->addItem(ToQString(modem->GetName()));
-        if (modem->GetID() == PollItem.TargetID)
-            selected = i;
-    }
-    ComboBoxTargetModem->setCurrentIndex(ComboBoxTargetModem->count() > 0 ? selected : -1);
+    std::vector<std::pair<std::string, std::string>> modems;
+    for (int i = 0; i < network->GetModemCount(); ++i)
+        modems.emplace_back(network->GetModem(i)->GetName(), network->GetModem(i)->GetID());
+    FillNamedList(ComboBoxTargetModem, modems, PollItem.TargetID);
 }
 
 void TPollItemForm::RadioGroupTypeClick()

@@ -1,5 +1,6 @@
 #include "TriggerForm.h"
 
+#include "DialogRows.h"
 #include "KYVIdentifiers.h"
 #include "Latin1.h"
 #include "MLink.h"
@@ -62,14 +63,7 @@ TTriggerForm::TTriggerForm(QWidget* parent)
     top->addRow("Trigger type", ComboBoxType);
     EditThreshold = new QLineEdit;
     top->addRow("Threshold", EditThreshold);
-    EditKYVID = new QLineEdit;
-    EditKYVID->setReadOnly(true);
-    EditKYVID->setStyleSheet("background: #d4d0c8");
-    ButtonSelect = new QPushButton("Select...");
-    auto* idRow = new QHBoxLayout;
-    idRow->addWidget(EditKYVID);
-    idRow->addWidget(ButtonSelect);
-    top->addRow("KYVID", idRow);
+    top->addRow("KYVID", ParameterRow(EditKYVID, ButtonSelect));
     layout->addLayout(top);
     layout->addWidget(Bevel());
 
@@ -98,22 +92,13 @@ TTriggerForm::TTriggerForm(QWidget* parent)
     CheckListBoxAction = new QListWidget;
     layout->addWidget(CheckListBoxAction, 1);
 
-    auto* buttons = new QHBoxLayout;
-    ButtonOK = new QPushButton("&OK");
-    ButtonOK->setObjectName("ButtonOK");
-    ButtonCancel = new QPushButton("&Cancel");
-    ButtonCancel->setObjectName("ButtonCancel");
-    buttons->addStretch();
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(OkCancelRow(this, ButtonOK, ButtonCancel));
 
     connect(ComboBoxTargetNetwork, QOverload<int>::of(&QComboBox::activated), this,
             [this] { ComboBoxTargetNetworkSelect(); });
     connect(ComboBoxType, QOverload<int>::of(&QComboBox::activated), this, [this] { ComboBoxTypeSelect(); });
     connect(ButtonSelect, &QPushButton::clicked, this, [this] { ButtonSelectClick(); });
     connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TTriggerForm::showEvent(QShowEvent* event)
@@ -141,16 +126,11 @@ void TTriggerForm::FillTypes()
 
 void TTriggerForm::FillNetworks()
 {
-    ComboBoxTargetNetwork->clear();
+    std::vector<std::pair<std::string, std::string>> networks;
     TMSystem* system = GetSystem();
-    int selected = 0;
-    for (int i = 0; system != nullptr && i < system->GetNetworkCount(); ++i) {
-        TMNetwork* network = system->GetNetwork(i);
-        ComboBoxTargetNetwork->addItem(ToQString(network->GetName()));
-        if (network->GetID() == Trigger.TargetID)
-            selected = i;
-    }
-    ComboBoxTargetNetwork->setCurrentIndex(ComboBoxTargetNetwork->count() > 0 ? selected : -1);
+    for (int i = 0; system != nullptr && i < system->GetNetworkCount(); ++i)
+        networks.emplace_back(system->GetNetwork(i)->GetName(), system->GetNetwork(i)->GetID());
+    FillNamedList(ComboBoxTargetNetwork, networks, Trigger.TargetID);
 }
 
 void TTriggerForm::FillModems()
@@ -159,23 +139,15 @@ void TTriggerForm::FillModems()
     TMNetwork* network = system != nullptr ? system->GetNetwork(ComboBoxTargetNetwork->currentIndex()) : nullptr;
     if (network == nullptr)
         return;
-    ComboBoxTargetModem->clear();
-    int selected = 0;
-    int row = 0;
-    auto add = [&](const std::string& name, const std::string& id) {
-        ComboBoxTargetModem->addItem(ToQString(name));
-        if (id == Trigger.TargetID)
-            selected = row;
-        ++row;
-    };
+    std::vector<std::pair<std::string, std::string>> entries;
     if (Scope() == 2) {
         for (int i = 0; i < network->GetModemCount(); ++i)
-            add(network->GetModem(i)->GetName(), network->GetModem(i)->GetID());
+            entries.emplace_back(network->GetModem(i)->GetName(), network->GetModem(i)->GetID());
     } else {
         for (auto link = network->LinksBegin(); link != network->LinksEnd(); ++link)
-            add((*link)->GetName(), (*link)->GetID());
+            entries.emplace_back((*link)->GetName(), (*link)->GetID());
     }
-    ComboBoxTargetModem->setCurrentIndex(ComboBoxTargetModem->count() > 0 ? selected : -1);
+    FillNamedList(ComboBoxTargetModem, entries, Trigger.TargetID);
 }
 
 void TTriggerForm::SelectScope(int scope)

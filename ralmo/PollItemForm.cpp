@@ -90,23 +90,13 @@ void TPollItemForm::showEvent(QShowEvent* event)
 void TPollItemForm::FillNetworks()
 {
     ComboBoxTargetNetwork->setToolTip("Network name");
-    std::vector<std::pair<std::string, std::string>> networks;
-    TMSystem* system = GetSystem();
-    for (int i = 0; system != nullptr && i < system->GetNetworkCount(); ++i)
-        networks.emplace_back(system->GetNetwork(i)->GetName(), system->GetNetwork(i)->GetID());
-    FillNamedList(ComboBoxTargetNetwork, networks, PollItem.TargetID);
+    FillNetworkList(ComboBoxTargetNetwork, PollItem.TargetID);
 }
 
 void TPollItemForm::FillModems()
 {
-    TMSystem* system = GetSystem();
-    TMNetwork* network = system != nullptr ? system->GetNetwork(ComboBoxTargetNetwork->currentIndex()) : nullptr;
-    if (network == nullptr)
-        return;
-    std::vector<std::pair<std::string, std::string>> modems;
-    for (int i = 0; i < network->GetModemCount(); ++i)
-        modems.emplace_back(network->GetModem(i)->GetName(), network->GetModem(i)->GetID());
-    FillNamedList(ComboBoxTargetModem, modems, PollItem.TargetID);
+    if (TMNetwork* network = SelectedNetwork(ComboBoxTargetNetwork))
+        FillNamedList(ComboBoxTargetModem, ModemNamesAndIDs(*network), PollItem.TargetID);
 }
 
 void TPollItemForm::RadioGroupTypeClick()
@@ -116,8 +106,7 @@ void TPollItemForm::RadioGroupTypeClick()
 
 void TPollItemForm::ComboBoxTargetNetworkSelect()
 {
-    TMSystem* system = GetSystem();
-    TMNetwork* network = system != nullptr ? system->GetNetwork(ComboBoxTargetNetwork->currentIndex()) : nullptr;
+    TMNetwork* network = SelectedNetwork(ComboBoxTargetNetwork);
     if (network != nullptr && network->GetCommModule() != nullptr)
         EditCommPort->setText(ToQString(network->GetCommModule()->Connection.GetAddressText()));
     FillModems();

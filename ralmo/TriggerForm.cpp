@@ -126,23 +126,17 @@ void TTriggerForm::FillTypes()
 
 void TTriggerForm::FillNetworks()
 {
-    std::vector<std::pair<std::string, std::string>> networks;
-    TMSystem* system = GetSystem();
-    for (int i = 0; system != nullptr && i < system->GetNetworkCount(); ++i)
-        networks.emplace_back(system->GetNetwork(i)->GetName(), system->GetNetwork(i)->GetID());
-    FillNamedList(ComboBoxTargetNetwork, networks, Trigger.TargetID);
+    FillNetworkList(ComboBoxTargetNetwork, Trigger.TargetID);
 }
 
 void TTriggerForm::FillModems()
 {
-    TMSystem* system = GetSystem();
-    TMNetwork* network = system != nullptr ? system->GetNetwork(ComboBoxTargetNetwork->currentIndex()) : nullptr;
+    TMNetwork* network = SelectedNetwork(ComboBoxTargetNetwork);
     if (network == nullptr)
         return;
     std::vector<std::pair<std::string, std::string>> entries;
     if (Scope() == 2) {
-        for (int i = 0; i < network->GetModemCount(); ++i)
-            entries.emplace_back(network->GetModem(i)->GetName(), network->GetModem(i)->GetID());
+        entries = ModemNamesAndIDs(*network);
     } else {
         for (auto link = network->LinksBegin(); link != network->LinksEnd(); ++link)
             entries.emplace_back((*link)->GetName(), (*link)->GetID());

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 TActionForm* ActionForm = nullptr;
@@ -113,6 +114,7 @@ TActionForm::TActionForm(QWidget* parent) : QDialog(parent)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     for (const char* line : kVariableLines)
         Memo1->appendPlainText(QString::fromUtf8(line));
+    Memo1->moveCursor(QTextCursor::Start);
     layout->addWidget(Memo1, 1);
 
     layout->addLayout(OkCancelRow(this, ButtonOK, ButtonCancel));

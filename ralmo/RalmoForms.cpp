@@ -2,14 +2,17 @@
 
 #include "Application.h"
 #include "DebugTrace.h"
+#include "ActionForm.h"
 #include "FormChangePassword.h"
 #include "FormSetupMain.h"
 #include "FrequencyForm.h"
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "MSystem.h"
+#include "PollItemForm.h"
 #include "ProgressForm.h"
 #include "SettingsForm.h"
+#include "TriggerForm.h"
 
 void CreateRalmoForms(const std::string& commandLineText)
 {
@@ -18,6 +21,9 @@ void CreateRalmoForms(const std::string& commandLineText)
     Preferences->SystemFileName = [] { return SetupMainForm->System()->GetFileName(); };
     ChangePasswordForm = new TChangePasswordForm(SetupMainForm);
     ProgressForm = new TProgressForm(SetupMainForm);
+    PollItemForm = new TPollItemForm(SetupMainForm);
+    TriggerForm = new TTriggerForm(SetupMainForm);
+    ActionForm = new TActionForm(SetupMainForm);
     SetProgressWindow(ProgressForm);
     FrequencyForm = new TFrequencyForm(SetupMainForm);
 }
@@ -27,6 +33,9 @@ void DestroyRalmoForms()
     delete FrequencyForm;
     FrequencyForm = nullptr;
     SetProgressWindow(nullptr);
+    delete ActionForm;
+    delete TriggerForm;
+    delete PollItemForm;
     delete ProgressForm;
     delete ChangePasswordForm;
     delete Preferences;

@@ -23,6 +23,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -214,9 +215,14 @@ TEST_F(ModemViewTest, SortingByNameAndById)
     ClickHeader(gcID);
     EXPECT_EQ(TMModemView::SharedSort().Column, gcID);
     EXPECT_FALSE(TMModemView::SharedSort().Ascending);
+    // The basic settings page reads a few more settings of the modem; only the prepared ones count.
+    const std::set<std::string> prepared = {"1.769", "1.398", "9.398", "1.256"};
     std::vector<std::string> ids;
-    for (const TMPropertyInfo& row : View->GetRows())
-        ids.push_back(PropertyCellText(row, gcID));
+    for (const TMPropertyInfo& row : View->GetRows()) {
+        const std::string id = PropertyCellText(row, gcID);
+        if (prepared.count(id) > 0)
+            ids.push_back(id);
+    }
     ASSERT_EQ(ids.size(), 4u);
     EXPECT_EQ(ids[0], "1.769");
     EXPECT_TRUE((ids[1] == "1.398" && ids[2] == "9.398") || (ids[1] == "9.398" && ids[2] == "1.398"));

@@ -1,11 +1,10 @@
 #include "MonitoringCore.h"
 
 #include "AtomicFile.h"
-#include "Compressor.h"
 #include "Exception.h"
 #include "KYVIdentifiers.h"
 #include "KyvTools.h"
-#include "Protector.h"
+#include "MFileContainer.h"
 #include "StringList.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
@@ -76,25 +75,6 @@ std::string PropertyValue(const TXMLNode* modem, uint16_t id, bool& found)
 int32_t NumberOr(const std::string& text, int32_t fallback)
 {
     return StrToIntDef(text, fallback);
-}
-
-// The document of a system file: the configuration program's container, its data compressed
-// or not, or else the file as plain XML.
-void ReadSystemDocument(const std::string& path, TXMLFile& document)
-{
-    TProtector protector;
-    protector.FileID = "VAROVUZA";
-    protector.Key = SystemFileProtectorKey();
-    protector.UseFileID = true;
-    protector.CompressData = false;
-    protector.LoadFromFile(path);
-    if (!protector.ValidKeyFile()) {
-        document.LoadFromFile(path);
-        return;
-    }
-    TCompressor compressor;
-    const std::string text = compressor.DecompressString(protector.Data());
-    document.LoadFromText(compressor.LastResult != 0 ? protector.Data() : text);
 }
 
 // The loaded modems by address, each list in the order of their IDs: a log line's modem and

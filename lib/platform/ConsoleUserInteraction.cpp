@@ -96,6 +96,35 @@ int ConsoleUserInteraction::AskCustomButton(const std::string& caption, const st
     return mrCancel;
 }
 
+int ConsoleUserInteraction::AskYesNoCancel(MessageKind kind, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(consoleLock);
+    Write(std::string(KindText(kind)) + ": " + text + " [yes/no/Cancel] ");
+    std::string answer;
+    if (!CanAsk() || !ReadAnswer(answer)) {
+        Write("Cancel\n");
+        return mrCancel;
+    }
+    const std::string word = Trim(answer);
+    if (SameText(word, "y") || SameText(word, "yes"))
+        return mrYes;
+    if (SameText(word, "n") || SameText(word, "no"))
+        return mrNo;
+    return mrCancel;
+}
+
+bool ConsoleUserInteraction::AskOkCancel(MessageKind kind, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(consoleLock);
+    Write(std::string(KindText(kind)) + ": " + text + " [ok/Cancel] ");
+    std::string answer;
+    if (!CanAsk() || !ReadAnswer(answer)) {
+        Write("Cancel\n");
+        return false;
+    }
+    return SameText(Trim(answer), "ok");
+}
+
 void ConsoleUserInteraction::EndApplication()
 {
     std::cout.flush();

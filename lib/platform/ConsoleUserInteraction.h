@@ -13,6 +13,10 @@ public:
     // Answers "ok" or the third button's caption (its '&' left out), letter case ignored; any
     // other answer, and no terminal, is Cancel.
     int AskCustomButton(const std::string& caption, const std::string& text, const std::string& customCaption) override;
+    // Answers "y"/"yes" and "n"/"no"; anything else, and no terminal, is Cancel.
+    int AskYesNoCancel(MessageKind kind, const std::string& text) override;
+    // Answers "ok"; anything else, and no terminal, is Cancel.
+    bool AskOkCancel(MessageKind kind, const std::string& text) override;
     // Flushes the output and ends the process at once with exit code 1; it does not return.
     // Static objects are not torn down, as another thread may still be using them.
     void EndApplication() override;

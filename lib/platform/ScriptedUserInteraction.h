@@ -12,13 +12,24 @@
 
 class ScriptedUserInteraction : public UserInteraction {
 public:
-    enum class CallKind { ShowMessage, AskYesNo, InputText, AskCustomButton, EndApplication };
+    enum class CallKind {
+        ShowMessage,
+        AskYesNo,
+        InputText,
+        AskCustomButton,
+        EndApplication,
+        AskYesNoCancel,
+        AskOkCancel,
+        InputPassword,
+        ChooseFile
+    };
     struct Call {
         CallKind kind;
         MessageKind messageKind; // Information for InputText and EndApplication
         std::string text;        // message, question or prompt
         std::string caption;     // InputText and AskCustomButton
         std::string customCaption; // AskCustomButton only
+        TFileChoice fileChoice = {}; // ChooseFile only: the request as it came
     };
 
     void ShowMessage(MessageKind kind, const std::string& text) override;
@@ -29,8 +40,19 @@ public:
     bool InputText(const std::string& caption, const std::string& prompt, std::string& value) override;
     // The next queued answer; mrCancel when the queue is empty.
     int AskCustomButton(const std::string& caption, const std::string& text, const std::string& customCaption) override;
+    // The next queued answer; mrCancel when the queue is empty.
+    int AskYesNoCancel(MessageKind kind, const std::string& text) override;
+    // The next queued answer; Cancel when the queue is empty.
+    bool AskOkCancel(MessageKind kind, const std::string& text) override;
+    // Takes its answer from the same queue as InputText.
+    bool InputPassword(const std::string& caption, const std::string& prompt, std::string& value) override;
+    // The next queued path, nullopt cancels; cancels when the queue is empty.
+    bool ChooseFile(TFileChoice& choice) override;
     void EndApplication() override;
 
+    void QueueYesNoCancel(int modalResult);
+    void QueueOkCancel(bool ok);
+    void QueueFile(std::optional<std::string> path);
     void QueueYesNo(bool answer);
     void QueueCustomButton(int modalResult);
     void QueueInput(std::optional<std::string> answer);
@@ -42,12 +64,16 @@ public:
 
 private:
     void Record(Call call);
+    bool TakeInput(std::string& value);
 
     mutable std::mutex mutex_;
     std::vector<Call> calls_;
     std::deque<bool> yesNoAnswers_;
     std::deque<std::optional<std::string>> inputAnswers_;
     std::deque<int> customButtonAnswers_;
+    std::deque<int> yesNoCancelAnswers_;
+    std::deque<bool> okCancelAnswers_;
+    std::deque<std::optional<std::string>> fileAnswers_;
     int endApplicationCount_ = 0;
 };
 

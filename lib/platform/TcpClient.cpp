@@ -1,5 +1,7 @@
 #include "TcpClient.h"
 
+#include "MainThreadWait.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -51,7 +53,7 @@ int TryConnect(const addrinfo& address, SteadyClock::time_point deadline, bool l
                 waitMs = left > 0 ? static_cast<int>(left) : 0;
             }
             pollfd wait{fd, POLLOUT, 0};
-            const int ready = poll(&wait, 1, waitMs);
+            const int ready = PollKeepingMainThreadAlive(&wait, 1, waitMs);
             if (ready < 0 && errno == EINTR)
                 continue;
             if (ready <= 0) {

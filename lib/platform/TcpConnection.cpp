@@ -1,5 +1,7 @@
 #include "TcpConnection.h"
 
+#include "MainThreadWait.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -211,7 +213,7 @@ void TTcpConnection::Write(const std::string& bytes, int stallMs)
             pollfd wait{use.fd, POLLOUT, 0};
             int ready = 0;
             do {
-                ready = poll(&wait, 1, stallMs);
+                ready = PollKeepingMainThreadAlive(&wait, 1, stallMs);
             } while (ready < 0 && errno == EINTR);
             if (ready < 0)
                 ThrowSocketError("Cannot wait to send", errno);
@@ -232,7 +234,7 @@ bool TTcpConnection::Fill(Clock::time_point deadline)
     char chunk[kReadChunk];
     for (;;) {
         pollfd wait{use.fd, POLLIN, 0};
-        const int ready = poll(&wait, 1, PollTimeout(deadline));
+        const int ready = PollKeepingMainThreadAlive(&wait, 1, PollTimeout(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)

@@ -34,6 +34,19 @@ public:
     {
         return CurrentHooks()->AskCustomButton(caption, text, customCaption);
     }
+    int AskYesNoCancel(MessageKind kind, const std::string& text) override
+    {
+        return CurrentHooks()->AskYesNoCancel(kind, text);
+    }
+    bool AskOkCancel(MessageKind kind, const std::string& text) override
+    {
+        return CurrentHooks()->AskOkCancel(kind, text);
+    }
+    bool InputPassword(const std::string& caption, const std::string& prompt, std::string& value) override
+    {
+        return CurrentHooks()->InputPassword(caption, prompt, value);
+    }
+    bool ChooseFile(TFileChoice& choice) override { return CurrentHooks()->ChooseFile(choice); }
     void EndApplication() override { CurrentHooks()->EndApplication(); }
 };
 
@@ -42,6 +55,26 @@ public:
 int UserInteraction::AskCustomButton(const std::string&, const std::string&, const std::string&)
 {
     return mrCancel;
+}
+
+int UserInteraction::AskYesNoCancel(MessageKind, const std::string&)
+{
+    return mrCancel;
+}
+
+bool UserInteraction::AskOkCancel(MessageKind, const std::string&)
+{
+    return false;
+}
+
+bool UserInteraction::InputPassword(const std::string&, const std::string&, std::string&)
+{
+    return false;
+}
+
+bool UserInteraction::ChooseFile(TFileChoice&)
+{
+    return false;
 }
 
 UserInteraction& GetUserInteraction()

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "Latin1.h"
 #include "MainThread.h"
+#include "MainThreadWait.h"
 #include "QtUserInteraction.h"
 #include "QtWakeUp.h"
 
@@ -45,10 +46,15 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     std::setlocale(LC_NUMERIC, "C");
     previousHooks_ = SetUserInteraction(std::make_shared<QtUserInteraction>());
     RegisterQtMainThread(*this);
+    // A socket wait on the main thread keeps timers, painting and the hand-off going; input
+    // waits until it is over.
+    previousWaitHook_ =
+        SetMainThreadWaitHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
 TApplication::~TApplication()
 {
+    SetMainThreadWaitHook(previousWaitHook_);
     SetUserInteraction(previousHooks_);
     // A thread still waiting on the main thread would wait for ever once the object is gone;
     // unregistering serves it, and later calls run in their caller.

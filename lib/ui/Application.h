@@ -1,11 +1,13 @@
 #pragma once
 // The application object of the window programs. No exception ends the program from an event
 // handler: each is caught here and shown in an error box, and the program goes on. Creating it
-// also installs the Qt user-interaction hooks (the previous ones come back when it is destroyed)
+// also installs the Qt user-interaction hooks and the main thread's socket-wait hook (the previous
+// ones come back when it is destroyed)
 // and keeps '.' as the decimal separator of number texts whatever the user's locale.
 #include <QApplication>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class UserInteraction;
@@ -26,4 +28,5 @@ public:
 
 private:
     std::shared_ptr<UserInteraction> previousHooks_;
+    std::function<void()> previousWaitHook_;
 };

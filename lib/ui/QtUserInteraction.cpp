@@ -3,9 +3,12 @@
 #include "FormCustomButtonDialog.h"
 #include "Latin1.h"
 #include "MainThread.h"
+#include "ModalResult.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -40,7 +43,35 @@ QMessageBox::StandardButton RunMessageBox(UserInteraction::MessageKind kind, con
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+bool RunInputDialog(const std::string& caption, const std::string& prompt, std::string& value, QLineEdit::EchoMode echo)
+{
+    bool confirmed = false;
+    Synchronize([&] {
+        QInputDialog dialog(QApplication::activeWindow());
+        dialog.setWindowTitle(ToQString(caption));
+        dialog.setLabelText(ToQString(prompt));
+        dialog.setTextEchoMode(echo);
+        dialog.setTextValue(ToQString(value));
+        confirmed = dialog.exec() == QDialog::Accepted;
+        if (confirmed)
+            value = ToStdString(dialog.textValue());
+    });
+    return confirmed;
+}
+
 } // namespace
+
+QStringList QtFileFilters(const std::string& filter)
+{
+    QStringList filters;
+    const QStringList parts = ToQString(filter).split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << parts[i].trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters;
+}
 
 void QtUserInteraction::ShowMessage(MessageKind kind, const std::string& text)
 {
@@ -56,17 +87,50 @@ bool QtUserInteraction::AskYesNo(MessageKind kind, const std::string& text)
 
 bool QtUserInteraction::InputText(const std::string& caption, const std::string& prompt, std::string& value)
 {
-    bool confirmed = false;
+    return RunInputDialog(caption, prompt, value, QLineEdit::Normal);
+}
+
+bool QtUserInteraction::InputPassword(const std::string& caption, const std::string& prompt, std::string& value)
+{
+    return RunInputDialog(caption, prompt, value, QLineEdit::Password);
+}
+
+int QtUserInteraction::AskYesNoCancel(MessageKind kind, const std::string& text)
+{
+    QMessageBox::StandardButton button = QMessageBox::Cancel;
+    Synchronize([&] { button = RunMessageBox(kind, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); });
+    if (button == QMessageBox::Yes)
+        return mrYes;
+    return button == QMessageBox::No ? mrNo : mrCancel;
+}
+
+bool QtUserInteraction::AskOkCancel(MessageKind kind, const std::string& text)
+{
+    bool ok = false;
+    Synchronize([&] { ok = RunMessageBox(kind, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok; });
+    return ok;
+}
+
+bool QtUserInteraction::ChooseFile(TFileChoice& choice)
+{
+    bool chosen = false;
     Synchronize([&] {
-        QInputDialog dialog(QApplication::activeWindow());
-        dialog.setWindowTitle(ToQString(caption));
-        dialog.setLabelText(ToQString(prompt));
-        dialog.setTextValue(ToQString(value));
-        confirmed = dialog.exec() == QDialog::Accepted;
-        if (confirmed)
-            value = ToStdString(dialog.textValue());
+        QFileDialog dialog(QApplication::activeWindow(), ToQString(choice.caption), ToQString(choice.folder));
+        const bool save = choice.kind == TFileChoice::Kind::Save;
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        const QStringList filters = QtFileFilters(choice.filter);
+        dialog.setNameFilters(filters);
+        if (choice.filterIndex >= 1 && choice.filterIndex <= filters.size())
+            dialog.selectNameFilter(filters[choice.filterIndex - 1]);
+        if (!choice.fileName.empty())
+            dialog.selectFile(ToQString(choice.fileName));
+        chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        if (chosen)
+            choice.fileName = ToStdString(dialog.selectedFiles().first());
     });
-    return confirmed;
+    return chosen;
 }
 
 int QtUserInteraction::AskCustomButton(const std::string& caption, const std::string& text,

@@ -1,8 +1,13 @@
 #include "FormCustomButtonDialog.h"
 #include "support/UiTestSupport.h"
 #include "UserInteraction.h"
+#include "ModalResult.h"
+#include "QtUserInteraction.h"
+#include "TestFolders.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -97,6 +102,76 @@ TEST_F(QtUserInteractionTest, InputTextFromAWorkerReturnsTheTypedTextOrKeepsTheV
         EXPECT_EQ(driver.Seen()[0].title, "Please input the new frequency");
         EXPECT_TRUE(driver.Seen()[0].createdOnMainThread);
     }
+}
+
+TEST_F(QtUserInteractionTest, YesNoCancelAndOkCancelAnswerWithTheButtonPressed)
+{
+    struct Case {
+        const char* name;
+        ModalDriver::Action action;
+        int yesNoCancel;
+        bool okCancel;
+    };
+    const std::vector<Case> cases = {
+        {"Yes / OK", nullptr, mrYes, true},
+        {"No / Cancel", nullptr, mrNo, false},
+        {"closed", ModalDriver::PressEscape(), mrCancel, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModalDriver driver;
+        const bool first = c.yesNoCancel == mrYes;
+        driver.Then(c.action ? c.action : ModalDriver::ClickMessageButton(first ? QMessageBox::Yes : QMessageBox::No));
+        driver.Then(c.action ? c.action : ModalDriver::ClickMessageButton(first ? QMessageBox::Ok : QMessageBox::Cancel));
+        EXPECT_EQ(RunOnWorker([] { return GetUserInteraction().AskYesNoCancel(Kind::Confirmation, "Save it?"); }),
+                  c.yesNoCancel);
+        EXPECT_EQ(RunOnWorker([] { return GetUserInteraction().AskOkCancel(Kind::Confirmation, "Overwrite?"); }),
+                  c.okCancel);
+        EXPECT_EQ(driver.Unexpected(), 0);
+    }
+}
+
+TEST_F(QtUserInteractionTest, PasswordInputHidesTheTypedCharacters)
+{
+    ModalDriver driver;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    driver.Then([&echo](QWidget* window) {
+        auto* dialog = qobject_cast<QInputDialog*>(window);
+        echo = dialog->textEchoMode();
+        dialog->setTextValue("secret");
+        dialog->accept();
+    });
+    std::string value;
+    EXPECT_TRUE(GetUserInteraction().InputPassword("Password request", "Input old password", value));
+    EXPECT_EQ(value, "secret");
+    EXPECT_EQ(echo, QLineEdit::Password);
+}
+
+TEST_F(QtUserInteractionTest, FileChoiceTakesTheClassLibraryFilterAndAsksNothingAboutExistingFiles)
+{
+    EXPECT_EQ(QtFileFilters("Tirax Files|*.vrx;*.vrs|Tirax XML File (*.vrx)|*.vrx"),
+              QStringList({"Tirax Files (*.vrx *.vrs)", "Tirax XML File (*.vrx) (*.vrx)"}));
+    TTempFolder folder;
+    folder.WriteFile("old.vrx", "x");
+    ModalDriver driver;
+    QStringList filters;
+    QString selectedFilter;
+    driver.Then([&](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        filters = dialog->nameFilters();
+        selectedFilter = dialog->selectedNameFilter();
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    TFileChoice choice;
+    choice.kind = TFileChoice::Kind::Save;
+    choice.folder = folder.Path();
+    choice.fileName = folder.File("old.vrx");
+    choice.filter = "All|*.*|Tirax XML File (*.vrx)|*.vrx";
+    choice.filterIndex = 2;
+    EXPECT_TRUE(GetUserInteraction().ChooseFile(choice));
+    EXPECT_EQ(choice.fileName, folder.File("old.vrx"));
+    EXPECT_EQ(selectedFilter, QStringLiteral("Tirax XML File (*.vrx) (*.vrx)"));
+    EXPECT_EQ(driver.Seen().size(), 1u);
 }
 
 TEST_F(QtUserInteractionTest, CustomButtonQuestionFromAWorkerAnswersWithTheButtonPressed)

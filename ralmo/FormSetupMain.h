@@ -1,0 +1,134 @@
+#pragma once
+// The configuration program's main window: it owns the one system of the process, hosts the
+// system tree and the to-do list on the left and the page frames on the right, carries every
+// command as an action of its action list, and opens, saves and imports system, network and
+// modem files. It is also the model's main-window host (actions by name, subject selection).
+//
+// Threads: main thread only. While an operation's progress lives (ProgressForm busy), closing is
+// refused and the input of this window is dropped (see TBusyInputFilter).
+#include "ActionList.h"
+#include "FrameSystemView.h"
+#include "MMainWindowHost.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class TMCommNetworkView;
+class TMGraphicalNetworkView;
+class TMInfoNetworkView;
+class TMListNetworkView;
+class TMModemView;
+class TMMonitoringSystemView;
+class TMPropertyNetworkView;
+class TMSystem;
+class TMToDoView;
+class TMTreeSystemView;
+class TXMLFile;
+
+class TSetupMainForm : public QMainWindow, public TMMainWindowHost {
+public:
+    // Creates the system (GetSystem returns it from now on), the views and the actions, and
+    // installs itself as the model's main-window host.
+    explicit TSetupMainForm(QWidget* parent = nullptr);
+    // Destroys the system (its checker thread ends) and uninstalls the host.
+    ~TSetupMainForm() override;
+
+    TMSystem* System() const { return FSystem.get(); }
+
+    // Selections.
+    std::string GetSelectedNetworkID();
+    std::string GetSelectedModemID();
+    std::string GetSelectedLinkID();
+    TMObserverFrame* GetActiveFrame();
+
+    // 5 when the system is not modified; otherwise the question (for the message "0" the one
+    // about saving before exiting) with Yes (6), No (7) and Cancel (2).
+    int AskSaveChanges(const std::string& message);
+
+    // Files.
+    // Saves the system as a system file: the given name when it ends in ".vrx", else the name
+    // chosen in the file dialog with ".vrx" appended; asks before replacing a file. True when
+    // saved; every failure shows "System was not saved" and leaves an existing file whole.
+    bool SaveSystemAs(TMSystem* system, const std::string& fileName);
+    // Opens a file of any kind: a system, network or modem file (a "VAROVUZA" container or plain
+    // XML, whatever the name), else a version 1.0 file by its extension.
+    void OpenFile(const std::string& fileName);
+    void OpenXmlFile(const std::string& fileName);
+    void OpenVersion1File(const std::string& fileName);
+
+    // TMMainWindowHost
+    void ExecuteAction(const std::string& actionName) override;
+    void SelectSubject(const std::string& subjectID, const std::string& frameName) override;
+    void SetActiveIcon(const std::string& modemID) override;
+    void ShowModemViewFirstPage() override;
+    bool AskTerminalAddress(TMModem* modem, int32_t& address) override;
+    bool EditConnection(TKYVCommModule* module) override;
+    bool AskDetectedModem(TMNetwork* network, const std::string& serialNumber, bool& addToNetwork,
+                          TMModem*& picked) override;
+    bool SelectString(const std::string& caption, const TStringList& lines, std::string& selected) override;
+
+    bool ProtectorDisabled() const;
+
+    TActionList* ActionList1;
+    QMenu* mnuPopupMenu;
+    QAction* HelpDisableProtector;
+    QLabel* LabelFactoryMode;
+    QLabel* StatusBarPanel0;
+    QTabWidget* PageControlFrames;
+    TMTreeSystemView* MTreeSystemView1;
+    TMToDoView* MToDoView1;
+    TMGraphicalNetworkView* MGraphicalNetworkView1;
+    TMListNetworkView* MListNetworkView1;
+    TMPropertyNetworkView* MPropertyNetworkView1;
+    TMModemView* MModemView1;
+    TMCommNetworkView* MCommNetworkView1;
+    TMMonitoringSystemView* MMonitoringSystemView1;
+    TMInfoNetworkView* MInfoNetworkView1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildLayout();
+    QWidget* BuildStartPage();
+    void RegisterFileActions();
+    void BuildMenus();
+    void BuildToolBar();
+    void PreparePopupMenu();
+    bool IsMainWindowActive() const;
+    TMNetwork* SelectedNetwork();
+
+    // Commands.
+    void FileOpenExecute();
+    void FileNewNetworkExecute();
+    void FileNewSystemExecute();
+    void FileDeleteNetworkExecute();
+    void FileSaveNetworkExecute();
+    void FileSaveModemExecute();
+    void EditPreferencesExecute();
+
+    // File steps.
+    bool ChooseSystemFileName(TMSystem& system, std::string& fileName);
+    bool WriteSystemFile(TMSystem& system);
+    void SaveElementFile(const std::string& fileName, const std::string& title, const std::string& element,
+                         const std::function<void(class TXMLNode*)>& write, const std::string& failText);
+    void ImportNetworkElement(class TXMLNode& element);
+    void ImportModemElement(class TXMLNode& element);
+
+    std::unique_ptr<TMSystem> FSystem;
+    TMFrameList Frames;
+    bool FirstShow = true;
+};
+
+// The file filter of the open and save dialogs.
+extern const char* const kRalmoFileFilter;
+
+extern TSetupMainForm* SetupMainForm;

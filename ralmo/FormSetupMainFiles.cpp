@@ -1,0 +1,330 @@
+// The main window's system, network and modem files: saving, opening and the version 1.0 import.
+#include "FormSetupMain.h"
+
+#include "Compressor.h"
+#include "FileTools.h"
+#include "FrameTreeSystemView.h"
+#include "KyvTools.h"
+#include "MFileContainer.h"
+#include "MModem.h"
+#include "MNetwork.h"
+#include "MObjectID.h"
+#include "MProgress.h"
+#include "MSystem.h"
+#include "SettingsForm.h"
+#include "TiraxBase.h"
+#include "UserInteraction.h"
+#include "XMLFile.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+const char* const kSystemExtension = "vrx";
+const char* const kSystemFilter = "Tirax XML File (*.vrx)|*.vrx";
+
+// Whether a file can be created and written in the folder of that name: a temporary file of its
+// own is written and removed, so the file of that name is never touched.
+bool CanWriteBeside(const std::string& fileName)
+{
+    const std::string probe = GetUniqueTempFileName(ExtractDirectory(fileName));
+    if (probe.empty())
+        return false;
+    bool written = false;
+    {
+        std::ofstream file(probe, std::ios::binary | std::ios::trunc);
+        file << "Tirax write check";
+        file.flush();
+        written = static_cast<bool>(file);
+    }
+    std::remove(probe.c_str());
+    return written;
+}
+
+// Plain XML: the first character that is no blank (after a byte order mark) opens an element.
+bool LooksLikeXml(const std::string& fileName)
+{
+    std::ifstream file(fileName, std::ios::binary);
+    std::string start(64, '\0');
+    file.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<size_t>(file.gcount()));
+    if (start.rfind("\xEF\xBB\xBF", 0) == 0)
+        start.erase(0, 3);
+    const size_t first = start.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && start[first] == '<';
+}
+
+// Switches the system's notifications back on when the scope ends, also by an exception.
+class NotifyOffScope {
+public:
+    explicit NotifyOffScope(TMSubject& subject) : Subject(subject) { Subject.SetNotify(false); }
+    ~NotifyOffScope() { Subject.SetNotify(true); }
+    NotifyOffScope(const NotifyOffScope&) = delete;
+    NotifyOffScope& operator=(const NotifyOffScope&) = delete;
+
+private:
+    TMSubject& Subject;
+};
+
+bool Ask(const std::string& text)
+{
+    return GetUserInteraction().AskYesNo(UserInteraction::MessageKind::Confirmation, text);
+}
+
+} // namespace
+
+// Saving.
+
+bool TSetupMainForm::SaveSystemAs(TMSystem* system, const std::string& fileName)
+{
+    bool saved = false;
+    std::string name = fileName;
+    if (!name.empty() && GetFileExtension(name) == kSystemExtension) {
+        system->SetFileName(name);
+        saved = WriteSystemFile(*system);
+    } else if (ChooseSystemFileName(*system, name)) {
+        saved = WriteSystemFile(*system);
+    }
+    if (!saved)
+        TiraxBase::ShowInfoMessage("System was not saved");
+    system->NetworkChanged();
+    system->Notify();
+    return saved;
+}
+
+bool TSetupMainForm::ChooseSystemFileName(TMSystem& system, std::string& fileName)
+{
+    TFileChoice choice;
+    choice.kind = TFileChoice::Kind::Save;
+    choice.caption = "Save System As";
+    choice.filter = kSystemFilter;
+    choice.filterIndex = 1;
+    choice.fileName = system.GetFileName();
+    if (choice.fileName.empty()) {
+        std::string folder = Preferences != nullptr ? Preferences->GetWorkingDir() : GetProgramDir();
+        if (!folder.empty() && folder.back() != '/')
+            folder += '/';
+        if (folder.empty() || !std::filesystem::is_directory(folder))
+            folder.clear();
+        choice.fileName = folder + system.GetName() + "." + kSystemExtension;
+    }
+    choice.folder = ExtractDirectory(choice.fileName);
+    if (!GetUserInteraction().ChooseFile(choice))
+        return false;
+    fileName = choice.fileName;
+    if (GetFileExtension(fileName) != kSystemExtension)
+        fileName += std::string(".") + kSystemExtension;
+    if (std::filesystem::exists(fileName) &&
+        !GetUserInteraction().AskOkCancel(UserInteraction::MessageKind::Confirmation,
+                                          "Really overwrite " + fileName + "?"))
+        return false;
+    if (!CanWriteBeside(fileName)) {
+        TiraxBase::ShowInfoMessage(" Can't write to file:\r\n " + fileName);
+        return false;
+    }
+    system.SetFileName(fileName);
+    return true;
+}
+
+bool TSetupMainForm::WriteSystemFile(TMSystem& system)
+{
+    TMProgress progress(system.GetNetworkCount() + 1, "Saving System");
+    try {
+        TXMLFile document;
+        system.SaveToXML(document);
+        const std::string text = document.strGetAsText();
+        if (ProtectorDisabled()) {
+            progress.Step("Saving...");
+            if (!SaveTextSafely(system.GetFileName(), text))
+                return false;
+        } else {
+            progress.Step("Compressing...");
+            TCompressor compressor;
+            const std::string data = compressor.CompressString(text);
+            if (compressor.LastResult != 0)
+                return false;
+            progress.Step("Protecting...");
+            SaveVarovuzaContainer(system.GetFileName(), data);
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    system.MarkSaved();
+    return true;
+}
+
+// A network or modem file: the element that write fills, plain or in the container (uncompressed).
+// A failure says failText; the old file then stays as it was.
+void TSetupMainForm::SaveElementFile(const std::string& fileName, const std::string& title, const std::string& element,
+                                     const std::function<void(TXMLNode*)>& write, const std::string& failText)
+{
+    TMProgress progress(1, title);
+    TXMLFile document;
+    write(document.AddNode(element));
+    const std::string text = document.strGetAsText();
+    bool saved = true;
+    if (ProtectorDisabled()) {
+        saved = SaveTextSafely(fileName, text);
+    } else {
+        progress.Step("Protecting...");
+        try {
+            SaveVarovuzaContainer(fileName, text);
+        } catch (const std::exception&) {
+            saved = false;
+        }
+    }
+    progress.Step();
+    if (!saved)
+        TiraxBase::ShowInfoMessage(failText);
+}
+
+namespace {
+
+// The save dialog in the program's folder, offering that name; nullopt when cancelled.
+std::optional<std::string> ChooseFileToSave(const std::string& caption, const std::string& name, int filterIndex)
+{
+    TFileChoice choice;
+    choice.kind = TFileChoice::Kind::Save;
+    choice.caption = caption;
+    choice.folder = GetProgramDir();
+    choice.fileName = GetProgramDir() + name;
+    choice.filter = kRalmoFileFilter;
+    choice.filterIndex = filterIndex;
+    if (!GetUserInteraction().ChooseFile(choice))
+        return std::nullopt;
+    return choice.fileName;
+}
+
+} // namespace
+
+void TSetupMainForm::FileSaveNetworkExecute()
+{
+    TMNetwork* network = SelectedNetwork();
+    if (network == nullptr) {
+        TiraxBase::ShowInfoMessage("No network selected");
+        return;
+    }
+    const std::optional<std::string> fileName = ChooseFileToSave("Save Network As", network->GetNetID() + ".vrn", 2);
+    if (!fileName)
+        return;
+    network->SetFileName(*fileName);
+    SaveElementFile(*fileName, "Saving " + network->GetNetID(), "Network",
+                    [network](TXMLNode* element) { network->SaveToXML(element); }, "Network was not saved");
+}
+
+void TSetupMainForm::FileSaveModemExecute()
+{
+    TMModem* modem = FSystem->FindModem(GetSelectedModemID());
+    if (modem == nullptr)
+        return;
+    const std::optional<std::string> fileName = ChooseFileToSave("Save modem", modem->GetName() + ".vrm", 1);
+    if (fileName)
+        SaveElementFile(*fileName, "Saving...", "Modem", [modem](TXMLNode* element) { modem->SaveToXML(element); },
+                        "Modem was not saved");
+}
+
+// Opening.
+
+void TSetupMainForm::FileOpenExecute()
+{
+    TFileChoice choice;
+    choice.kind = TFileChoice::Kind::Open;
+    choice.caption = "Open";
+    choice.filter = kRalmoFileFilter;
+    choice.filterIndex = 2;
+    choice.folder = Preferences != nullptr ? Preferences->GetWorkingDir() : GetProgramDir();
+    if (!GetUserInteraction().ChooseFile(choice))
+        return;
+    switch (AskSaveChanges("0")) {
+    case 2: return;
+    case 6:
+        if (!SaveSystemAs(FSystem.get(), FSystem->GetFileName()))
+            return;
+        FSystem->Clear();
+        break;
+    case 7: FSystem->Clear(); break;
+    default: break;
+    }
+    repaint();
+    OpenFile(choice.fileName);
+}
+
+void TSetupMainForm::OpenFile(const std::string& fileName)
+{
+    if (IsVarovuzaContainer(fileName) || LooksLikeXml(fileName))
+        OpenXmlFile(fileName);
+    else
+        OpenVersion1File(fileName);
+    if (TMNetwork* first = FSystem->GetNetwork(0))
+        SelectSubject(first->GetID(), "");
+}
+
+void TSetupMainForm::OpenXmlFile(const std::string& fileName)
+{
+    TMProgress progress(3, "Opening file");
+    progress.Step();
+    const std::optional<std::string> text = ReadVarovuzaContainer(fileName);
+    progress.Step();
+    TXMLFile document;
+    if (text)
+        document.LoadFromText(*text);
+    else
+        document.LoadFromFile(fileName);
+    progress.Step();
+    for (unsigned i = 0; i < document.Nodes.u32GetCount(); ++i) {
+        TXMLNode* element = document[i];
+        if (element == nullptr)
+            continue;
+        if (element->Name == "System") {
+            FSystem->Clear();
+            {
+                NotifyOffScope quiet(*FSystem);
+                FSystem->SetFileName(fileName);
+                FSystem->LoadFromXML(document);
+            }
+            // The check at the end of the load found notifications off: the to-do lists are
+            // built by one that runs now that they are on again.
+            FSystem->NetworkChanged();
+            break;
+        }
+        if (element->Name == "Network") {
+            if (!Ask("The file contains a Network. \r\nDo you wish to import it into the current system?"))
+                continue;
+            ImportNetworkElement(*element);
+            break;
+        }
+        if (element->Name == "Modem") {
+            ImportModemElement(*element);
+            break;
+        }
+    }
+    MTreeSystemView1->SetSystem(FSystem.get());
+    FSystem->Notify();
+}
+
+void TSetupMainForm::ImportNetworkElement(TXMLNode& element)
+{
+    TMNetwork* network = FSystem->AddNetwork(false);
+    network->LoadFromXML(&element);
+    if (FSystem->GetNetworkByID(network->GetID()) != network)
+        network->SetID(MakeObjectID(otNetwork));
+}
+
+void TSetupMainForm::ImportModemElement(TXMLNode& element)
+{
+    TMNetwork* network = SelectedNetwork();
+    if (network == nullptr ||
+        !Ask("The file contains a Modem.\r\nDo you wish to import it into the currently selected network " +
+             network->GetNetID() + "?")) {
+        TiraxBase::ShowInfoMessage("A new network will be created and the modem will be imported into it");
+        network = FSystem->AddNetwork(true);
+    }
+    TMModem* modem = network->NewModem(true);
+    modem->LoadFromXML(&element);
+    if (network->GetModemByID(modem->GetID()) != modem)
+        modem->SetID(MakeObjectID(otModem));
+}

@@ -1,0 +1,3 @@
+#include "FrameMonitoringSystemView.h"
+
+TMMonitoringSystemView::TMMonitoringSystemView(QWidget* parent) : TMSystemView(parent) {}

@@ -1,0 +1,48 @@
+#include "RalmoForms.h"
+
+#include "Application.h"
+#include "DebugTrace.h"
+#include "FormChangePassword.h"
+#include "FormSetupMain.h"
+#include "KyvTools.h"
+#include "Latin1.h"
+#include "MSystem.h"
+#include "ProgressForm.h"
+#include "SettingsForm.h"
+
+void CreateRalmoForms(const std::string& commandLineText)
+{
+    SetupMainForm = new TSetupMainForm;
+    Preferences = new TPreferences(commandLineText, SetupMainForm);
+    Preferences->SystemFileName = [] { return SetupMainForm->System()->GetFileName(); };
+    ChangePasswordForm = new TChangePasswordForm(SetupMainForm);
+    ProgressForm = new TProgressForm(SetupMainForm);
+    SetProgressWindow(ProgressForm);
+}
+
+void DestroyRalmoForms()
+{
+    SetProgressWindow(nullptr);
+    delete ProgressForm;
+    delete ChangePasswordForm;
+    delete Preferences;
+    delete SetupMainForm;
+}
+
+int RunRalmo(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    QCoreApplication::setApplicationName("TIRAX KYV PC Setup");
+    int result = 0;
+    try {
+        DebugPrint("Mainform");
+        CreateRalmoForms(GetCommandLineText());
+        SetupMainForm->show();
+        DebugPrint("Application->Run()");
+        result = application.exec();
+    } catch (...) {
+        TApplication::HandleException();
+    }
+    DestroyRalmoForms();
+    return result;
+}

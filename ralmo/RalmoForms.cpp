@@ -2,11 +2,13 @@
 
 #include "Application.h"
 #include "DebugTrace.h"
+#include "DiffForm.h"
 #include "FormChangePassword.h"
 #include "FormSetupMain.h"
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "MSystem.h"
+#include "PingForm.h"
 #include "ProgressForm.h"
 #include "SettingsForm.h"
 
@@ -18,10 +20,14 @@ void CreateRalmoForms(const std::string& commandLineText)
     ChangePasswordForm = new TChangePasswordForm(SetupMainForm);
     ProgressForm = new TProgressForm(SetupMainForm);
     SetProgressWindow(ProgressForm);
+    DiffForm = new TDiffForm(SetupMainForm);
+    PingForm = new TPingForm(SetupMainForm);
 }
 
 void DestroyRalmoForms()
 {
+    delete PingForm; // joins its test threads while the system is still there
+    delete DiffForm;
     SetProgressWindow(nullptr);
     delete ProgressForm;
     delete ChangePasswordForm;

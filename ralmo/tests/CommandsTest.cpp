@@ -441,6 +441,7 @@ TEST_F(CommandsTest, MenusAndTheMainWindowPicture)
     EXPECT_EQ(items, (std::vector<std::string>{"Add &link", "-", "Duplicate", "Change name", "Set as master",
                                                "Copy to defaults", "&Delete", "-", "&Replace modem", "KYV &Ping",
                                                "-", "Modem &properties"}));
+    Main().ActionList1->UpdateAll();
     SaveWidgetPicture(&Main(), "ralmo-main-window");
     modemMenu->popup(Main().mapToGlobal(QPoint(200, 30)));
     QTest::qWait(50);

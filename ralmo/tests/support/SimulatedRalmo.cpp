@@ -6,7 +6,11 @@
 #include "MNetwork.h"
 #include "MSystem.h"
 
+#include "ProgressForm.h"
+
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 void SimulatedRalmoTest::SetUp()
 {
@@ -23,10 +27,17 @@ void SimulatedRalmoTest::SetUp()
     Network->GetCommModule()->Connection.Timeout = 2000;
     Master = ModelModem("SN-ATTACHED", "Alpha", kAttachedModem);
     Remote = ModelModem("SN-RADIO", "Beta", kRadioModem);
+    ProgressOk = new QTimer;
+    QObject::connect(ProgressOk, &QTimer::timeout, [] {
+        if (ProgressForm != nullptr && ProgressForm->isVisible() && ProgressForm->OkButton()->isEnabled())
+            ProgressForm->OkButton()->click();
+    });
+    ProgressOk->start(20);
 }
 
 void SimulatedRalmoTest::TearDown()
 {
+    delete ProgressOk;
     DestroyForms(); // joins the test threads while the server still answers
     Road.reset();
     RalmoTest::TearDown();

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class QTimer;
+
 class TMModem;
 class TMNetwork;
 
@@ -25,6 +27,8 @@ protected:
     // Runs the event loop until the condition holds; false after 20 s.
     static bool WaitFor(const std::function<bool()>& condition);
 
+    // Presses OK in the progress window whenever it waits for the user.
+    QTimer* ProgressOk = nullptr;
     TKyvSimulator Modems;
     std::unique_ptr<TLocalServerRoad> Road;
     TMNetwork* Network = nullptr;

@@ -250,7 +250,7 @@ void TSetupMainForm::ShowTestsPage(int page)
 {
     TMNetwork* network = SelectedNetwork();
     if (network == nullptr) {
-        GetUserInteraction().ShowMessage(UserInteraction::MessageKind::Information, "No network selected");
+        Inform("No network selected");
         return;
     }
     if (PingForm == nullptr)

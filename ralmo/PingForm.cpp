@@ -283,14 +283,20 @@ void TPingForm::PingTest()
     AddLogLine("Pinging address " + std::to_string(TargetAddress) + ":");
 }
 
-void TPingForm::LocalStatusTest()
+bool TPingForm::MasterAnswers(const std::string& failureLine)
 {
     std::string errorText;
-    if (!ConnectToMaster(errorText)) {
-        AddHiddenLogLine(" Connection failed ");
-        AddLogLine(TestName() + " finished");
+    if (ConnectToMaster(errorText))
+        return true;
+    AddHiddenLogLine(failureLine);
+    AddLogLine(TestName() + " finished");
+    return false;
+}
+
+void TPingForm::LocalStatusTest()
+{
+    if (!MasterAnswers(" Connection failed "))
         return;
-    }
     PingCount = 1;
     StartTestThread().Resume();
 }
@@ -333,12 +339,8 @@ void TPingForm::RadioConnectionTest()
 
 void TPingForm::CustomConnectionTest()
 {
-    std::string errorText;
-    if (!ConnectToMaster(errorText)) {
-        AddHiddenLogLine("FormPing 328 Connection failed ");
-        AddLogLine(TestName() + " finished");
+    if (!MasterAnswers("FormPing 328 Connection failed "))
         return;
-    }
     const TdModemConnectionInfoVector list = BuildConnectionList(true);
     if (list.empty())
         return;

@@ -89,6 +89,8 @@ private:
     void Timer1Timer();
     void SetButtons(bool running);
     bool ConnectToMaster(std::string& errorText);
+    // ConnectToMaster; on failure the hidden line and "<test> finished".
+    bool MasterAnswers(const std::string& failureLine);
     TdModemConnectionInfoVector BuildConnectionList(bool custom);
     void NumberEditChange(QLineEdit& edit, uint16_t& target);
     std::string TestName() const;

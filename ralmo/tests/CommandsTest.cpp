@@ -442,7 +442,7 @@ TEST_F(CommandsTest, MenusAndTheMainWindowPicture)
                                                "Copy to defaults", "&Delete", "-", "&Replace modem", "KYV &Ping",
                                                "-", "Modem &properties"}));
     Main().ActionList1->UpdateAll();
-    SaveWidgetPicture(&Main(), "ralmo-main-window");
+    SaveWidgetPicture(&Main(), "ralmo-main-window-commands");
     modemMenu->popup(Main().mapToGlobal(QPoint(200, 30)));
     QTest::qWait(50);
     SaveWidgetPicture(modemMenu, "ralmo-modem-menu");

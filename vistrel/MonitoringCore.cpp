@@ -158,7 +158,8 @@ TDateTime TMonitoringCore::NoFirstRecordTime()
 }
 
 TMonitoringCore::TMonitoringCore(TMonitoringHost* host)
-    : FirstRecordTime(NoFirstRecordTime()), LogLines{"Monitoring Idle"}, FHost(host)
+    : FirstRecordTime(NoFirstRecordTime()), LogLines{"Monitoring Idle"}, FHost(host),
+      ColorGenerator(static_cast<std::mt19937::result_type>(std::random_device{}()))
 {
 }
 
@@ -166,6 +167,7 @@ TMonitoringCore::~TMonitoringCore()
 {
     FHost = nullptr;
     Clear();
+    DeleteGraphs();
     JoinAllThreads();
 }
 
@@ -463,7 +465,12 @@ void TMonitoringCore::LoadLogFile(const std::string& path)
     SortAllSeries();
     if (used && !EntryCache.empty()) {
         const TMMLogEntry last = std::prev(EntryCache.end())->second;
-        AddGraphValueAndRefresh(last);
+        try {
+            AddGraphValueAndRefresh(last);
+        } catch (const Exception&) {
+            // Its key has no series: already among the problems; the graphs still show the log.
+            RefreshGraphs();
+        }
     }
     UpdateStatusGrid();
     SetLogLines(std::move(shown));
@@ -476,13 +483,6 @@ TMMTinyModem TMonitoringCore::FindModem(const std::string& modemID) const
     std::lock_guard<std::mutex> lock(QueueLock);
     const auto modem = ModemsByID.find(modemID);
     return modem == ModemsByID.end() ? TMMTinyModem() : modem->second;
-}
-
-void TMonitoringCore::AddGraphValue(const TMMLogEntry& record, bool addToCache)
-{
-    if (addToCache)
-        InsertIntoCache(record);
-    StatusList[record.SeriesKey()] = record;
 }
 
 void TMonitoringCore::AddGraphValueAndRefresh(const TMMLogEntry& record)

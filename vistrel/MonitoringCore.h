@@ -19,6 +19,7 @@
 #include "MFlagPole.h"
 #include "MMonitoringSettings.h"
 #include "PollingThread.h"
+#include "ScopeSeries.h"
 
 #include <deque>
 #include <functional>
@@ -26,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,8 @@ using TdModemMap = std::map<std::string, TMMTinyModem>;
 using TdEntryMap = std::multimap<std::string, TMMLogEntry>;
 // The latest record per series key.
 using TdStatusList = std::map<std::string, TMMLogEntry>;
+// The trend graphs' series by series key; the map owns them.
+using TdSeriesMap = std::map<std::string, std::unique_ptr<TScopeSeries>>;
 
 // What the window shows of the core; every call comes on the main thread after the core's data
 // changed.
@@ -69,6 +73,16 @@ public:
     // After a run, in one step: the log page's first `removed` lines went, and the last
     // `appended` lines of LogLines are new.
     virtual void LogLinesChanged(size_t removed, size_t appended) { (void)removed, (void)appended; }
+    // The series are about to be destroyed: no panel may keep them.
+    virtual void SeriesDeleting() {}
+    // SeriesMap was built anew: the panels and the series grid follow it.
+    virtual void SeriesBuilt() {}
+    // New values reached the series: the graphs and the series grid show them.
+    virtual void GraphsRefreshed() {}
+    // The link map shows that network with the latest records.
+    virtual void LinkMapRefreshed(const std::string& networkID) { (void)networkID; }
+    // The series grid's columns fill its width.
+    virtual void SeriesGridFitted() {}
 };
 
 // The cache entries of one modem by time (and insertion order under one time): the newest
@@ -169,7 +183,9 @@ public:
     void TrimCaches();
     void SetAlarmState(bool on);
 
-    // The cache and status steps of adding a record to the graphs.
+    // Caches the record (when asked), makes it its key's status entry and appends its value to
+    // the key's series, trimmed to the series' capacity while monitoring. Raises Exception
+    // "Graph does not exist!" when no series has the key; a value that is no number is skipped.
     void AddGraphValue(const TMMLogEntry& record, bool addToCache);
     void AddGraphValueAndRefresh(const TMMLogEntry& record);
     // Today's log of that kind, by the core's clock.
@@ -177,12 +193,33 @@ public:
     // Appends a line to the log page.
     void AppendLogLine(const std::string& line);
 
-    // Later parts of the window: the graphs and the link map.
-    void BuildSeries() {}
-    void FitSeriesGridColumns() {}
-    void SortAllSeries() {}
-    void RefreshGraphs() {}
-    void RefreshLinkMap(const std::string& networkID) { (void)networkID; }
+    // --- trend graphs (MonitoringCoreGraphs.cpp)
+    // A series per poll item, each with the next colour of the core's generator; the series of
+    // the last of two items with one key is kept.
+    void BuildSeries();
+    // The series destroyed, after the host let go of them.
+    void DeleteGraphs();
+    // The series at that position in key order with its key; null past the end.
+    TScopeSeries* SeriesAt(size_t index, std::string* key = nullptr) const;
+    size_t SeriesCount() const { return SeriesOrder.size(); }
+    // Every series' points in time order (after loading a log).
+    void SortAllSeries();
+    void FitSeriesGridColumns() { Tell(&TMonitoringHost::SeriesGridFitted); }
+    void RefreshGraphs() { Tell(&TMonitoringHost::GraphsRefreshed); }
+    // The next series colour: a colour number from 0 to 16777214.
+    TColor NextSeriesColor();
+
+    // --- link map (MonitoringCoreLinkMap.cpp)
+    void RefreshLinkMap(const std::string& networkID);
+    // The icon's label: the modem's name and, with diagnostics, the value text of its newest
+    // record of every polled identifier but 1.55 (empty where there is none).
+    std::string IconLabel(const TMMTinyModem& modem, bool diagnostics) const;
+    // The link's colour from source to target by the flag poles: grey, green for a responding
+    // target, yellow for a broken link, red for a failed target, each over the one before.
+    TColor LinkColor(const std::string& sourceID, const std::string& targetID) const;
+    // "A/B": the newest 1.55 values of source about target and of target about source, each
+    // empty when there is none.
+    std::string LinkLabel(const TMMTinyModem& source, const TMMTinyModem& target) const;
 
     TMMonitoringSettings Settings;
     TdModemMap ModemsByID;                 // QueueLock
@@ -204,6 +241,7 @@ public:
     std::vector<std::string> Warnings;     // QueueLock; lines for the log page
     // The system's connections (networks' and modems' own) by address text.
     TdConnectionMap ConnectionsByPort;
+    TdSeriesMap SeriesMap;
     TMFlagPole FailedPole;
     TMFlagPole RespondingPole;
     TMFlagPole BrokenLinkPole;
@@ -263,4 +301,8 @@ private:
     std::vector<std::unique_ptr<PollingThread>> FinishingThreads;
     TdModemEntryIndex EntriesByModem;
     uint64_t InsertionCount = 0;
+    // SeriesMap's series in key order, for the grid's rows.
+    std::vector<std::pair<std::string, TScopeSeries*>> SeriesOrder;
+    // One generator seeded once: series built within one clock tick still get distinct colours.
+    std::mt19937 ColorGenerator;
 };

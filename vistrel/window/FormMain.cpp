@@ -1,4 +1,7 @@
 #include "FormMain.h"
+#include "FormMainControls.h"
+
+#include "ImageList.h"
 
 #include "Application.h"
 #include "Color.h"
@@ -44,33 +47,6 @@ const char* const kPageTitles[] = {"Link Map", "Trend Graphs", "Log", "Status", 
 const int kStatusColumnWidths[] = {64, 69, 52, 136, 80, 174};
 const char* const kStatusTitles[] = {"Network", "Modem", "KYV ID", "KYV Name", "Age", "Value"};
 
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QPushButton* Button(const char* name, const char* caption)
-{
-    return Named(new QPushButton(QString::fromLatin1(caption)), name);
-}
-
-QCheckBox* CheckBox(const char* name, const char* caption, bool checked)
-{
-    auto* box = Named(new QCheckBox(QString::fromLatin1(caption)), name);
-    box->setChecked(checked);
-    return box;
-}
-
-QComboBox* DropDownList(const char* name, const QStringList& items, int selected)
-{
-    auto* box = Named(new QComboBox, name);
-    box->addItems(items);
-    box->setCurrentIndex(selected);
-    return box;
-}
-
 QPlainTextEdit* Memo(const char* name)
 {
     auto* memo = Named(new QPlainTextEdit, name);
@@ -109,6 +85,7 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
     ChooseFile = [this](const std::string& filter, int index, const std::string& folder) {
         return ChooseFileWithDialog(filter, index, folder);
     };
+    ChooseColor = [this](TColor& color) { return ChooseColorWithDialog(color); };
     CreateMenus();
 
     auto* central = new QWidget;
@@ -129,6 +106,10 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
     for (size_t i = 0; i < pages.size(); ++i)
         PageControl1->addTab(pages[i], QString::fromLatin1(kPageTitles[i]));
     PageControl1->setCurrentIndex(0);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            RepaintGraphs();
+    });
     layout->addWidget(PageControl1, 1);
     setCentralWidget(central);
 
@@ -186,58 +167,8 @@ QWidget* TFormMain::CreateLinkMapPage()
     bar->addStretch(1);
     layout->addLayout(bar);
     DrawPanel1 = Named(new TDrawPanel, "DrawPanel1");
-    DrawPanel1->vSetBackPlaneWidth(1000);
-    DrawPanel1->vSetBackPlaneHeight(1000);
-    DrawPanel1->SetArrowSize(10);
-    DrawPanel1->SetColor_Link(clGreen);
-    layout->addWidget(DrawPanel1, 1);
+    layout->addWidget(SetUpLinkMap(), 1);
     connect(ComboBoxNet, &QComboBox::activated, this, [this] { ComboBoxNetChange(); });
-    return page;
-}
-
-QWidget* TFormMain::CreateTrendGraphsPage()
-{
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(DropDownList("ComboBoxArrange", {"All in one", "By modems", "By KYVID"}, 0));
-    bar->addWidget(DropDownList("ComboBoxViewLength",
-                                {"Fit all", "1 minute", "5 minutes", "30 minutes", "1 hour", "5 hours", "24 hours",
-                                 "1 week", "1 month", "1 year"},
-                                2));
-    bar->addWidget(Named(new QDateEdit, "DatePicker"));
-    bar->addWidget(Named(new QTimeEdit, "TimePicker"));
-    bar->addWidget(Button("ButtonScopeSettings", "Colors"));
-    bar->addWidget(CheckBox("CheckBoxAutoscroll", "Autoscroll", true));
-    bar->addWidget(CheckBox("CheckBoxCursor", "Crosshairs", false));
-    bar->addWidget(Named(new QLabel("Cursor position"), "LabelCursor"), 1);
-    layout->addLayout(bar);
-
-    auto* splitter = Named(new QSplitter, "Splitter2");
-    auto* seriesSide = new QWidget;
-    auto* seriesLayout = new QVBoxLayout(seriesSide);
-    seriesLayout->setContentsMargins(0, 0, 0, 0);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Button("ButtonAll", "&All"));
-    buttons->addWidget(Button("None", "&None"));
-    seriesLayout->addLayout(buttons);
-    auto* sameButtons = new QHBoxLayout;
-    sameButtons->addWidget(Button("ButtonSameModem", "Same &Modem"));
-    sameButtons->addWidget(Button("ButtonSameID", "Same &ID"));
-    seriesLayout->addLayout(sameButtons);
-    auto* grid = Named(new QTableWidget(0, 3), "DrawGrid1");
-    grid->setHorizontalHeaderLabels({"", "", ""});
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(16);
-    seriesLayout->addWidget(grid, 1);
-    splitter->addWidget(seriesSide);
-    auto* scopeArea = Named(new QLabel("No file loaded"), "Panel4");
-    scopeArea->setAlignment(Qt::AlignCenter);
-    scopeArea->setFrameShape(QFrame::StyledPanel);
-    splitter->addWidget(scopeArea);
-    splitter->setSizes({185, 600});
-    splitter->setStretchFactor(1, 1);
-    layout->addWidget(splitter, 1);
     return page;
 }
 
@@ -348,6 +279,8 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == PanelAlarms && event->type() == QEvent::MouseButtonRelease)
         LedAlarmsLedClick();
+    if (watched == Panel4 && event->type() == QEvent::Resize)
+        Panel4Resize();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -436,6 +436,7 @@ void TScopePanel::resizeEvent(QResizeEvent* event)
 void TScopePanel::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint position = event->position().toPoint();
+    MousePosition = TPoint(position.x(), position.y());
     if (OnMouseMove)
         OnMouseMove(this, TShiftState{event->buttons(), event->modifiers()}, position.x(), position.y());
     if (CursorEnabled)
@@ -445,6 +446,8 @@ void TScopePanel::mouseMoveEvent(QMouseEvent* event)
 void TScopePanel::mouseDoubleClickEvent(QMouseEvent* event)
 {
     TScopeScreen::mouseDoubleClickEvent(event);
+    const QPoint position = event->position().toPoint();
+    MousePosition = TPoint(position.x(), position.y());
     if (OnDblClick)
         OnDblClick(this);
 }

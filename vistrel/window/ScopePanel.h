@@ -81,6 +81,8 @@ public:
     double ValueStep = 1.0; // between horizontal grid lines, chosen by each grid drawing
     int32_t LabelStep = 0;  // the grid step in whole seconds, aligning the time labels
     std::string ScopeKey;
+    // Where the mouse last moved or double-clicked over the panel.
+    TPoint MousePosition;
 
     bool bCursorShown() const { return cursorShown_; }
 

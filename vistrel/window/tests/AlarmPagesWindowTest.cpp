@@ -70,9 +70,9 @@ protected:
         Core().Settings.AddTrigger(low);
         Trigger = low;
         Panel = Form->findChild<TDrawPanel*>("DrawPanel1");
-        Panel->CreateIcon(kMaster, "Master", 100, 100, 1);
-        Panel->CreateIcon(kRelay, "Relay", 300, 150, 2);
-        Panel->CreateLink(kMaster, kRelay, "");
+        // The map placed the network's icons on opening; two of them get other pictures.
+        Panel->GetIconObject(kMaster)->ImageIndex = 1;
+        Panel->GetIconObject(kRelay)->ImageIndex = 2;
         Panel->ChangeLinkColor(kMaster, kRelay, clRed);
     }
     void TearDown() override

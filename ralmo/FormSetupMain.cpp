@@ -100,7 +100,8 @@ QAction* ProxyAction(QAction* action, const QString& caption, bool hidden, QObje
     return proxy;
 }
 
-void AddItems(QMenu& menu, const TActionList& actions, const std::vector<TMenuItem>& items)
+// With ownItems every entry is a proxy of its own, so that showing or hiding it changes no other menu.
+void AddItems(QMenu& menu, const TActionList& actions, const std::vector<TMenuItem>& items, bool ownItems = false)
 {
     for (const TMenuItem& item : items) {
         if (std::string(item.action) == "-") {
@@ -111,7 +112,7 @@ void AddItems(QMenu& menu, const TActionList& actions, const std::vector<TMenuIt
         if (action == nullptr)
             continue;
         const bool hidden = item.hidden || IsHiddenCommand(action);
-        if (item.caption == nullptr && !hidden)
+        if (item.caption == nullptr && !hidden && !ownItems)
             menu.addAction(action);
         else
             menu.addAction(ProxyAction(action, item.caption != nullptr ? QString::fromLatin1(item.caption) : action->text(),
@@ -130,6 +131,7 @@ TSetupMainForm::TSetupMainForm(QWidget* parent)
     resize(886, 826);
     BuildLayout();
     RegisterFileActions();
+    RegisterCommands();
     BuildMenus();
     BuildToolBar();
 
@@ -303,13 +305,14 @@ void TSetupMainForm::BuildMenus()
     AddItems(*bar->addMenu("Tools"), *ActionList1, kToolsMenu);
     QMenu* help = bar->addMenu("&Help");
     help->setObjectName("MenuHelp");
+    BuildHelpItems(*help);
     HelpDisableProtector = help->addAction("Disable Protector");
     HelpDisableProtector->setObjectName("HelpDisableProtector");
     HelpDisableProtector->setCheckable(true);
     HelpDisableProtector->setVisible(false);
     for (QMenu* menu : bar->findChildren<QMenu*>())
         connect(menu, &QMenu::aboutToShow, ActionList1, &TActionList::UpdateAll);
-    AddItems(*mnuPopupMenu, *ActionList1, kPopupMenu);
+    AddItems(*mnuPopupMenu, *ActionList1, kPopupMenu, true);
 }
 
 void TSetupMainForm::BuildToolBar()

@@ -75,6 +75,18 @@ public:
     bool SelectString(const std::string& caption, const TStringList& lines, std::string& selected) override;
 
     bool ProtectorDisabled() const;
+    // The popup menu's items: none without a selected network, else the enabled ones.
+    void PreparePopupMenu();
+
+    // The radio test window on that page (0 ping .. 3 custom connections) for the selected network.
+    void ShowTestsPage(int page);
+    // The protocol dialog: preselects the named set; true on OK with the chosen set assigned to
+    // chosen. Cancels until the dialog is installed.
+    std::function<bool(const std::string& preselected, class TKYVFilterSet& chosen)> ChooseProtocol;
+    // The about box; nothing until it is installed.
+    std::function<void()> ShowAboutBox;
+    QAction* DebugOn;
+    QAction* DebugTimed;
 
     TActionList* ActionList1;
     QMenu* mnuPopupMenu;
@@ -100,9 +112,12 @@ private:
     void BuildLayout();
     QWidget* BuildStartPage();
     void RegisterFileActions();
+    // The commands of FormSetupMainActions.cpp.
+    void RegisterCommands();
+    void BuildHelpItems(QMenu& help);
+    void SelectProtocol(TMNetwork& network);
     void BuildMenus();
     void BuildToolBar();
-    void PreparePopupMenu();
     bool IsMainWindowActive() const;
     TMNetwork* SelectedNetwork();
 

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "DebugTrace.h"
 #include "ActionForm.h"
+#include "DiffForm.h"
 #include "FormChangePassword.h"
 #include "FormSetupMain.h"
 #include "FrequencyForm.h"
@@ -10,6 +11,7 @@
 #include "Latin1.h"
 #include "MSystem.h"
 #include "PollItemForm.h"
+#include "PingForm.h"
 #include "ProgressForm.h"
 #include "SettingsForm.h"
 #include "TriggerForm.h"
@@ -26,10 +28,14 @@ void CreateRalmoForms(const std::string& commandLineText)
     ActionForm = new TActionForm(SetupMainForm);
     SetProgressWindow(ProgressForm);
     FrequencyForm = new TFrequencyForm(SetupMainForm);
+    DiffForm = new TDiffForm(SetupMainForm);
+    PingForm = new TPingForm(SetupMainForm);
 }
 
 void DestroyRalmoForms()
 {
+    delete PingForm; // joins its test threads while the system is still there
+    delete DiffForm;
     delete FrequencyForm;
     FrequencyForm = nullptr;
     SetProgressWindow(nullptr);

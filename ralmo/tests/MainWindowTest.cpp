@@ -67,7 +67,8 @@ TEST_F(MainWindowTest, MenusShowTheirItemsAndHideTheHiddenOnes)
     for (QAction* item : file->actions())
         if (item->isVisible() && !item->isSeparator())
             shown.push_back(ToStdString(item->text()));
-    EXPECT_EQ(shown, (std::vector<std::string>{"&New...", "&Open...", "&Save System", "Save System &As...", "Exit"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"&New...", "&Open...", "&Save System", "Save System &As...",
+                                              "Change System Name", "Exit"}));
 }
 
 TEST_F(MainWindowTest, TheModelReachesTheWindowThroughItsSeams)

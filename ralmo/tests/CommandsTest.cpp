@@ -1,0 +1,452 @@
+// The main window's commands through its action list, with scripted answers.
+#include "DebugTrace.h"
+#include "FormSetupMain.h"
+#include "FormSetupMainCommands.h"
+#include "FrameTreeSystemView.h"
+#include "KYVFilterSet.h"
+#include "Latin1.h"
+#include "MLink.h"
+#include "MModem.h"
+#include "MNetwork.h"
+#include "MProperty.h"
+#include "MSystem.h"
+#include "support/RalmoFixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+class CommandsTest : public RalmoTest {
+protected:
+    void SetUp() override
+    {
+        RalmoTest::SetUp();
+        Main().show();
+    }
+    bool Enabled(const char* name)
+    {
+        QAction* action = Main().ActionList1->Find(name);
+        EXPECT_NE(action, nullptr) << name;
+        if (action == nullptr)
+            return false;
+        Main().ActionList1->Update(action);
+        return action->isEnabled();
+    }
+    std::set<std::string> EnabledActions()
+    {
+        Main().ActionList1->UpdateAll();
+        std::set<std::string> names;
+        for (QAction* action : Main().ActionList1->Actions())
+            if (action->isEnabled())
+                names.insert(ToStdString(action->objectName()));
+        return names;
+    }
+    void Run(const char* name) { Main().ActionList1->Execute(name); }
+    // Selects in the tree once it shows the model's latest state.
+    void Select(const std::string& id, const std::string& frame)
+    {
+        Main().MTreeSystemView1->Refresh();
+        Main().MTreeSystemView1->Refresh();
+        Main().SelectSubject(id, frame);
+    }
+    void SelectModem(TMModem& modem) { Select(modem.GetID(), ""); }
+    int Count(const std::string& text) const
+    {
+        const auto texts = hooks->Texts();
+        return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+    }
+};
+
+TEST_F(CommandsTest, EveryCommandIsRegisteredWithItsRow)
+{
+    struct Row {
+        const char* name;
+        const char* category;
+        const char* caption;
+        const char* shortcut;
+        const char* hint;
+    };
+    const Row rows[] = {
+        {"EditCopy1", "Edit", "&Copy", "Ctrl+C", ""},
+        {"EditPaste1", "Edit", "&Paste", "Ctrl+V", ""},
+        {"ModemAddLink", "Modem", "Add &link", "Ctrl+L", ""},
+        {"ModemAdd", "Modem", "&Add modem using hardware", "", "Add a modem by connecting your hardware"},
+        {"ModemNew", "Modem", "Add &modem using default settings", "Ctrl+M",
+         "Create a new modem in the current network and copy settings from default modem settings"},
+        {"ModemProperties", "Modem", "Modem &properties", "Ctrl+P", ""},
+        {"ModemDelete", "Modem", "&Delete Modem", "Ctrl+D", ""},
+        {"TestLocalStatus", "Test", "&Local modem status", "", ""},
+        {"TestPingAll", "Test", "&KYV Radio connections", "", "Attempt to contact all modems through the master modem's radio"},
+        {"TestPingAllCustom", "Test", "C&ustom connections", "", ""},
+        {"ModemPing", "Modem", "KYV &Ping", "Ctrl+I", ""},
+        {"TestMonitor", "Test", "Monitoring...", "", ""},
+        {"LinkDelete", "Link", "Delete link", "", ""},
+        {"LinkProperties", "Link", "Properties", "", ""},
+        {"NetworkCalculateRoutes", "Network", "Calculate routes", "", ""},
+        {"NetworkSetMode", "Network", "NetworkSetMode", "", ""},
+        {"NetworkDiff", "Network", "Diff", "", ""},
+        {"ModemDetect", "Modem", "Detect", "", ""},
+        {"ModemName", "Modem", "Change name", "", ""},
+        {"ModemSetMaster", "Modem", "Set as master", "", ""},
+        {"ModemCopyToDefaults", "Modem", "Copy to defaults", "", ""},
+        {"ModemDuplicate", "Modem", "Duplicate", "", ""},
+        {"Connect", "", "Connection...", "", ""},
+        {"LinkReverse", "Link", "Reverse", "", ""},
+        {"SystemName", "System", "Change System Name", "", ""},
+        {"NetworkChangeSetting", "Network", "&Change a radio setting", "", ""},
+        {"ModemReplace", "Modem", "&Replace modem", "", ""},
+        {"NetworkProtocol", "Network", "Select Protocol", "", ""},
+        {"NetworkChangeID", "Network", "Change ID", "", ""},
+        {"NetworkName", "Network", "Change network name", "", ""},
+        {"NetworkDuplicate", "Network", "Duplicate Network", "", ""},
+        {"ToolsFrequencyChange", "", "Transparent network Frequency change", "", ""},
+        {"ToolsCheckIDUniqueness", "", "Check ID uniqueness", "",
+         "If you have created networks with the duplicate network method before Tirax KYV PC V2.0.5, you need to run "
+         "this tool to fix your system file"},
+        {"NetworkChangeMultiple", "Network", "Change a setting to all modems", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QAction* action = Main().ActionList1->Find(row.name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(ToStdString(action->text()), row.caption);
+        EXPECT_EQ(ToStdString(action->property("category").toString()), row.category);
+        EXPECT_EQ(ToStdString(action->shortcut().toString()), row.shortcut);
+        EXPECT_EQ(ToStdString(action->statusTip()), row.hint);
+    }
+    for (const char* hidden : {"LinkProperties", "NetworkChangeSetting", "NetworkChangeMultiple", "FileSaveModem"})
+        EXPECT_TRUE(IsHiddenCommand(Main().ActionList1->Find(hidden))) << hidden;
+}
+
+TEST_F(CommandsTest, EnabledActionsFollowTheirRules)
+{
+    // No network, nothing modified.
+    ASSERT_FALSE(System().IsModified());
+    EXPECT_EQ(EnabledActions(),
+              (std::set<std::string>{"FileOpen", "FileNewNetwork", "FileNewSystem", "SystemName", "EditPreferences",
+                                     "ToolsCheckIDUniqueness", "NetworkChangeMultiple", "EditCopy1", "EditPaste1"}));
+
+    // The save rule: a change enables it, a save disables it, the next change enables it again.
+    TMNetwork& north = AddNetwork("North", 2);
+    north.GetModem(0)->SetName("First");
+    EXPECT_TRUE(Enabled("FileSaveSystem"));
+    hooks->QueueFile(programFolder->File("north.vrx"));
+    ASSERT_TRUE(Main().SaveSystemAs(&System(), programFolder->File("north.vrx")));
+    EXPECT_FALSE(Enabled("FileSaveSystem"));
+    north.GetModem(0)->SetName("Second");
+    EXPECT_TRUE(Enabled("FileSaveSystem"));
+
+    // Add link: the drawing frame active, two modems and a selected modem.
+    SelectModem(*north.GetModem(1));
+    EXPECT_FALSE(Enabled("ModemAddLink")); // the modem view is active
+    Main().MTreeSystemView1->ShowFrame("MGraphicalNetworkView1", north.GetID());
+    EXPECT_TRUE(Enabled("ModemAddLink"));
+    ASSERT_TRUE(north.DeleteModem(north.GetModem(1)->GetID()));
+    Select(north.GetModem(0)->GetID(), "");
+    Main().MTreeSystemView1->ShowFrame("MGraphicalNetworkView1", north.GetID());
+    EXPECT_FALSE(Enabled("ModemAddLink")); // one modem left
+
+    // New modem needs the drawing or the modem list frame.
+    Select(north.GetID(), "MPropertyNetworkView1");
+    EXPECT_FALSE(Enabled("ModemNew"));
+    Select(north.GetID(), "MListNetworkView1");
+    EXPECT_TRUE(Enabled("ModemNew"));
+    for (const char* stays : {"FileCloseSystem", "FileNewNetworkWizard", "NetworkSetMode"})
+        EXPECT_FALSE(Enabled(stays)) << stays;
+}
+
+TEST_F(CommandsTest, PopupMenuShowsOnlyWithASelectedNetwork)
+{
+    auto shown = [this] {
+        Main().PreparePopupMenu();
+        std::vector<std::string> items;
+        for (QAction* item : Main().mnuPopupMenu->actions())
+            if (!item->isSeparator() && item->isVisible())
+                items.push_back(ToStdString(item->objectName()));
+        return items;
+    };
+    AddNetwork("North", 2);
+    Main().MTreeSystemView1->TreeView1->setCurrentItem(nullptr);
+    EXPECT_TRUE(shown().empty());
+    SelectModem(*System().GetNetwork(0)->GetModem(1));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"ModemPing", "ModemDelete", "ModemName", "ModemSetMaster",
+                                                 "ModemDuplicate", "ModemProperties", "ModemCopyToDefaults",
+                                                 "ModemReplace", "ModemAdd", "FileSaveModem"}));
+    std::vector<std::string> captions;
+    for (QAction* item : Main().mnuPopupMenu->actions())
+        captions.push_back(ToStdString(item->text()));
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "Add  &modem using default settings"), captions.end());
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "&Add  modem using hardware"), captions.end());
+}
+
+TEST_F(CommandsTest, NewSystemNetworkAndModem)
+{
+    Run("FileNewNetwork");
+    ASSERT_EQ(System().GetNetworkCount(), 1);
+    TMNetwork* network = System().GetNetwork(0);
+    EXPECT_EQ(network->GetNetID(), "TiraxNet");
+
+    Select(network->GetID(), "MListNetworkView1");
+    Run("ModemNew");
+    Run("ModemNew");
+    ASSERT_EQ(network->GetModemCount(), 2);
+    EXPECT_EQ(network->GetMaster(), network->GetModem(0));
+
+    // Without a selected network: the information.
+    Main().MTreeSystemView1->TreeView1->setCurrentItem(nullptr);
+    Main().MTreeSystemView1->ShowFrame("MListNetworkView1", network->GetID());
+    Run("ModemNew");
+    EXPECT_TRUE(Said("No network selected"));
+    EXPECT_EQ(network->GetModemCount(), 2);
+
+    // New system: Cancel keeps everything, No clears.
+    hooks->QueueYesNoCancel(mrCancel);
+    Run("FileNewSystem");
+    EXPECT_EQ(System().GetNetworkCount(), 1);
+    hooks->QueueYesNoCancel(mrNo);
+    Run("FileNewSystem");
+    EXPECT_EQ(System().GetNetworkCount(), 0);
+}
+
+TEST_F(CommandsTest, DeleteModemRefusesTheMasterAndAsksForOthers)
+{
+    TMNetwork& north = AddNetwork("North", 3);
+    north.SetNetID("NORTHID");
+    int changes = 0;
+    TMModem* master = north.GetMaster();
+    ASSERT_NE(master, nullptr);
+
+    // The master: the information, nothing deleted, no change signalled.
+    System().MarkSaved();
+    SelectModem(*master);
+    Run("ModemDelete");
+    EXPECT_EQ(hooks->Texts().back(),
+              "Modem M1 is the master modem.\nNew master must be set before deleting this modem ");
+    EXPECT_EQ(north.GetModemCount(), 3);
+    EXPECT_FALSE(System().IsModified());
+
+    // Cancel keeps it; OK deletes it, and the tree moves to the modem list.
+    TMModem* third = north.GetModem(2);
+    SelectModem(*third);
+    hooks->QueueOkCancel(false);
+    Run("ModemDelete");
+    EXPECT_EQ(north.GetModemCount(), 3);
+    EXPECT_EQ(hooks->Texts().back(), "Are you sure you want to delete modem named M3, which is part of the network NORTHID?");
+    hooks->QueueOkCancel(true);
+    Run("ModemDelete");
+    EXPECT_EQ(north.GetModemCount(), 2);
+    EXPECT_EQ(Main().GetSelectedModemID(), "");
+    EXPECT_EQ(FrameName(Main().GetActiveFrame()), "MListNetworkView1");
+    (void)changes;
+}
+
+TEST_F(CommandsTest, NameChecksShowTheirMessages)
+{
+    TMNetwork& north = AddNetwork("North", 2);
+    TMModem& modem = *north.GetModem(1);
+    SelectModem(modem);
+    const std::string oldNetID = north.GetNetID();
+    using Texts = std::vector<std::string>;
+    struct Case {
+        const char* action;
+        const char* input;
+        Texts said;
+    };
+    const Case cases[] = {
+        {"ModemName", "a:b", {"Not a legal name"}},
+        {"ModemName", "   ", {"Modem name cannot be empty"}},
+        {"SystemName", "<x>", Texts(3, "Not a legal name")},
+        {"SystemName", "", {"System name cannot be empty", "Not a legal name"}},
+        {"NetworkChangeID", "ABCDEFG|H", {"Max length is 8 characters"}},
+        {"NetworkChangeID", "", {"Network ID cannot be empty"}},
+        {"NetworkChangeID", "AB/C", {"Not a legal network ID"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.input);
+        const size_t before = hooks->Texts().size();
+        hooks->QueueInput(std::string(c.input));
+        Run(c.action);
+        const auto texts = hooks->Texts();
+        EXPECT_EQ(Texts(texts.begin() + static_cast<long>(before) + 1, texts.end()), c.said);
+    }
+    EXPECT_EQ(modem.GetName(), "M2");
+    EXPECT_EQ(north.GetNetID(), oldNetID);
+    EXPECT_NE(System().GetName(), "<x>");
+
+    // Accepted texts.
+    hooks->QueueInput(std::string("  Relay 2 "));
+    Run("ModemName");
+    EXPECT_EQ(modem.GetName(), "Relay 2");
+    hooks->QueueInput(std::string("NORTH1"));
+    Run("NetworkChangeID");
+    EXPECT_EQ(north.GetNetID(), "NORTH1");
+    hooks->QueueInput(std::string("Plant"));
+    Run("SystemName");
+    EXPECT_EQ(System().GetName(), "Plant");
+    hooks->QueueInput(std::string("Unnamed system"));
+    Run("SystemName");
+    EXPECT_EQ(System().GetName(), "Plant");
+    EXPECT_EQ(hooks->Texts().back(), "Not a legal name");
+    hooks->QueueInput(std::string("a|b"));
+    Run("NetworkName"); // any text
+    EXPECT_EQ(north.GetName(), "a|b");
+}
+
+TEST_F(CommandsTest, ReverseLinkShowsWhyItIsRefused)
+{
+    TMNetwork& north = AddNetwork("North", 3);
+    TMModem* master = north.GetModem(0);
+    TMModem* second = north.GetModem(1);
+    TMModem* third = north.GetModem(2);
+    TMLink* intoSecond = nullptr;
+    ASSERT_EQ(north.AddLink(master, second, &intoSecond), TMNetwork::lrDone);
+    TMLink* secondToThird = nullptr;
+    ASSERT_EQ(north.AddLink(second, third, &secondToThird), TMNetwork::lrDone);
+
+    // Reversed, the link would run into the master.
+    EXPECT_FALSE(ReverseNetworkLink(north, *intoSecond));
+    EXPECT_EQ(hooks->Texts().back(), "Master cannot have incoming links");
+    // Third -> second would give the second a second incoming link.
+    EXPECT_FALSE(ReverseNetworkLink(north, *secondToThird));
+    EXPECT_EQ(hooks->Texts().back(), "Only one incoming link per modem allowed.");
+    // Once the second has no incoming link, the reversal goes through.
+    north.RemoveLink(intoSecond->GetID());
+    EXPECT_TRUE(ReverseNetworkLink(north, *secondToThird));
+    EXPECT_NE(north.GetLinkBetween(third->GetID(), second->GetID()), nullptr);
+
+    const std::pair<uint8_t, const char*> texts[] = {{1, "Cannot create duplicate links!"},
+                                                     {2, "Master cannot have incoming links"},
+                                                     {3, "Only one incoming link per modem allowed."},
+                                                     {4, "Cannot create this link"},
+                                                     {255, "Cannot create this link"}};
+    for (const auto& [result, text] : texts)
+        EXPECT_EQ(ReverseLinkRefusal(result), text);
+}
+
+TEST_F(CommandsTest, DuplicateAndCopyToDefaults)
+{
+    TMNetwork& north = AddNetwork("North", 2);
+    TMModem& modem = *north.GetModem(1);
+    modem.SetX(40);
+    modem.SetY(50);
+    SelectModem(modem);
+    Run("ModemDuplicate");
+    ASSERT_EQ(north.GetModemCount(), 3);
+    TMModem& copy = *north.GetModem(2);
+    EXPECT_EQ(copy.GetName(), "Copy of M2");
+    EXPECT_EQ(copy.X, 50);
+    EXPECT_EQ(copy.Y, 60);
+    EXPECT_EQ(copy.GetRoleText(), "Substation");
+    EXPECT_NE(copy.GetID(), modem.GetID());
+
+    SelectModem(modem);
+    Run("ModemCopyToDefaults");
+    EXPECT_EQ(north.GetDefaultModem()->GetName(), "Default Modem Settings");
+    EXPECT_EQ(north.GetDefaultModem()->GetAddress(), modem.GetAddress());
+}
+
+TEST_F(CommandsTest, SetAsMasterDemotesTheOldMaster)
+{
+    TMNetwork& north = AddNetwork("North", 2);
+    TMNetwork& south = AddNetwork("South", 1);
+    TMModem* oldMaster = north.GetMaster();
+    TMModem* second = north.GetModem(1);
+    SetModemAsMaster(north, second);
+    EXPECT_EQ(north.GetMaster(), second);
+    EXPECT_EQ(second->GetRole(), mrMaster);
+    EXPECT_EQ(oldMaster->GetRole(), mrRepeater);
+
+    // A modem of another network: the master is demoted and the network keeps none.
+    SetModemAsMaster(north, south.GetModem(0));
+    EXPECT_EQ(north.GetMaster(), nullptr);
+    EXPECT_EQ(second->GetRole(), mrRepeater);
+    EXPECT_EQ(south.GetModem(0)->GetRole(), mrMaster);
+}
+
+TEST_F(CommandsTest, SelectProtocolTellsAboutAnotherEntryFormat)
+{
+    TMNetwork& north = AddNetwork("North", 1);
+    Select(north.GetID(), "");
+    Run("NetworkProtocol");
+    EXPECT_EQ(hooks->Texts().back(), "Modem does not seem to support filters");
+
+    // A master with every filter slot's parameters supports filters.
+    TMModem* master = north.GetMaster();
+    for (int slot = 0; slot < ModemParameter::FilterSlots; ++slot)
+        for (uint16_t first : {ModemParameter::FilterHeader, ModemParameter::FilterLines, ModemParameter::FilterName})
+            master->GetProperty(static_cast<uint16_t>(first + slot));
+    ASSERT_TRUE(master->SupportsFilters());
+    std::string preselected;
+    int entryKind = 1;
+    Main().ChooseProtocol = [&](const std::string& name, TKYVFilterSet& chosen) {
+        preselected = name;
+        chosen.Name = "Hex protocol";
+        chosen.EntryKind = static_cast<uint8_t>(entryKind);
+        return true;
+    };
+    const size_t before = hooks->Texts().size();
+    Run("NetworkProtocol");
+    EXPECT_EQ(preselected, "Protocol");
+    ASSERT_EQ(hooks->Texts().size(), before + 1);
+    EXPECT_EQ(hooks->Texts().back(),
+              "The protocol you have selected uses different terminal \r\naddress representation than the previously "
+              "\r\nselected protocol. \r\nPlease make sure your terminal addresses are \r\ncorrect, and re-enter them "
+              "if necessary.");
+    EXPECT_EQ(north.GetFilterSet()->Name, "Hex protocol");
+    EXPECT_EQ(master->GetFilterName(), "Hex protocol");
+    // The same format again: no message.
+    Run("NetworkProtocol");
+    EXPECT_EQ(hooks->Texts().size(), before + 1);
+}
+
+TEST_F(CommandsTest, DebugMenuSetsTheTraceMode)
+{
+    const uint8_t saved = DebugTraceMode();
+    struct Case {
+        bool on;
+        bool timed;
+        uint8_t mode;
+    };
+    for (const Case& c : {Case{true, false, 2}, Case{true, true, 1}, Case{false, true, 1}, Case{false, false, 0}}) {
+        Main().DebugOn->setChecked(!c.on);
+        Main().DebugOn->trigger(); // toggles to c.on
+        Main().DebugTimed->setChecked(!c.timed);
+        Main().DebugTimed->trigger();
+        EXPECT_EQ(DebugTraceMode(), c.mode) << c.on << c.timed;
+    }
+    SetDebugTraceMode(saved);
+}
+
+TEST_F(CommandsTest, MenusAndTheMainWindowPicture)
+{
+    AddNetwork("North", 3);
+    SelectModem(*System().GetNetwork(0)->GetModem(1));
+    Main().resize(886, 600);
+    Main().show();
+    std::vector<std::string> menus;
+    for (QAction* item : Main().menuBar()->actions())
+        menus.push_back(ToStdString(item->text()));
+    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&Network", "&Modem", "&Link", "Tools", "&Help"}));
+    QMenu* modemMenu = Main().menuBar()->actions()[3]->menu();
+    std::vector<std::string> items;
+    for (QAction* item : modemMenu->actions())
+        if (item->isVisible())
+            items.push_back(item->isSeparator() ? "-" : ToStdString(item->text()));
+    EXPECT_EQ(items, (std::vector<std::string>{"Add &link", "-", "Duplicate", "Change name", "Set as master",
+                                               "Copy to defaults", "&Delete", "-", "&Replace modem", "KYV &Ping",
+                                               "-", "Modem &properties"}));
+    Main().ActionList1->UpdateAll();
+    SaveWidgetPicture(&Main(), "ralmo-main-window-commands");
+    modemMenu->popup(Main().mapToGlobal(QPoint(200, 30)));
+    QTest::qWait(50);
+    SaveWidgetPicture(modemMenu, "ralmo-modem-menu");
+    modemMenu->hide();
+}
+
+} // namespace

@@ -633,7 +633,7 @@ void TMMonitoringSystemView::Button1Click()
         GetMainWindowHost().ExecuteAction("FileSaveSystem");
     // The path is one argument whatever it holds: the parameter text is split by quoting rules,
     // never by a shell.
-    ShellOpenInProgramDir("vistrel", "\"" + System->GetFileName() + "\"");
+    ShellOpenArgumentsInProgramDir("vistrel", {System->GetFileName()});
 }
 
 // Triggers and actions.

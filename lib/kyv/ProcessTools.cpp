@@ -306,8 +306,13 @@ bool ShellOpenArguments(const std::string& file, const std::vector<std::string>&
 
 bool ShellOpenInProgramDir(const std::string& file, const std::string& parameters)
 {
+    return ShellOpenArgumentsInProgramDir(file, SplitParameterText(parameters));
+}
+
+bool ShellOpenArgumentsInProgramDir(const std::string& file, const std::vector<std::string>& arguments)
+{
     const std::string folder = ProgramDirOrEmpty();
-    return !folder.empty() && OpenFile(folder + file, SplitParameterText(parameters), folder);
+    return !folder.empty() && OpenFile(folder + file, arguments, folder);
 }
 
 bool ShellOpenHidden(const std::string& file)

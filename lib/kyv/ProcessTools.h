@@ -43,5 +43,6 @@ bool ShellOpen(const std::string& file, const std::string& parameters);
 bool ShellOpenArguments(const std::string& file, const std::vector<std::string>& arguments);
 // The same for a file in the program's folder, which becomes the working folder.
 bool ShellOpenInProgramDir(const std::string& file, const std::string& parameters);
+bool ShellOpenArgumentsInProgramDir(const std::string& file, const std::vector<std::string>& arguments);
 // Starts a program of the program's folder without a window: `<folder>/<file> --hidden`.
 bool ShellOpenHidden(const std::string& file);

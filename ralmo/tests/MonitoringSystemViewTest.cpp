@@ -507,7 +507,8 @@ TEST_F(MonitoringSystemViewTest, StartOfTheMonitoringProgram)
         std::filesystem::remove(record);
         return text;
     };
-    const std::string path = programFolder->Path() + "/my system.vrx";
+    // Blanks and quotes in the path stay inside the one argument.
+    const std::string path = programFolder->Path() + "/my \"main\" system.vrx";
     AddNetwork("North", 1);
     ASSERT_TRUE(Main().SaveSystemAs(&System(), path));
     const auto savedSize = std::filesystem::file_size(path);

@@ -1,14 +1,24 @@
 #include "RalmoForms.h"
 
+#include "AboutBox.h"
+#include "AddTerminalAddressForm.h"
 #include "Application.h"
+#include "ConnectForm.h"
+#include "DetectModemForm.h"
 #include "DebugTrace.h"
 #include "FormChangePassword.h"
 #include "FormSetupMain.h"
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "MSystem.h"
+#include "NoticeForm.h"
 #include "ProgressForm.h"
+#include "ProtocolForm.h"
+#include "RadioButtonsForm.h"
+#include "SelectStringDialog.h"
+#include "SerialSettingsForm.h"
 #include "SettingsForm.h"
+#include "frmModemList.h"
 
 void CreateRalmoForms(const std::string& commandLineText)
 {
@@ -16,16 +26,36 @@ void CreateRalmoForms(const std::string& commandLineText)
     Preferences = new TPreferences(commandLineText, SetupMainForm);
     Preferences->setWindowFlag(Qt::Window);
     Preferences->SystemFileName = [] { return SetupMainForm->System()->GetFileName(); };
+    frmModemList = new TfrmModemList(SetupMainForm);
+    AboutBox = new TAboutBox(SetupMainForm);
     ChangePasswordForm = new TChangePasswordForm(SetupMainForm);
+    SelectStringDialog = new TSelectStringDialog(SetupMainForm);
+    AddTerminalAddressForm = new TAddTerminalAddressForm(SetupMainForm);
+    DetectModemForm = new TDetectModemForm(SetupMainForm);
+    NoticeForm = new TNoticeForm(SetupMainForm);
     ProgressForm = new TProgressForm(SetupMainForm);
     SetProgressWindow(ProgressForm);
+    ProtocolForm = new TProtocolForm(SetupMainForm);
+    ConnectForm = new TConnectForm(SetupMainForm);
+    SerialSettingsForm = new TSerialSettingsForm(SetupMainForm);
+    RadioButtonsForm = new TRadioButtonsForm(SetupMainForm);
 }
 
 void DestroyRalmoForms()
 {
+    delete RadioButtonsForm;
+    delete SerialSettingsForm;
+    delete ConnectForm;
+    delete ProtocolForm;
     SetProgressWindow(nullptr);
     delete ProgressForm;
+    delete NoticeForm;
+    delete DetectModemForm;
+    delete AddTerminalAddressForm;
+    delete SelectStringDialog;
     delete ChangePasswordForm;
+    delete AboutBox;
+    delete frmModemList;
     delete Preferences;
     delete SetupMainForm;
 }

@@ -3,6 +3,7 @@
 #include "Animate.h"
 #include "FormControls.h"
 #include "GroupBox.h"
+#include "Guarded.h"
 #include "KYVCommModule.h"
 #include "Latin1.h"
 #include "MProgress.h"
@@ -107,7 +108,7 @@ TConnectForm::TConnectForm(QWidget* parent) : QDialog(parent)
     layout->addLayout(test);
     layout->addLayout(buttons);
 
-    connect(ButtonTest, &QPushButton::clicked, this, [this] { TestConnection(); });
+    connect(ButtonTest, &QPushButton::clicked, this, [this] { RunGuarded([this] { TestConnection(); }); });
     connect(ButtonOK, &QPushButton::clicked, this, [this] { OKClicked(); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -172,7 +173,7 @@ QWidget* TConnectForm::BuildPortPage()
     layout->addWidget(StringGrid1, 1);
 
     connect(ButtonPortSettings, &QPushButton::clicked, this, [this] { PortSettingsClicked(); });
-    connect(ButtonDetect, &QPushButton::clicked, this, [this] { DetectSerialPorts(); });
+    connect(ButtonDetect, &QPushButton::clicked, this, [this] { RunGuarded([this] { DetectSerialPorts(); }); });
     connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
         if (row != previousRow)
             SelectPortRow(row);

@@ -39,7 +39,7 @@ TAddTerminalAddressForm::TAddTerminalAddressForm(QWidget* parent) : QDialog(pare
 {
     setObjectName("AddTerminalAddressForm");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    resize(265, 306);
+    resize(265, 306); // grows to its contents in the platform's font
     Led1 = new TLed(this, "", lsRectangle);
     Led1->setObjectName("Led1");
     Led1->vSetONColor(clLime);
@@ -57,19 +57,21 @@ TAddTerminalAddressForm::TAddTerminalAddressForm(QWidget* parent) : QDialog(pare
     auto* panel = new QFrame(this);
     panel->setObjectName("Panel1");
     panel->setFrameShape(QFrame::StyledPanel);
-    auto* heading = NewLabel(panel, "LabelAddrHeading", " Addr4    Addr3    Addr2    Addr1");
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
     LabelAddr4 = NewLabel(panel, "LabelAddr4", "");
     LabelAddr3 = NewLabel(panel, "LabelAddr3", "");
     LabelAddr2 = NewLabel(panel, "LabelAddr2", "");
     LabelAddr1 = NewLabel(panel, "LabelAddr1", "");
     auto* bytes = new QGridLayout(panel);
-    bytes->addWidget(heading, 0, 0, 1, 4);
     int column = 0;
-    for (QLabel* label : {LabelAddr4, LabelAddr3, LabelAddr2, LabelAddr1})
+    for (QLabel* label : {LabelAddr4, LabelAddr3, LabelAddr2, LabelAddr1}) {
+        auto* heading = new QLabel(QString("Addr%1").arg(4 - column), panel);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance("0x41 ('A')"));
+        bytes->addWidget(heading, 0, column);
         bytes->addWidget(label, 1, column++);
+    }
 
     auto* fields = new QGridLayout;
     int row = 0;

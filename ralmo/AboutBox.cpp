@@ -52,6 +52,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
 {
     setObjectName("AboutBox");
     setWindowTitle("About");
+    setMinimumWidth(371);
     resize(371, 216);
     auto* panel = new QFrame(this);
     panel->setObjectName("Panel1");
@@ -61,6 +62,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     panel->setPalette(white);
     ProgramIcon = NewLabel(panel, "ProgramIcon", "");
     ProgramIcon->setPixmap(ProgramPicture());
+    ProgramIcon->setFixedSize(kPictureSize, kPictureSize);
     ProductName = NewLabel(panel, "ProductName", "");
     QFont bold = ProductName->font();
     bold.setBold(true);
@@ -124,4 +126,5 @@ void TAboutBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     ShowVersionInfo();
+    adjustSize();
 }

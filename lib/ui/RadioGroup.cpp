@@ -29,6 +29,7 @@ void TRadioGroup::AddItem(const std::string& item)
     auto* button = new QRadioButton(ToQString(item), this);
     Buttons->addButton(button, Count());
     Layout->addWidget(button);
+    button->show(); // a group on show gets its items while visible
 }
 
 void TRadioGroup::ClearItems()

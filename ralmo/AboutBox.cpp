@@ -97,10 +97,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->addLayout(top);
     panelLayout->addWidget(versionPanel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addStretch();
+    QHBoxLayout* buttons = NewButtonRow({OKButton}, TButtonRow::Centred);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel, 1);
     layout->addLayout(buttons);

@@ -84,10 +84,7 @@ TAddTerminalAddressForm::TAddTerminalAddressForm(QWidget* parent) : QDialog(pare
         fields->addWidget(new QLabel(caption, this), row, 0, Qt::AlignTop);
         fields->addWidget(widget, row++, 1);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
+    QHBoxLayout* buttons = NewButtonRow({ButtonOK, ButtonCancel});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Led1);
     layout->addLayout(fields);

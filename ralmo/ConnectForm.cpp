@@ -99,10 +99,7 @@ TConnectForm::TConnectForm(QWidget* parent) : QDialog(parent)
     test->addWidget(ButtonTest);
     test->addWidget(Animate1);
     test->addWidget(LabelTest, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
+    QHBoxLayout* buttons = NewButtonRow({ButtonOK, ButtonCancel});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addLayout(test);

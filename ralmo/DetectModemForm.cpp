@@ -38,11 +38,7 @@ TDetectModemForm::TDetectModemForm(QWidget* parent) : QDialog(parent)
     ButtonOK = NewPushButton(this, "ButtonOK", "&Use Selected");
     ButtonNew = NewPushButton(this, "ButtonNew", "&Add To Network");
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonNew);
-    buttons->addStretch();
+    QHBoxLayout* buttons = NewButtonRow({ButtonOK, ButtonNew}, TButtonRow::Centred);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LabelNewModem);
     layout->addWidget(Label1);

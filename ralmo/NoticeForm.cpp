@@ -30,10 +30,7 @@ TNoticeForm::TNoticeForm(QWidget* parent) : QDialog(parent)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Button1 = NewPushButton(this, "Button1", "&OK");
     Button1->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addStretch();
+    QHBoxLayout* buttons = NewButtonRow({Button1}, TButtonRow::Centred);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel);
     layout->addWidget(Memo1, 1);

@@ -22,10 +22,7 @@ TProtocolForm::TProtocolForm(QWidget* parent)
     ComboBoxSets->setObjectName("ComboBoxSets");
     Button1 = NewPushButton(this, "Button1", "&OK");
     Button2 = NewPushButton(this, "Button2", "&Cancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QHBoxLayout* buttons = NewButtonRow({Button1, Button2});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ComboBoxSets);
     layout->addLayout(buttons);

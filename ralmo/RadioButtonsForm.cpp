@@ -18,10 +18,7 @@ TRadioButtonsForm::TRadioButtonsForm(QWidget* parent) : QDialog(parent)
     ButtonOK = NewPushButton(this, "ButtonOK", "&OK");
     ButtonOK->setDefault(true);
     ButtonCancel = NewPushButton(this, "ButtonCancel", "&Cancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
+    QHBoxLayout* buttons = NewButtonRow({ButtonOK, ButtonCancel});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(RadioGroup1, 1);
     layout->addLayout(buttons);

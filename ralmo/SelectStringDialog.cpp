@@ -40,10 +40,7 @@ TSelectStringDialog::TSelectStringDialog(QWidget* parent) : QDialog(parent)
 
     ButtonOK = NewPushButton(this, "ButtonOK", "&OK");
     ButtonCancel = NewPushButton(this, "ButtonCancel", "&Cancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
+    QHBoxLayout* buttons = NewButtonRow({ButtonOK, ButtonCancel});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PanelBasic, 1);
     layout->addWidget(PanelAdvanced, 1);

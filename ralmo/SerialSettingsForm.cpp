@@ -64,10 +64,7 @@ TSerialSettingsForm::TSerialSettingsForm(QWidget* parent) : QDialog(parent)
     fields->addRow("Data Bits", cboDatabits);
     fields->addRow("Parity", cboParity);
     fields->addRow("Stop bits", cboStopbits);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonOK);
-    buttons->addWidget(ButtonCancel);
+    QHBoxLayout* buttons = NewButtonRow({ButtonOK, ButtonCancel});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);

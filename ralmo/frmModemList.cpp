@@ -35,10 +35,7 @@ TfrmModemList::TfrmModemList(QWidget* parent) : QDialog(parent)
     auto* group = new QHBoxLayout(GroupBox1);
     group->addWidget(ListBox1, 1);
     group->addLayout(side);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QHBoxLayout* buttons = NewButtonRow({Button1, Button2});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1, 1);
     layout->addLayout(buttons);

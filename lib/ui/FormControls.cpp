@@ -2,6 +2,7 @@
 
 #include "Latin1.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,17 @@ QLineEdit* NewLineEdit(QWidget* parent, const char* objectName)
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
     return edit;
+}
+
+QHBoxLayout* NewButtonRow(std::initializer_list<QWidget*> buttons, TButtonRow placement)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QWidget* button : buttons)
+        row->addWidget(button);
+    if (placement == TButtonRow::Centred)
+        row->addStretch();
+    return row;
 }
 
 QTableWidget* NewStringGrid(QWidget* parent, const char* objectName, const std::vector<int>& columnWidths,

@@ -3,9 +3,12 @@
 // string grid of the class library as a table widget.
 #include <QTableWidget>
 
+#include <initializer_list>
+
 #include <string>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -13,6 +16,9 @@ class QPushButton;
 QPushButton* NewPushButton(QWidget* parent, const char* objectName, const std::string& caption);
 QLabel* NewLabel(QWidget* parent, const char* objectName, const std::string& caption);
 QLineEdit* NewLineEdit(QWidget* parent, const char* objectName);
+// The row of a dialog's buttons, at the right or centred.
+enum class TButtonRow { Right, Centred };
+QHBoxLayout* NewButtonRow(std::initializer_list<QWidget*> buttons, TButtonRow placement = TButtonRow::Right);
 
 // A string grid: one header row (drawn as the grid's first row, row 0), no fixed column, whole
 // rows selected one at a time, cells not edited in place, rows of the given height.

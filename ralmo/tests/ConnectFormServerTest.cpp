@@ -7,7 +7,7 @@
 #include "Latin1.h"
 #include "LocalServerRoad.h"
 #include "ProcessTools.h"
-#include "support/RalmoFixture.h"
+#include "support/DialogTest.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -23,20 +23,18 @@ std::string Fields(const TKYVConnection& c)
            std::to_string(c.LinkOnly);
 }
 
-class ConnectFormServerTest : public RalmoTest {
+class ConnectFormServerTest : public DialogTest {
 protected:
     void SetUp() override
     {
-        RalmoTest::SetUp();
+        DialogTest::SetUp();
         Modems.SetRadioDelay(0);
-        driver = std::make_unique<ModalDriver>();
     }
     void TearDown() override
     {
         ConnectForm->hide();
-        driver.reset();
         Road.reset();
-        RalmoTest::TearDown();
+        DialogTest::TearDown();
     }
     // The server's settings map COM1 to the simulator's line; the module aims at it.
     void StartRoad()
@@ -56,7 +54,6 @@ protected:
 
     TKyvSimulator Modems;
     std::unique_ptr<TLocalServerRoad> Road;
-    std::unique_ptr<ModalDriver> driver;
     TKYVCommModule module;
 };
 
@@ -78,7 +75,7 @@ TEST_F(ConnectFormServerTest, DetectSerialPortsFillsTheGridFromTheServersPortSta
     EXPECT_EQ(GridCell(grid, 3, 0), "");
     EXPECT_EQ(Fields(module.Connection), before);
     EXPECT_FALSE(module.IsConnected());
-    EXPECT_EQ(driver->Unexpected(), 0);
+    EXPECT_EQ(Driver().Unexpected(), 0);
     SaveWidgetPicture(ConnectForm, "ralmo-connect-form-server-ports");
 }
 
@@ -114,10 +111,10 @@ TEST_F(ConnectFormServerTest, AServerThatIsNotRunningGivesTheErrorBox)
     module.ServerStartWait = 200;
     const std::string before = Fields(module.Connection);
     Open();
-    driver->Then(ModalDriver::ClickMessageButton(QMessageBox::Ok));
+    Driver().Then(ModalDriver::ClickMessageButton(QMessageBox::Ok));
     Click(ConnectForm->ButtonDetect);
-    ASSERT_EQ(driver->Seen().size(), 1u);
-    EXPECT_NE(driver->Seen()[0].text.find("portova"), std::string::npos) << driver->Seen()[0].text;
+    ASSERT_EQ(Driver().Seen().size(), 1u);
+    EXPECT_NE(Driver().Seen()[0].text.find("portova"), std::string::npos) << Driver().Seen()[0].text;
     EXPECT_EQ(Fields(module.Connection), before);
     EXPECT_FALSE(module.IsConnected());
     SetProcessListSource(previous);

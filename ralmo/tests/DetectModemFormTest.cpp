@@ -9,7 +9,7 @@
 #include "MModem.h"
 #include "MNetwork.h"
 #include "ProgressForm.h"
-#include "support/RalmoFixture.h"
+#include "support/DialogTest.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,19 +18,8 @@
 
 namespace {
 
-class DetectModemFormTest : public RalmoTest {
+class DetectModemFormTest : public DialogTest {
 protected:
-    void SetUp() override
-    {
-        RalmoTest::SetUp();
-        driverOwner = std::make_unique<ModalDriver>();
-    }
-    void TearDown() override
-    {
-        driverOwner.reset();
-        RalmoTest::TearDown();
-    }
-    ModalDriver& Driver() { return *driverOwner; }
     TDetectModemForm& Form() const { return *DetectModemForm; }
     // The network's modems M1..Mn with serial numbers SN-1..SN-n.
     TMNetwork& Network(int modems)
@@ -53,7 +42,6 @@ protected:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
     }
 
-    std::unique_ptr<ModalDriver> driverOwner;
 };
 
 TEST_F(DetectModemFormTest, ListsTheModemsAndUsesTheChosenOne)

@@ -17,7 +17,7 @@
 #include "StringList.h"
 #include "VarovUzaValue.h"
 #include "frmModemList.h"
-#include "support/RalmoFixture.h"
+#include "support/DialogTest.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -28,22 +28,10 @@
 
 namespace {
 
-class SmallDialogsTest : public RalmoTest {
+class SmallDialogsTest : public DialogTest {
 protected:
-    void SetUp() override
-    {
-        RalmoTest::SetUp();
-        driverOwner = std::make_unique<ModalDriver>();
-    }
-    void TearDown() override
-    {
-        driverOwner.reset();
-        RalmoTest::TearDown();
-    }
-    ModalDriver& Driver() { return *driverOwner; }
     static std::string Text(const QLabel* label) { return ToStdString(label->text()); }
 
-    std::unique_ptr<ModalDriver> driverOwner;
 };
 
 // A click on the item's round button, as a user clicks it (a radio button takes clicks on its

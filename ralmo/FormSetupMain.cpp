@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 TSetupMainForm* SetupMainForm = nullptr;
 
@@ -518,7 +519,7 @@ bool TSetupMainForm::AskDetectedModem(TMNetwork* network, const std::string& ser
     if (DetectModemForm->exec() != QDialog::Accepted)
         return false;
     addToNetwork = DetectModemForm->AddNewModem;
-    picked = DetectModemForm->SelectedModem;
+    picked = std::exchange(DetectModemForm->SelectedModem, nullptr);
     return true;
 }
 

@@ -154,6 +154,9 @@ TEST_F(NetworkDetectionTest, UseSelectedAssociatesTheHardware)
     EXPECT_EQ(network->GetModem(1)->GetSerial(), "SN-HARDWARE");
     EXPECT_EQ(network->GetModemCount(), 2);
     EXPECT_EQ(Driver().Seen().size(), 1u);
+    // Neither the network nor the chosen modem stays with the dialog.
+    EXPECT_EQ(DetectModemForm->Network, nullptr);
+    EXPECT_EQ(DetectModemForm->SelectedModem, nullptr);
 }
 
 TEST_F(NetworkDetectionTest, AddToNetworkAddsAModem)

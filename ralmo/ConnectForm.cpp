@@ -79,7 +79,7 @@ TConnectForm::TConnectForm(QWidget* parent) : QDialog(parent)
     setObjectName("ConnectForm");
     setWindowTitle("connection settings");
     setMinimumSize(456, 455);
-    resize(448, 555);
+    resize(560, 555); // the long style text needs more room in the platform font than designed
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");

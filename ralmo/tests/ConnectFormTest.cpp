@@ -9,7 +9,7 @@
 #include "RadioGroup.h"
 #include "SerialSettingsForm.h"
 #include "TraceCapture.h"
-#include "support/RalmoFixture.h"
+#include "support/DialogTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,7 +68,7 @@ protected:
         Form().SetCommModule(&module);
         Form().show();
     }
-    void ChooseStyle(int style) { QTest::mouseClick(Form().RadioGroup1->Button(style), Qt::LeftButton); }
+    void ChooseStyle(int style) { ClickItem(Form().RadioGroup1, style); }
     void ClickRow(int row)
     {
         QTableWidget* grid = Form().StringGrid1;
@@ -177,7 +177,7 @@ TEST_F(ConnectFormTest, OkStoresEveryFieldAndKeepsTheOthers)
     Open();
     Form().LabeledEditIPAddress->setText("10.0.0.9");
     Form().LabeledEditIPPort->setText("6000");
-    QTest::mouseClick(Form().RadioGroupOnline->Button(0), Qt::LeftButton);
+    ClickItem(Form().RadioGroupOnline, 0);
     Form().LabeledEditTimeout->setText("50000"); // typed values are not held to the arrows' range
     Form().LabeledEditOnlineTimeout->setText("250");
     Form().PageControl1->setCurrentIndex(1);

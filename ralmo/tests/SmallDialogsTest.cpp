@@ -34,14 +34,6 @@ protected:
 
 };
 
-// A click on the item's round button, as a user clicks it (a radio button takes clicks on its
-// button and text only).
-void ClickItem(TRadioGroup* group, int index)
-{
-    QRadioButton* button = group->Button(index);
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
-
 std::string FilterFile(const std::vector<std::string>& setNames)
 {
     std::string text = "<PacketFilterFile><Comment>test</Comment>";

@@ -1,5 +1,9 @@
 #include "DialogTest.h"
 
+#include "RadioGroup.h"
+
+#include <QRadioButton>
+
 void DialogTest::SetUp()
 {
     RalmoTest::SetUp();
@@ -10,4 +14,10 @@ void DialogTest::TearDown()
 {
     driver.reset();
     RalmoTest::TearDown();
+}
+
+void ClickItem(TRadioGroup* group, int index)
+{
+    QRadioButton* button = group->Button(index);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }

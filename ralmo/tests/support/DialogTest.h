@@ -4,6 +4,12 @@
 
 #include <memory>
 
+class TRadioGroup;
+
+// A click on the item's round button, as a user clicks it (a radio button takes clicks on its
+// button and text only).
+void ClickItem(TRadioGroup* group, int index);
+
 class DialogTest : public RalmoTest {
 protected:
     void SetUp() override;

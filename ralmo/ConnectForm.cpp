@@ -267,11 +267,8 @@ void TConnectForm::LoadConnectionSettings()
     UpdateButtons();
     if (passwordChanged)
         PasswordClicked();
-    if (styleChanged) {
+    if (styleChanged)
         StyleChanged();
-        // The style's own rule writes "localhost"; the loaded address is what the record holds.
-        LabeledEditIPAddress->setText(ToQString(connection.Address));
-    }
 }
 
 void TConnectForm::StoreConnectionSettings()
@@ -429,16 +426,12 @@ std::optional<std::vector<std::string>> TConnectForm::ReadPortStatusLines(TMProg
     module.SendTextLine("portstatus");
     const int32_t ownTimeout = module.Connection.Timeout;
     module.Connection.Timeout = kFirstStatusReadTimeoutMs;
+    // The caller sets the saved record back whatever happens, its time-out included.
     std::vector<std::string> lines;
-    try {
-        do {
-            lines.push_back(module.ReadTextLine());
-            module.Connection.Timeout = ownTimeout;
-        } while (!lines.back().empty());
-    } catch (...) {
+    do {
+        lines.push_back(module.ReadTextLine());
         module.Connection.Timeout = ownTimeout;
-        throw;
-    }
+    } while (!lines.back().empty());
     return lines;
 }
 

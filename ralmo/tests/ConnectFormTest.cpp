@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace {
@@ -106,6 +107,13 @@ TEST_F(ConnectFormTest, LoadsTheRecordAndNamesTheConnectionInTheCaption)
     EXPECT_EQ(Form().EditPassword->echoMode(), QLineEdit::Password);
     EXPECT_EQ(Text(Form().EditTrigger), "pw?");
     EXPECT_EQ(GridCell(Form().StringGrid1, 0, 4), "RAW IP Port");
+    // The arrows step by 100 within their ranges and write plain numbers.
+    Form().UpDown1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Text(Form().LabeledEditTimeout), "1600");
+    Form().UpDown2->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(Text(Form().LabeledEditOnlineTimeout), "30000");
+    Form().UpDown1->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(Text(Form().LabeledEditTimeout), "10000");
     SaveWidgetPicture(&Form(), "ralmo-connect-form");
     Form().PageControl1->setCurrentIndex(1);
     SaveWidgetPicture(&Form(), "ralmo-connect-form-additional");

@@ -42,6 +42,9 @@ public:
     // name, a missing "Type" gives atNone, a missing own text keeps its value.
     virtual void LoadFromXML(TXMLNode* node);
     virtual std::string GetDescription() const;
+    // Why Execute does not carry the action out ("not executed: ..."), for the kinds that only
+    // say so; "" for the kinds that act.
+    virtual std::string NotCarriedOutText() const { return ""; }
     // Copies the source's name and type, and its own texts when it is of this action's kind.
     // ID and LastExpandedText stay this action's.
     virtual void Assign(const TMAction* source);

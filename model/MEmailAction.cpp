@@ -8,7 +8,7 @@ TMEmailAction::TMEmailAction() : TMAction(atEmail, {"Recipient", "Subject", "Bod
 
 void TMEmailAction::Execute(const TMMLogEntry&, const TMTrigger&)
 {
-    TiraxBase::ShowInfoMessage("Email action not executed: this suite sends no mail");
+    TiraxBase::ShowInfoMessage("Email action " + NotCarriedOutText());
 }
 
 std::string TMEmailAction::GetDescription() const

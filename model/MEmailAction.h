@@ -10,6 +10,7 @@ public:
     void Execute(const TMMLogEntry& record, const TMTrigger& trigger) override;
     // "TO: <Recipient> SUBJECT: <Subject> BODY: <Body>".
     std::string GetDescription() const override;
+    std::string NotCarriedOutText() const override { return "not executed: this suite sends no mail"; }
 
     const std::string& GetRecipient() const { return OwnText(0); }
     void SetRecipient(const std::string& recipient) { SetOwnText(0, recipient); }

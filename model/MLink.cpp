@@ -1,5 +1,6 @@
 #include "MLink.h"
 
+#include "IniFile.h"
 #include "MMainWindowHost.h"
 #include "MModem.h"
 #include "MNetwork.h"
@@ -108,4 +109,27 @@ void TMLink::LoadFromXML(TXMLNode* element)
     const std::string modem1 = element->strGetAttribute("Modem1", Modem1);
     SetEnds(modem1, element->strGetAttribute("Modem2", Modem2));
     LabelProperty = element->strGetAttribute("LabelProperty", "");
+}
+
+// ---- version 1.0 import ----
+
+namespace {
+
+// The modem of that ID anywhere in the process's system; without one, in the link's network.
+TMModem* FindModemInSystem(const TMNetwork* network, const std::string& id)
+{
+    if (id.empty())
+        return nullptr;
+    if (TMSystem* system = GetSystem())
+        return system->FindModem(id);
+    return network == nullptr ? nullptr : network->GetModemByID(id);
+}
+
+} // namespace
+
+void TMLink::LoadFromIni(const TMemIniFile& file, const std::string& section)
+{
+    SetModem1(FindModemInSystem(Network, file.ReadString(section, "Modem1", "")));
+    SetModem2(FindModemInSystem(Network, file.ReadString(section, "Modem2", "")));
+    LabelProperty = file.ReadString(section, "LabelProperty", "");
 }

@@ -12,6 +12,7 @@
 class TMModem;
 class TMNetwork;
 class TMProperty;
+class TMemIniFile;
 class TXMLNode;
 
 class TMLink : public TMSubject {
@@ -51,6 +52,10 @@ public:
     // does not notify.
     void SaveToXML(TXMLNode* element) const;
     void LoadFromXML(TXMLNode* element);
+
+    // Version 1.0 import: the ends "Modem1" and "Modem2", found in the whole system (a missing ID
+    // empties the end), and "LabelProperty". The section name is not taken as the link's ID.
+    void LoadFromIni(const TMemIniFile& file, const std::string& section);
 
     // The network check's own mark; not stored.
     bool DirectionSettled = false;

@@ -19,11 +19,6 @@ int32_t WholeNumber(const std::string& text)
     return number;
 }
 
-bool IsInTenthsOfVolts(uint16_t id)
-{
-    return id == SupplyVoltageKyvId || id == VoltageKyvId || id == VoltageAltKyvId;
-}
-
 std::vector<std::string> SplitFields(const std::string& text, char separator)
 {
     std::vector<std::string> fields;
@@ -55,6 +50,11 @@ void AppendOneLineField(std::string& line, const std::string& field, char separa
 const char* const kFailureTexts[] = {"no response", "timeout", "port is already open", "cannot open port"};
 
 } // namespace
+
+bool IsInTenthsOfVolts(uint16_t id)
+{
+    return id == SupplyVoltageKyvId || id == VoltageKyvId || id == VoltageAltKyvId;
+}
 
 std::string GetField(const std::string& text, char separator, unsigned index)
 {

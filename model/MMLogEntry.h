@@ -3,6 +3,7 @@
 // queues, caches and maps. Plain data with no lock: each copy belongs to one thread at a time.
 #include "DateTime.h"
 #include "Exception.h"
+#include "KYVPacket.h"
 #include "MMTinyModem.h"
 
 #include <cstdint>
@@ -16,13 +17,16 @@ public:
 };
 
 // Identifiers with a role of their own in monitoring.
-inline constexpr uint16_t LinkRssiKyvId = 0x1037;      // 1.55: link record, partner after "from"
-inline constexpr uint16_t LinkCheckKyvId = 0x1C0E;     // 1.3086: link check of a poll item
+inline constexpr uint16_t LinkRssiKyvId = KYV_LINK_RSSI_ID;   // 1.55: link record, partner after "from"
+inline constexpr uint16_t LinkCheckKyvId = KYV_LINK_CHECK_ID; // 1.3086: link check of a poll item
 inline constexpr uint16_t SupplyVoltageKyvId = 0x1021; // 1.33
 inline constexpr uint16_t VoltageKyvId = 0x1050;       // 1.80
 inline constexpr uint16_t VoltageAltKyvId = 0x1051;    // 1.81
 inline constexpr uint16_t TemperatureKyvId = 0x1053;   // 1.83
 inline constexpr uint16_t LastRssiKyvId = 0x106F;      // 1.111
+
+// 1.33, 1.80 and 1.81: values in tenths of volts.
+bool IsInTenthsOfVolts(uint16_t id);
 
 // Field n (from 0) of the text split at the separator; "" when the text has fewer fields.
 std::string GetField(const std::string& text, char separator, unsigned index);

@@ -4,6 +4,9 @@
 #include "Exception.h"
 #include "KYVFilter.h"
 #include "KYVProgressTracker.h"
+#include "IniFile.h"
+#include "MException.h"
+#include "MIniValues.h"
 #include "MNetwork.h"
 #include "MObjectID.h"
 #include "MXMLValues.h"
@@ -473,4 +476,30 @@ void TMModem::LoadFromXML(TXMLNode* element)
     }
     SetChanged(false);
     SetForceSync(false);
+}
+
+// ---- version 1.0 import ----
+
+void TMModem::LoadFromIni(const TMemIniFile& file, const std::string& section)
+{
+    if (IsIDOfType(section, otModem))
+        SetID(section);
+    else if (section != "MODEM")
+        throw TMException("Invalid file");
+    SetRoleText(file.ReadString(section, "Role", ""));
+    FilterSet.SetFromText(TiraxBase::DecodeEscapedText(file.ReadString(section, "FilterSet", "")));
+    Terminals.clear();
+    for (const std::string& terminal : MIniValues::ReadList(file, section, "Terminals"))
+        Terminals.push_back(static_cast<uint32_t>(StrToInt(terminal)));
+    SetX(file.ReadInteger(section, "X", 0));
+    SetY(file.ReadInteger(section, "Y", 0));
+    SyncState = static_cast<uint8_t>(file.ReadInteger(section, "SyncState", 0));
+    LastSync = file.ReadDateTime(section, "LastSync", 0);
+    Properties.LoadFromIni(file, section);
+    // Loading the properties empties them: name and serial go in afterwards.
+    if (file.ValueExists(section, "Name"))
+        SetName(file.ReadString(section, "Name", ""));
+    if (file.ValueExists(section, "Serial"))
+        SetSerial(file.ReadString(section, "Serial", ""));
+    SetChanged(false);
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 class TKYVProgressTracker;
+class TMemIniFile;
 class TMNetwork;
 class TXMLNode;
 
@@ -154,6 +155,12 @@ public:
     void MarkSaved();
     // Raises EConvertError for a terminal that is no number; what was read stays.
     void LoadFromXML(TXMLNode* element);
+
+    // Version 1.0 import: reads the section ("MODEM" or a modem ID, which the modem takes); any
+    // other name raises TMException "Invalid file". Name and Serial are applied after the
+    // properties and only when their keys exist. A terminal that is no integer raises
+    // EConvertError; what was read stays.
+    void LoadFromIni(const TMemIniFile& file, const std::string& section);
 
     uint8_t SyncState = 0;
 

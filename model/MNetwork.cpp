@@ -2,8 +2,11 @@
 
 #include "DebugTrace.h"
 #include "Exception.h"
+#include "IniFile.h"
 #include "KYVOperations.h"
 #include "KYVParameter.h"
+#include "MException.h"
+#include "MIniValues.h"
 #include "MLink.h"
 #include "MMainWindowHost.h"
 #include "MModem.h"
@@ -635,6 +638,14 @@ void TMNetwork::SetTopology(TMTopologyKind kind)
 
 // --- Modem detection and addressing ---
 
+uint16_t CheckedModemAddress(const std::string& text)
+{
+    const int32_t address = StrToInt(text);
+    if (address < 1 || address > 65534)
+        throw Exception("\"" + text + "\" is not a modem address (1 to 65534)");
+    return static_cast<uint16_t>(address);
+}
+
 namespace {
 
 const char* const kCancelled = "Operation cancelled by user";
@@ -653,16 +664,6 @@ std::string AttachedSerial(TKYVOperations& operations)
     if (serial.empty())
         throw Exception("No modem was detected.");
     return serial;
-}
-
-// A modem address typed or stored as text: an integer from 1 to 65534. A text that is no integer
-// raises the conversion error; any other number would reach another modem or all of them.
-uint16_t CheckedModemAddress(const std::string& text)
-{
-    const int32_t address = StrToInt(text);
-    if (address < 1 || address > 65534)
-        throw Exception("\"" + text + "\" is not a modem address (1 to 65534)");
-    return static_cast<uint16_t>(address);
 }
 
 // Hardware that no model modem has: the user associates it with a modem or adds it as a new one.
@@ -772,4 +773,39 @@ uint16_t GetModemAddress(TMNetwork* network, TMModem* modem)
                              kConfirmation))
         throw Exception("Connect the modem locally and try again");
     return CheckedModemAddress(modem->GetProperty(ModemParameter::Address)->GetValue());
+}
+
+// ---- version 1.0 import ----
+
+void TMNetwork::LoadFromIni(const TMemIniFile& file, const std::string& section)
+{
+    if (IsIDOfType(section, otNetwork))
+        SetID(section);
+    else if (section != "NETWORK")
+        throw TMException("Invalid file");
+    SetModemNumber(file.ReadInteger(section, "ModemNumber", 1));
+    SetIconSize(file.ReadInteger(section, "IconSize", 1));
+    FilterSet->SetFromText(TiraxBase::DecodeEscapedText(file.ReadString(section, "FilterSet", "")));
+    auto module = std::make_unique<TKYVCommModule>();
+    module->Connection.SetSettingsText(file.ReadString(section, "Type", ""));
+    SetCommModule(std::move(module));
+    // The new module brings its own online switch: the network's key goes in afterwards.
+    if (file.ValueExists(section, "Online"))
+        SetOnline(file.ReadInteger(section, "Online", 0) != 0);
+    const std::string prototype = file.ReadString(section, "Prototype", "");
+    if (!prototype.empty())
+        DefaultModem->LoadFromIni(file, prototype);
+    // Reading the default modem empties its properties: the network-wide values go in afterwards.
+    if (file.ValueExists(section, "NetID")) {
+        SetNetID(file.ReadString(section, "NetID", ""));
+        SetName(GetNetID());
+    }
+    if (file.ValueExists(section, "Frequency"))
+        SetFrequency(file.ReadString(section, "Frequency", "0"));
+    for (const std::string& modem : MIniValues::ReadList(file, section, "Modems"))
+        NewModem(false)->LoadFromIni(file, modem);
+    SetMaster(GetModemByID(file.ReadString(section, "Master", "")));
+    for (const std::string& link : MIniValues::ReadList(file, section, "Links"))
+        NewLink()->LoadFromIni(file, link);
+    SetChanged(false);
 }

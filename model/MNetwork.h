@@ -23,6 +23,7 @@
 #include <vector>
 
 class TKYVParameter;
+class TMemIniFile;
 class TMLink;
 class TMModem;
 class TMProperty;
@@ -200,6 +201,12 @@ public:
     // and the connection's saved settings.
     void MarkSaved();
 
+    // Version 1.0 import: reads the section ("NETWORK" or a network ID, which the network takes);
+    // any other name raises TMException "Invalid file", what was read so far staying. Online is
+    // applied after the connection settings ("Type") and NetID and Frequency after the default
+    // modem's section, each only when its key exists.
+    void LoadFromIni(const TMemIniFile& file, const std::string& section);
+
     // Called by a link of this network when its ends change, to keep the indexes current.
     void LinkEndsChanged(TMLink& link, const std::string& oldModem1, const std::string& oldModem2);
 
@@ -244,6 +251,11 @@ private:
     TMOrderedIndex<TMLink> LinksByModem1;
     TMOrderedIndex<TMLink> LinksByModem2;
 };
+
+// A modem address typed or stored as text: an integer from 1 to 65534. A text that is no integer
+// raises EConvertError; any other number raises Exception naming the text, as it would reach
+// another modem or all of them.
+uint16_t CheckedModemAddress(const std::string& text);
 
 // The address under which an operation reaches the modem: 0 when it is the modem at the serial
 // port (associating the hardware with a modem of unknown serial number when the user agrees),

@@ -8,7 +8,7 @@ TMOperationAction::TMOperationAction() : TMAction(atOperation, {"OperationData"}
 
 void TMOperationAction::Execute(const TMMLogEntry&, const TMTrigger&)
 {
-    TiraxBase::ShowInfoMessage("Operation action not executed: not supported");
+    TiraxBase::ShowInfoMessage("Operation action " + NotCarriedOutText());
 }
 
 std::string TMOperationAction::GetDescription() const

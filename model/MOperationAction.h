@@ -11,6 +11,7 @@ public:
     void Execute(const TMMLogEntry& record, const TMTrigger& trigger) override;
     // OperationData.
     std::string GetDescription() const override;
+    std::string NotCarriedOutText() const override { return "not executed: not supported"; }
 
     const std::string& GetOperationData() const { return OwnText(0); }
     void SetOperationData(const std::string& data) { SetOwnText(0, data); }

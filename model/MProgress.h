@@ -28,7 +28,8 @@ public:
     virtual void Finish(const std::string& details) = 0;
     virtual void HideProgress() = 0;
     virtual void ProcessPendingEvents() = 0;
-    // The busy cursor while an operation runs, the arrow otherwise.
+    // Called with true when a TMProgress starts and with false when it ends: the busy cursor
+    // (and whatever else the window does while busy) lasts while any TMProgress lives.
     virtual void SetBusyCursor(bool busy) = 0;
 };
 

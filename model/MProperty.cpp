@@ -1,6 +1,8 @@
 #include "MProperty.h"
 
 #include "Exception.h"
+#include "IniFile.h"
+#include "MIniValues.h"
 #include "MObjectID.h"
 #include "MXMLValues.h"
 #include "StringList.h"
@@ -193,4 +195,23 @@ void TMProperty::LoadFromXML(TXMLNode* element)
     int32_t count = 0;
     if (TryStrToInt(element->strGetAttribute("ReceivedCount", std::to_string(ReceivedCount)), count))
         ReceivedCount = count;
+}
+
+// ---- version 1.0 import ----
+
+void TMProperty::LoadFromIni(const TMemIniFile& file, const std::string& section)
+{
+    if (MIniValues::IsModemSection(section)) {
+        LoadValue(file.ReadString(section, IdentifierToString(GetKYVID()), ""));
+        return;
+    }
+    if (!IsIDOfType(section, otProperty))
+        return;
+    Parameter.SetIDText(file.ReadString(section, "KYVID", ""));
+    if (file.ValueExists(section, "Value"))
+        LoadValue(file.ReadString(section, "Value", ""));
+    SetSaveNeeded(file.ReadInteger(section, "SaveNeeded", 0) != 0);
+    LastSeen = file.ReadFloat(section, "LastSeen", 0);
+    ReceivedCount = file.ReadInteger(section, "ReceivedCount", 0);
+    UndoValue = file.ReadString(section, "UndoValue", "");
 }

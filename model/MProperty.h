@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+class TMemIniFile;
 class TStringList;
 class TXMLNode;
 
@@ -77,6 +78,11 @@ public:
     void SaveToXML(TXMLNode* element);
     // Missing values keep what the property holds. Null does nothing. No notification.
     void LoadFromXML(TXMLNode* element);
+
+    // Version 1.0 import: from a modem section ("MODEM" or a modem ID) the value under this
+    // property's identifier text; from a property section (a property ID) the identifier and
+    // what the section holds; any other section reads nothing. No notification.
+    void LoadFromIni(const TMemIniFile& file, const std::string& section);
 
     // Read directly by the modem view.
     int32_t ReceivedCount = 0;

@@ -1,7 +1,11 @@
 #include "MPropertyCollection.h"
 
+#include "DebugTrace.h"
+#include "IniFile.h"
 #include "KYVIdentifiers.h"
+#include "MIniValues.h"
 #include "StringList.h"
+#include "TiraxBase.h"
 #include "VarovUzaValue.h"
 #include "XMLFile.h"
 
@@ -185,5 +189,30 @@ void TMPropertyCollection::LoadFromXML(TXMLNode* element)
         const uint16_t id = StringToIdentifier(child->strGetAttribute("KYVID", ""));
         if (TMProperty* property = GetProperty(id))
             property->LoadFromXML(child);
+    }
+}
+
+// ---- version 1.0 import ----
+
+void TMPropertyCollection::LoadFromIni(const TMemIniFile& file, const std::string& modemSection)
+{
+    Clear();
+    for (const std::string& item : MIniValues::ReadList(file, modemSection, "Parameters")) {
+        if (item.find('.') == std::string::npos) {
+            TiraxBase::ShowInfoMessage("Invalid file format");
+            break;
+        }
+        TMProperty* property = GetProperty(StringToIdentifier(item));
+        if (property == nullptr) {
+            DebugPrint("Unknown parameter ID " + item + " in " + file.FileName());
+            continue;
+        }
+        property->LoadFromIni(file, modemSection);
+    }
+    for (const std::string& section : MIniValues::ReadList(file, modemSection, "ParameterSectionList")) {
+        TMProperty read;
+        read.LoadFromIni(file, section);
+        if (TMProperty* property = GetProperty(read.GetKYVID()))
+            property->Assign(read);
     }
 }

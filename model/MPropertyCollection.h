@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class TMemIniFile;
 class TStringList;
 class TXMLNode;
 
@@ -66,6 +67,11 @@ public:
     void MarkSaved();
     // Adds to what is held: each child by its "KYVID" (missing: 0xFFFF; 0 skipped).
     void LoadFromXML(TXMLNode* element);
+
+    // Version 1.0 import: Clear, then the values of the modem section's "Parameters" and the
+    // property sections of its "ParameterSectionList" (copied under new IDs). An item without a
+    // point shows "Invalid file format" and ends that list; identifier 0 is skipped and traced.
+    void LoadFromIni(const TMemIniFile& file, const std::string& modemSection);
 
 private:
     using PropertyMap = std::map<uint16_t, std::unique_ptr<TMProperty>>;

@@ -1,7 +1,9 @@
 #include "MSystem.h"
 
 #include "DebugTrace.h"
+#include "IniFile.h"
 #include "KyvTools.h"
+#include "MIniValues.h"
 #include "MLink.h"
 #include "MMLogEntry.h"
 #include "MModem.h"
@@ -232,52 +234,66 @@ void TMSystem::LoadSystemElement(TXMLNode& element)
         MonitoringSettings.LoadFromXML(settings);
 }
 
+void TMSystem::LoadFromIni(const TMemIniFile& file)
+{
+    SetName(file.ReadString("SYSTEM", "Name", ""));
+    SetFileName(file.FileName());
+    for (const std::string& section : MIniValues::ReadList(file, "SYSTEM", "Networks"))
+        AddNetwork(false)->LoadFromIni(file, section);
+    Modified = false;
+    Notify();
+}
+
 // ---- poll list ----
 
 void TMSystem::BuildPollList()
 {
     MonitoringSettings.PollList.clear();
-    for (const uint16_t polledID : MonitoringSettings.PolledIDs) {
-        for (const auto& network : Networks) {
-            const std::string netID = network->GetNetID();
-            auto addItem = [&](TMModem* target, uint16_t kyvID, char commandType, const std::string& value) {
-                TMPollItem item;
-                item.NetworkID = netID;
-                item.NetworkName = network->GetName();
-                item.TargetID = target->GetID();
-                item.CommandType = commandType;
-                item.KYVID = static_cast<int16_t>(kyvID);
-                item.Value = value;
-                const TKYVConnection* own = target->GetConnection();
-                const TKYVConnection& connection =
-                    MonitoringSettings.UseCustomConnections && own != nullptr && own->ConnectionMode == cmOwn
-                        ? *own
-                        : network->GetCommModule()->Connection;
-                item.MasterPort = connection.GetAddressText();
-                item.DirectIP = connection.ConnectionStyle == csDirectPort;
-                item.Timeout = MonitoringSettings.Online ? network->GetOnlineModeTimeout()
-                                                          : network->GetModemTimeout(target->GetID());
-                MonitoringSettings.AddPollItem(item);
-            };
-            if (polledID == LinkCheckKyvId || polledID == LinkRssiKyvId) {
-                for (auto it = network->LinksBegin(); it != network->LinksEnd(); ++it) {
-                    TMModem* first = (*it)->GetModem1();
-                    TMModem* second = (*it)->GetModem2();
-                    if (first == nullptr || second == nullptr)
-                        continue;
-                    addItem(first, LinkCheckKyvId, 'E', std::to_string(second->GetAddress()));
-                    addItem(second, LinkCheckKyvId, 'E', std::to_string(first->GetAddress()));
-                }
+    for (const uint16_t polledID : MonitoringSettings.PolledIDs)
+        for (const auto& network : Networks)
+            AddPollItems(*network, polledID);
+}
+
+void TMSystem::AddPollItems(TMNetwork& network, uint16_t polledID)
+{
+    const std::string netID = network.GetNetID();
+    if (polledID == LinkCheckKyvId || polledID == LinkRssiKyvId) {
+        for (auto it = network.LinksBegin(); it != network.LinksEnd(); ++it) {
+            TMModem* first = (*it)->GetModem1();
+            TMModem* second = (*it)->GetModem2();
+            if (first == nullptr || second == nullptr)
                 continue;
-            }
-            for (auto it = network->ModemsBegin(); it != network->ModemsEnd(); ++it) {
-                // The master's last received signal means nothing: it hears every modem.
-                if (polledID == LastRssiKyvId && *it == network->GetMaster())
-                    continue;
-                addItem(*it, polledID, ':', "");
-            }
+            AddPollItem(network, netID, *first, LinkCheckKyvId, 'E', std::to_string(second->GetAddress()));
+            AddPollItem(network, netID, *second, LinkCheckKyvId, 'E', std::to_string(first->GetAddress()));
         }
+        return;
     }
+    for (auto it = network.ModemsBegin(); it != network.ModemsEnd(); ++it) {
+        // The master's last received signal means nothing: it hears every modem.
+        if (polledID == LastRssiKyvId && *it == network.GetMaster())
+            continue;
+        AddPollItem(network, netID, **it, polledID, ':', "");
+    }
+}
+
+void TMSystem::AddPollItem(TMNetwork& network, const std::string& netID, TMModem& target, uint16_t kyvID,
+                           char commandType, const std::string& value)
+{
+    TMPollItem item;
+    item.NetworkID = netID;
+    item.NetworkName = network.GetName();
+    item.TargetID = target.GetID();
+    item.CommandType = commandType;
+    item.KYVID = static_cast<int16_t>(kyvID);
+    item.Value = value;
+    const TKYVConnection* own = target.GetConnection();
+    const bool ownConnection = MonitoringSettings.UseCustomConnections && own != nullptr && own->ConnectionMode == cmOwn;
+    const TKYVConnection& connection = ownConnection ? *own : network.GetCommModule()->Connection;
+    item.MasterPort = connection.GetAddressText();
+    item.DirectIP = connection.ConnectionStyle == csDirectPort;
+    item.Timeout =
+        MonitoringSettings.Online ? network.GetOnlineModeTimeout() : network.GetModemTimeout(target.GetID());
+    MonitoringSettings.AddPollItem(item);
 }
 
 // ---- check cycle and to-do items ----

@@ -15,6 +15,7 @@
 #include "MTodoItem.h"
 #include "Sync.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -24,7 +25,9 @@ class TMModem;
 class TMNetwork;
 class TMProperty;
 class TMSystemThread;
+class TMemIniFile;
 class TXMLFile;
+class TXMLNode;
 
 // True for a network whose ID equals the text; the network lookups use it.
 class IDIs {
@@ -101,6 +104,11 @@ public:
     // An exception of a reader closes the progress window and passes to the caller with the
     // networks read so far kept.
     void LoadFromXML(TXMLFile& document);
+    // Version 1.0 import: the section "SYSTEM" (name, and each network of "Networks" read from its
+    // section) into the system, which the caller cleared; the file name becomes the system's.
+    // Ends with Modified false, set without a check, and a notification. Reader exceptions pass
+    // to the caller with what was read kept.
+    void LoadFromIni(const TMemIniFile& file);
 
     // Rebuilds the monitoring settings' poll list from the polled identifiers and the networks.
     void BuildPollList();
@@ -127,7 +135,11 @@ public:
 private:
     friend class TMSystemThread;
 
-    void LoadSystemElement(class TXMLNode& element);
+    void LoadSystemElement(TXMLNode& element);
+    // The polls of one network for one polled identifier: link checks or parameter reads.
+    void AddPollItems(TMNetwork& network, uint16_t polledID);
+    void AddPollItem(TMNetwork& network, const std::string& netID, TMModem& target, uint16_t kyvID,
+                     char commandType, const std::string& value);
 
     std::deque<std::unique_ptr<TMNetwork>> Networks;
     TMMonitoringSettings MonitoringSettings;

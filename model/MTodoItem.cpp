@@ -6,6 +6,7 @@
 #include "MNetwork.h"
 #include "MObjectID.h"
 #include "MSystem.h"
+#include "Msetupoperations.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
 
@@ -15,8 +16,6 @@ constexpr char kNetworkDrawing[] = "MGraphicalNetworkView1";
 constexpr char kMonitoringPage[] = "MMonitoringSystemView1";
 constexpr char kNetworkPage[] = "MPropertyNetworkView1";
 constexpr char kModemPage[] = "MModemView1";
-
-TMModemSynchronizer modemSynchronizer = nullptr;
 
 TMMainWindowHost& Host()
 {
@@ -35,39 +34,19 @@ std::string NamedText(TMModem* modem, const std::string& prefix, const std::stri
     return modem == nullptr ? fallback : prefix + modem->GetName();
 }
 
-// What the user typed, as a number in low..high; a text that is no integer raises the class
-// library's conversion error.
-int64_t TypedNumber(const std::string& text)
+// A terminal address the user typed: a text that is no integer, or one outside 32 bits, raises
+// the class library's conversion error.
+uint32_t TypedTerminal(const std::string& text)
 {
     int64_t value = 0;
     if (!TryStrToInt64(text, value))
         throw EConvertError("'" + text + "' is not a valid integer value");
-    return value;
-}
-
-uint32_t TypedTerminal(const std::string& text)
-{
-    const int64_t value = TypedNumber(text);
     if (value < 0 || value > 0xFFFFFFFFll)
         throw EConvertError("'" + text + "' is not a valid terminal address");
     return static_cast<uint32_t>(value);
 }
 
-// 0 addresses the attached modem and 65535 every modem: neither may be a modem's own address.
-uint16_t TypedModemAddress(const std::string& text)
-{
-    const int64_t value = TypedNumber(text);
-    if (value < 1 || value > 65534)
-        throw Exception("The address " + text + " is not a modem address from 1 to 65534");
-    return static_cast<uint16_t>(value);
-}
-
 } // namespace
-
-void SetModemSynchronizer(TMModemSynchronizer synchronizer)
-{
-    modemSynchronizer = synchronizer;
-}
 
 TMModem* TMTodoItem::FindTargetModem() const
 {
@@ -197,9 +176,8 @@ std::string TMTodoLink::GetText()
 
 void TMTodoSync::Execute()
 {
-    TMModem* modem = FindTargetModem();
-    if (modem != nullptr && modemSynchronizer != nullptr)
-        modemSynchronizer(modem);
+    if (TMModem* modem = FindTargetModem())
+        SynchronizeModem(modem);
 }
 
 std::string TMTodoSync::GetText()
@@ -248,7 +226,7 @@ void TMTodoFixAddress::FixModemAddress(TMModem& modem)
     if (!TiraxBase::InputText("Enter address", typed))
         return;
     NewAddress = typed;
-    const uint16_t address = TypedModemAddress(typed);
+    const uint16_t address = CheckedModemAddress(typed);
     if (TMModem* current = FindTargetModem())
         current->SetAddress(address);
 }

@@ -149,7 +149,8 @@ public:
     std::string GetText() override;
 };
 
-// Modem: "Synchronize <name>"; synchronises the modem with the real one.
+// Modem: "Synchronize <name>"; synchronises the modem with the real one (SynchronizeModem, which
+// shows every outcome itself).
 class TMTodoSync : public TMTodoItem {
 public:
     using TMTodoItem::TMTodoItem;
@@ -194,8 +195,3 @@ private:
     void ShowNetworkPage();
     void ShowModemPage();
 };
-
-// What TMTodoSync::Execute calls with the modem it found: the modem synchronisation once the
-// program installs it; nothing until then. Null puts the do-nothing one back.
-using TMModemSynchronizer = void (*)(TMModem* modem);
-void SetModemSynchronizer(TMModemSynchronizer synchronizer);

@@ -1,7 +1,10 @@
 #include "MTrigger.h"
 
+#include "Exception.h"
 #include "KYVIdentifiers.h"
+#include "MMLogEntry.h"
 #include "NameTable.h"
+#include "SysUtils.h"
 #include "VarovUzaValue.h"
 #include "XMLFile.h"
 
@@ -9,6 +12,24 @@ namespace {
 
 const char* const ConditionNames[] = {"equals",      "is less than", "is greater than", "not responding", "time",
                                       "drops below", "raises above", "link breaks",     "link ok"};
+
+// Does the record concern the trigger's target: a modem, a network or the whole system.
+bool IsTarget(const TMMLogEntry& record, const std::string& targetID)
+{
+    switch (IDTypeOf(targetID)) {
+    case 0: return record.Modem.ModemID == targetID;
+    case 1: return record.Modem.NetworkID == targetID;
+    case 2: return true;
+    default: return false;
+    }
+}
+
+// "equals" compares with the threshold read as any number, as it stands.
+bool EqualsThreshold(double value, const std::string& threshold)
+{
+    double number = 0;
+    return TryStrToFloat(Trim(threshold), number) && value == number;
+}
 
 } // namespace
 
@@ -72,4 +93,51 @@ void TMTrigger::LoadFromXML(TXMLNode* node)
     KYVID = static_cast<int16_t>(
         StringToIdentifier(node->strGetAttribute("KYVID", IdentifierToString(static_cast<uint16_t>(KYVID)))));
     IsAlarm = node->strGetAttribute("IsAlarm", IsAlarm ? "1" : "0") == "1";
+}
+
+double TMTrigger::ThresholdValue() const
+{
+    const std::string text = Trim(Threshold);
+    if (IsInTenthsOfVolts(static_cast<uint16_t>(KYVID))) {
+        std::string decimal = text;
+        const size_t comma = decimal.find(',');
+        if (decimal.find('.') == std::string::npos && comma != std::string::npos)
+            decimal[comma] = '.';
+        double number = 0;
+        if (decimal.find_first_of("eExXpP") != std::string::npos || !TryStrToFloat(decimal, number))
+            throw EConvertError("'" + Threshold + "' is not a valid number");
+        return number;
+    }
+    return StrToInt(text);
+}
+
+bool TMTrigger::IsTriggered(const TMMLogEntry& record, const TMMLogEntry& previous, const TMMLogEntry& status) const
+{
+    if (!IsTarget(record, TargetID))
+        return false;
+    const bool failed = record.IsCommFailure();
+    switch (Condition) {
+    case acNotResponding: return failed;
+    case acLinkBreaks: return failed && previous.Kind != '+';
+    case acLinkOk: return !failed && previous.Kind == '+';
+    default: break;
+    }
+    if (KYVID != record.KyvID)
+        return false;
+    try {
+        const double value = record.NumericValue();
+        const bool sameSeries = status.KyvID == record.KyvID;
+        switch (Condition) {
+        case acEquals: return EqualsThreshold(value, Threshold);
+        case acLessThan: return value < ThresholdValue();
+        case acGreaterThan: return value > ThresholdValue();
+        case acDropsBelow:
+            return value < ThresholdValue() && (!sameSeries || status.NumericValue() > ThresholdValue());
+        case acRaisesAbove:
+            return value > ThresholdValue() && (!sameSeries || status.NumericValue() < ThresholdValue());
+        default: return false;
+        }
+    } catch (const Exception&) {
+        return false;
+    }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+class TMMLogEntry;
 class TXMLNode;
 
 // The codes are also the order of the names in files and descriptions.
@@ -39,6 +40,17 @@ public:
     // "<Name>: <target>, <parameter name>(<g.n>) <condition> <threshold>. Causes Alarm", or
     // "<Name>: <target> is not responding. ..." for acNotResponding.
     std::string GetDescription(const std::string& targetText) const;
+
+    // Whether the record fires the trigger. previous is the newest earlier record of the same
+    // modem (any identifier, failures included); status the latest earlier value record of the
+    // record's series, so that "drops below" and "raises above" fire on the crossing only.
+    // A value or threshold that is no number never fires.
+    bool IsTriggered(const TMMLogEntry& record, const TMMLogEntry& previous, const TMMLogEntry& status) const;
+    // The threshold as a number: for 1.33, 1.80 and 1.81 (volts) a decimal number with "." or
+    // ","; for every other identifier a whole number. Raises EConvertError for any other text.
+    double ThresholdValue() const;
+    // Every condition but "not responding" compares a value.
+    bool IsValueCondition() const { return Condition != acNotResponding; }
 
     // Appends the value lines to the given "Trigger" element; nothing for a null element.
     void SaveToXML(TXMLNode* node) const;

@@ -1,6 +1,7 @@
 #include "ComPort2006.h"
 
 #include "DebugTrace.h"
+#include "SwitchGuard.h"
 #include "TextCommandParser.h"
 #include "TiraxBase.h"
 
@@ -53,18 +54,6 @@ constexpr EventHandlerSlot EVENT_HANDLERS[] = {
     {ct::EV_CTS, &TSerialPort::OnCTS},       {ct::EV_DSR, &TSerialPort::OnDSR},
     {ct::EV_RLSD, &TSerialPort::OnRLSD},     {ct::EV_BREAK, &TSerialPort::OnBreak},
     {ct::EV_ERR, &TSerialPort::OnError},     {ct::EV_RING, &TSerialPort::OnRing},
-};
-
-// Restores a switch when the scope ends, also when a failure passes.
-class TSwitchGuard {
-public:
-    explicit TSwitchGuard(bool& value) : FValue(value) { FValue = true; }
-    ~TSwitchGuard() { FValue = false; }
-    TSwitchGuard(const TSwitchGuard&) = delete;
-    TSwitchGuard& operator=(const TSwitchGuard&) = delete;
-
-private:
-    bool& FValue;
 };
 
 } // namespace

@@ -53,7 +53,7 @@ bool IsOwnReply(const TKYVPacket& frame, const TKYVPacket& request, bool anyPara
 {
     if (frame.GetReqID() != static_cast<uint16_t>(request.GetReqID() + 1))
         return false;
-    return frame.Type != ptVALUE || anyParameter || FrameIdentifier(frame) == FrameIdentifier(request);
+    return frame.Type != ptVALUE || anyParameter || IsValueReplyOf(FrameIdentifier(frame), FrameIdentifier(request));
 }
 
 // A frame that answers other requests (a late reply, an unsolicited one) is relayed but does not

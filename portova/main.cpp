@@ -3,6 +3,7 @@
 // without one: the log goes to standard output and SIGINT, SIGTERM or SIGHUP stops it. That path never
 // creates an application object, so it needs no display.
 #include "ConsoleHost.h"
+#include "Display.h"
 #include "FormServer.h"
 
 #include <clocale>
@@ -13,14 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool IsSet(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-bool HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"); }
 
 bool HasArgument(int argc, char** argv, const char* wanted)
 {

@@ -486,7 +486,10 @@ void TSetupMainForm::SelectSubject(const std::string& subjectID, const std::stri
     MTreeSystemView1->SelectSubject(subjectID, frameName);
 }
 
-void TSetupMainForm::SetActiveIcon(const std::string&) {}
+void TSetupMainForm::SetActiveIcon(const std::string& modemID)
+{
+    MGraphicalNetworkView1->SetActiveIcon(modemID);
+}
 
 void TSetupMainForm::ShowModemViewFirstPage()
 {

@@ -12,6 +12,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -117,8 +118,8 @@ private:
     // File steps.
     bool ChooseSystemFileName(TMSystem& system, std::string& fileName);
     bool WriteSystemFile(TMSystem& system);
-    // The document's text as a network or modem file: plain, or in the container.
-    bool SaveDocument(TXMLFile& document, const std::string& fileName, class TMProgress& progress);
+    void SaveElementFile(const std::string& fileName, const std::string& title, const std::string& element,
+                         const std::function<void(class TXMLNode*)>& write, const std::string& failText);
     void ImportNetworkElement(class TXMLNode& element);
     void ImportModemElement(class TXMLNode& element);
 

@@ -157,19 +157,49 @@ bool TSetupMainForm::WriteSystemFile(TMSystem& system)
     return true;
 }
 
-bool TSetupMainForm::SaveDocument(TXMLFile& document, const std::string& fileName, TMProgress& progress)
+// A network or modem file: the element that write fills, plain or in the container (uncompressed).
+// A failure says failText; the old file then stays as it was.
+void TSetupMainForm::SaveElementFile(const std::string& fileName, const std::string& title, const std::string& element,
+                                     const std::function<void(TXMLNode*)>& write, const std::string& failText)
 {
+    TMProgress progress(1, title);
+    TXMLFile document;
+    write(document.AddNode(element));
     const std::string text = document.strGetAsText();
-    if (ProtectorDisabled())
-        return SaveTextSafely(fileName, text);
-    progress.Step("Protecting...");
-    try {
-        SaveVarovuzaContainer(fileName, text);
-    } catch (const std::exception&) {
-        return false;
+    bool saved = true;
+    if (ProtectorDisabled()) {
+        saved = SaveTextSafely(fileName, text);
+    } else {
+        progress.Step("Protecting...");
+        try {
+            SaveVarovuzaContainer(fileName, text);
+        } catch (const std::exception&) {
+            saved = false;
+        }
     }
-    return true;
+    progress.Step();
+    if (!saved)
+        TiraxBase::ShowInfoMessage(failText);
 }
+
+namespace {
+
+// The save dialog in the program's folder, offering that name; nullopt when cancelled.
+std::optional<std::string> ChooseFileToSave(const std::string& caption, const std::string& name, int filterIndex)
+{
+    TFileChoice choice;
+    choice.kind = TFileChoice::Kind::Save;
+    choice.caption = caption;
+    choice.folder = GetProgramDir();
+    choice.fileName = GetProgramDir() + name;
+    choice.filter = kRalmoFileFilter;
+    choice.filterIndex = filterIndex;
+    if (!GetUserInteraction().ChooseFile(choice))
+        return std::nullopt;
+    return choice.fileName;
+}
+
+} // namespace
 
 void TSetupMainForm::FileSaveNetworkExecute()
 {
@@ -178,23 +208,12 @@ void TSetupMainForm::FileSaveNetworkExecute()
         TiraxBase::ShowInfoMessage("No network selected");
         return;
     }
-    TFileChoice choice;
-    choice.kind = TFileChoice::Kind::Save;
-    choice.caption = "Save Network As";
-    choice.folder = GetProgramDir();
-    choice.fileName = GetProgramDir() + network->GetNetID() + ".vrn";
-    choice.filter = kRalmoFileFilter;
-    choice.filterIndex = 2;
-    if (!GetUserInteraction().ChooseFile(choice))
+    const std::optional<std::string> fileName = ChooseFileToSave("Save Network As", network->GetNetID() + ".vrn", 2);
+    if (!fileName)
         return;
-    network->SetFileName(choice.fileName);
-    TMProgress progress(1, "Saving " + network->GetNetID());
-    TXMLFile document;
-    network->SaveToXML(document.AddNode("Network"));
-    const bool saved = SaveDocument(document, choice.fileName, progress);
-    progress.Step();
-    if (!saved)
-        TiraxBase::ShowInfoMessage("Network was not saved");
+    network->SetFileName(*fileName);
+    SaveElementFile(*fileName, "Saving " + network->GetNetID(), "Network",
+                    [network](TXMLNode* element) { network->SaveToXML(element); }, "Network was not saved");
 }
 
 void TSetupMainForm::FileSaveModemExecute()
@@ -202,22 +221,10 @@ void TSetupMainForm::FileSaveModemExecute()
     TMModem* modem = FSystem->FindModem(GetSelectedModemID());
     if (modem == nullptr)
         return;
-    TFileChoice choice;
-    choice.kind = TFileChoice::Kind::Save;
-    choice.caption = "Save modem";
-    choice.folder = GetProgramDir();
-    choice.fileName = GetProgramDir() + modem->GetName() + ".vrm";
-    choice.filter = kRalmoFileFilter;
-    choice.filterIndex = 1;
-    if (!GetUserInteraction().ChooseFile(choice))
-        return;
-    TMProgress progress(1, "Saving...");
-    TXMLFile document;
-    modem->SaveToXML(document.AddNode("Modem"));
-    const bool saved = SaveDocument(document, choice.fileName, progress);
-    progress.Step();
-    if (!saved)
-        TiraxBase::ShowInfoMessage("Modem was not saved");
+    const std::optional<std::string> fileName = ChooseFileToSave("Save modem", modem->GetName() + ".vrm", 1);
+    if (fileName)
+        SaveElementFile(*fileName, "Saving...", "Modem", [modem](TXMLNode* element) { modem->SaveToXML(element); },
+                        "Modem was not saved");
 }
 
 // Opening.
@@ -274,9 +281,14 @@ void TSetupMainForm::OpenXmlFile(const std::string& fileName)
             continue;
         if (element->Name == "System") {
             FSystem->Clear();
-            NotifyOffScope quiet(*FSystem);
-            FSystem->SetFileName(fileName);
-            FSystem->LoadFromXML(document);
+            {
+                NotifyOffScope quiet(*FSystem);
+                FSystem->SetFileName(fileName);
+                FSystem->LoadFromXML(document);
+            }
+            // The check at the end of the load found notifications off: the to-do lists are
+            // built by one that runs now that they are on again.
+            FSystem->NetworkChanged();
             break;
         }
         if (element->Name == "Network") {

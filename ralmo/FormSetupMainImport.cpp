@@ -1,10 +1,112 @@
 // The main window's import of version 1.0 files.
 #include "FormSetupMain.h"
 
+#include "FrameTreeSystemView.h"
+#include "IniFile.h"
 #include "KyvTools.h"
+#include "MModem.h"
+#include "MNetwork.h"
+#include "MObjectID.h"
+#include "MProgress.h"
+#include "MSystem.h"
+#include "MVRSFileLoader.h"
+#include "Protector.h"
+#include "StringList.h"
 #include "TiraxBase.h"
+#include "UserInteraction.h"
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+// The INI text of a version 1.0 file: the container's data under that file ID, else the file's
+// own text.
+void ReadVersion1Text(const std::string& fileName, const std::string& fileID, TMemIniFile& ini)
+{
+    TProtector protector;
+    protector.Key = SystemFileProtectorKey();
+    protector.FileID = fileID;
+    protector.UseFileID = true;
+    protector.CompressData = false;
+    protector.LoadFromFile(fileName);
+    if (!protector.ValidKeyFile())
+        return;
+    TStringList lines;
+    lines.SetText(protector.Data());
+    ini.SetStrings(lines);
+}
+
+} // namespace
 
 void TSetupMainForm::OpenVersion1File(const std::string& fileName)
 {
-    TiraxBase::ShowInfoMessage("Unknown file type: " + GetFileExtension(fileName));
+    // The readers take other files' names relative to this one.
+    TMemIniFile ini;
+    ini.Rename(fileName, false);
+    {
+        std::ifstream file(fileName, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        TStringList lines;
+        lines.SetText(text);
+        ini.SetStrings(lines);
+    }
+    auto progress = std::make_unique<TMProgress>(5, "Loading");
+    const std::string extension = GetFileExtension(fileName);
+    if (extension == "vrm" || extension == "vrd") {
+        TMNetwork* network = SelectedNetwork();
+        if (network == nullptr)
+            network = FSystem->AddNetwork(true);
+        ReadVersion1Text(fileName, "MODEM", ini);
+        if (ini.SectionExists("MODEM"))
+            network->NewModem(true)->LoadFromIni(ini, "MODEM");
+        else
+            TiraxBase::ShowInfoMessage("File is not a valid Tirax modem file");
+    } else if (extension == "vrn") {
+        ReadVersion1Text(fileName, "NETWORK", ini);
+        if (ini.SectionExists("NETWORK")) {
+            TMNetwork* network = FSystem->AddNetwork(false);
+            network->LoadFromIni(ini, "NETWORK");
+            if (FSystem->GetNetworkByID(network->GetID()) != network)
+                network->SetID(MakeObjectID(otNetwork));
+        } else {
+            TiraxBase::ShowInfoMessage("File is not a valid Tirax network file");
+        }
+    } else if (extension == "vrs") {
+        if (FSystem->GetNetworkCount() > 0 &&
+            !GetUserInteraction().AskOkCancel(UserInteraction::MessageKind::Confirmation,
+                                              "The current system will be discarded, continue?"))
+            return;
+        FSystem->Clear();
+        progress->Step();
+        TMVRSFileLoader loader;
+        loader.LoadFromFile(fileName);
+        progress->Step();
+        if (loader.Loaded) {
+            std::string text = loader.Text;
+            const size_t section = text.find("[SYSTEM]");
+            if (section != std::string::npos)
+                text.insert(section + 8, "\r\n");
+            TStringList lines;
+            lines.SetText(text);
+            ini.SetStrings(lines);
+        }
+        if (ini.SectionExists("SYSTEM")) {
+            FSystem->LoadFromIni(ini);
+            progress->Step();
+            progress->Finish("You have imported an older system file. \r\nTo complete the import You need to go "
+                             "through the To do-list and then\r\nsave the system in the new .vrx file format.");
+            if (TMNetwork* first = FSystem->GetNetwork(0))
+                first->SignalChange();
+        } else {
+            TiraxBase::ShowInfoMessage("File is not a valid Tirax system file");
+        }
+        if (TMProgressWindow* window = GetProgressWindow())
+            window->HideProgress();
+    } else {
+        TiraxBase::ShowInfoMessage("Unknown file type: " + extension);
+    }
+    MTreeSystemView1->SetSystem(FSystem.get());
+    FSystem->Notify();
 }

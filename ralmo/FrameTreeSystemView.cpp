@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -112,8 +113,11 @@ int ModemNodeImage(const std::string& roleText)
     return roleText == "Repeater" ? 9 : 0;
 }
 
-TMTreeSystemView::TMTreeSystemView(QWidget* parent) : TMSystemView(parent)
+TMTreeSystemView::TMTreeSystemView(QWidget* parent) : TMSystemView(parent), PendingRefresh(new QTimer(this))
 {
+    PendingRefresh->setSingleShot(true);
+    PendingRefresh->setInterval(0);
+    connect(PendingRefresh, &QTimer::timeout, this, [this] { Refresh(); });
     for (int i = 0; i < 12; ++i)
         Images.push_back(DrawImage(i));
     PanelSystemName = new QLabel(this);
@@ -190,6 +194,19 @@ std::vector<QTreeWidgetItem*> TMTreeSystemView::NodesInOrder() const
 
 void TMTreeSystemView::ViewUpdate()
 {
+    if (!PendingRefresh->isActive())
+        PendingRefresh->start();
+}
+
+void TMTreeSystemView::RefreshIfPending()
+{
+    if (PendingRefresh->isActive())
+        Refresh();
+}
+
+void TMTreeSystemView::Refresh()
+{
+    PendingRefresh->stop();
     UpdatingScope updating(Updating);
     UpdateCaptions();
     UpdateMonitoringNode();
@@ -315,7 +332,7 @@ void TMTreeSystemView::SetSystem(TMSystem* system)
         TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
         TreeView1->expandRecursively(TreeView1->model()->index(0, 0));
     }
-    ViewUpdate();
+    Refresh();
 }
 
 void TMTreeSystemView::TreeView1Change(QTreeWidgetItem* node)
@@ -331,6 +348,7 @@ void TMTreeSystemView::TreeView1Change(QTreeWidgetItem* node)
 
 void TMTreeSystemView::SelectSubject(const std::string& subjectID, const std::string& frameName)
 {
+    RefreshIfPending();
     if (subjectID.empty()) {
         ShowFrame("", "");
         UpdateStatusBar();
@@ -354,6 +372,7 @@ void TMTreeSystemView::SelectSubject(const std::string& subjectID, const std::st
 
 std::string TMTreeSystemView::GetSelectedNetworkID()
 {
+    RefreshIfPending();
     for (QTreeWidgetItem* node = TreeView1->currentItem(); node != nullptr; node = node->parent()) {
         const TMTreeNodeData* data = DataOf(node);
         if (data != nullptr && (data->NodeKind == "Network root" || data->NodeKind == "Network View"))
@@ -364,6 +383,7 @@ std::string TMTreeSystemView::GetSelectedNetworkID()
 
 std::string TMTreeSystemView::GetSelectedModemID()
 {
+    RefreshIfPending();
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (node == nullptr)
         return std::string();
@@ -405,6 +425,6 @@ bool TMTreeSystemView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == TreeView1 && event->type() == QEvent::KeyRelease &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5)
-        ViewUpdate();
+        Refresh();
     return TMSystemView::eventFilter(watched, event);
 }

@@ -11,6 +11,11 @@
 // found through an index by network ID, so a refresh costs the number of modems, not the number
 // of nodes times the number of networks.
 //
+// Model notifications come in bursts (a network check notifies every network, and each
+// notification reaches the tree through the network and again through the system): ViewUpdate
+// only schedules one refresh for the next turn of the event loop. Everything that reads or makes
+// a selection, and F5, refreshes at once when one is pending.
+//
 // Threads: main thread only.
 #include "FrameSystemView.h"
 
@@ -22,6 +27,7 @@
 #include <vector>
 
 class QLabel;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TMNetwork;
@@ -38,8 +44,12 @@ public:
     explicit TMTreeSystemView(QWidget* parent = nullptr);
     ~TMTreeSystemView() override;
 
-    // Rebuilds and refreshes the tree; also while the frame is hidden.
+    // Schedules one refresh for the next turn of the event loop; also while the frame is hidden.
     void ViewUpdate() override;
+    // Rebuilds and refreshes the tree at once.
+    void Refresh();
+    // Refreshes at once when a refresh is scheduled.
+    void RefreshIfPending();
     // The selected modem ID, else the selected network ID.
     std::string GetSelectedID() override;
     TMSystemView* CreateFrame(QWidget* owner) override;
@@ -86,6 +96,7 @@ private:
     std::vector<QTreeWidgetItem*> NodesInOrder() const;
 
     bool Updating = false;
+    QTimer* PendingRefresh;
     std::vector<std::unique_ptr<TMTreeNodeData>> NodeData;
     std::unordered_map<std::string, NetworkNodes> NetworkIndex;
     QLabel* StatusPanel = nullptr;

@@ -1,30 +1,33 @@
 #include "RalmoForms.h"
 
 #include "AboutBox.h"
+#include "ActionForm.h"
 #include "AddTerminalAddressForm.h"
 #include "Application.h"
 #include "ConnectForm.h"
-#include "DetectModemForm.h"
 #include "DebugTrace.h"
+#include "DetectModemForm.h"
 #include "FormChangePassword.h"
 #include "FormSetupMain.h"
+#include "FrequencyForm.h"
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "MSystem.h"
 #include "NoticeForm.h"
+#include "PollItemForm.h"
 #include "ProgressForm.h"
 #include "ProtocolForm.h"
 #include "RadioButtonsForm.h"
 #include "SelectStringDialog.h"
 #include "SerialSettingsForm.h"
 #include "SettingsForm.h"
+#include "TriggerForm.h"
 #include "frmModemList.h"
 
 void CreateRalmoForms(const std::string& commandLineText)
 {
     SetupMainForm = new TSetupMainForm;
     Preferences = new TPreferences(commandLineText, SetupMainForm);
-    Preferences->setWindowFlag(Qt::Window);
     Preferences->SystemFileName = [] { return SetupMainForm->System()->GetFileName(); };
     frmModemList = new TfrmModemList(SetupMainForm);
     AboutBox = new TAboutBox(SetupMainForm);
@@ -35,18 +38,27 @@ void CreateRalmoForms(const std::string& commandLineText)
     NoticeForm = new TNoticeForm(SetupMainForm);
     ProgressForm = new TProgressForm(SetupMainForm);
     SetProgressWindow(ProgressForm);
+    FrequencyForm = new TFrequencyForm(SetupMainForm);
     ProtocolForm = new TProtocolForm(SetupMainForm);
     ConnectForm = new TConnectForm(SetupMainForm);
     SerialSettingsForm = new TSerialSettingsForm(SetupMainForm);
     RadioButtonsForm = new TRadioButtonsForm(SetupMainForm);
+    PollItemForm = new TPollItemForm(SetupMainForm);
+    ActionForm = new TActionForm(SetupMainForm);
+    TriggerForm = new TTriggerForm(SetupMainForm);
 }
 
 void DestroyRalmoForms()
 {
+    delete TriggerForm;
+    delete ActionForm;
+    delete PollItemForm;
     delete RadioButtonsForm;
     delete SerialSettingsForm;
     delete ConnectForm;
     delete ProtocolForm;
+    delete FrequencyForm;
+    FrequencyForm = nullptr;
     SetProgressWindow(nullptr);
     delete ProgressForm;
     delete NoticeForm;

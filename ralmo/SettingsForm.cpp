@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+
 TPreferences* Preferences = nullptr;
 
 namespace {
@@ -217,10 +219,12 @@ void TPreferences::ButtonSetPasswordClick()
     if (!GetUserInteraction().InputPassword("Password request", "Input old password to change", oldPassword) ||
         !PasswordMatches(oldPassword))
         return;
+    std::unique_ptr<TChangePasswordForm> own; // only when the program's one is not there
     TChangePasswordForm* dialog = ChangePasswordForm;
-    TChangePasswordForm local(this);
-    if (dialog == nullptr)
-        dialog = &local;
+    if (dialog == nullptr) {
+        own = std::make_unique<TChangePasswordForm>(this);
+        dialog = own.get();
+    }
     if (dialog->exec() != QDialog::Accepted)
         return;
     CheckBoxWantPassword->setChecked(true);

@@ -1,22 +1,11 @@
 // The configuration program: its main window and dialogs over the configuration model. The one
 // parameter may be a service-mode word. It needs a display.
+#include "Display.h"
 #include "RalmoForms.h"
 
 #include <clocale>
 #include <cstdlib>
 #include <iostream>
-
-namespace {
-
-bool IsSet(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-bool HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"); }
-
-} // namespace
 
 int main(int argc, char** argv)
 {

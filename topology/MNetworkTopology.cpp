@@ -3,6 +3,7 @@
 #include "MModem.h"
 #include "MSourceRoutingTopology.h"
 #include "MTransparentTopology.h"
+#include "MUsedValues.h"
 #include "SysUtils.h"
 #include "VarovUzaValue.h"
 
@@ -98,6 +99,40 @@ TdKYVValues TMNetworkTopology::FilterChangedValues(TMModem* modem, const TdKYVVa
             changed.push_back(value);
     }
     return changed;
+}
+
+void TMNetworkTopology::RebuildTodoList()
+{
+    ClearTodoList();
+    std::lock_guard<TCriticalSection> lock(Lock);
+    try {
+        AppendTodoItems();
+    } catch (...) {
+        // The list ends early, keeping what it holds; the build reports nothing.
+    }
+}
+
+bool TMNetworkTopology::AppendAddressFix(TMModem& modem, TMUsedValues& addresses)
+{
+    const auto address = static_cast<uint32_t>(modem.GetAddress());
+    if (!addresses.IsDuplicate(address) && address != 0 && address != 0xFFFF)
+        return true;
+    const uint32_t offered = addresses.FirstFree();
+    if (offered == TMUsedValues::NoFreeAddress)
+        return false;
+    addresses.Add(offered);
+    TodoList.Add(MakeFixAddressItem(modem, false, std::to_string(address), std::to_string(offered)));
+    return true;
+}
+
+std::shared_ptr<TMTodoFixAddress> MakeFixAddressItem(TMModem& modem, bool isTerminal, const std::string& used,
+                                                     const std::string& offered)
+{
+    auto item = std::make_shared<TMTodoFixAddress>(modem.GetID());
+    item->IsTerminal = isTerminal;
+    item->UsedAddress = used;
+    item->NewAddress = offered;
+    return item;
 }
 
 std::unique_ptr<TMNetworkTopology> CreateTopology(TMNetwork* network, TMTopologyKind kind)

@@ -16,6 +16,7 @@
 
 class TMModem;
 class TMNetwork;
+class TMUsedValues;
 
 enum TMTopologyKind : uint8_t { tkSourceRouting = 0, tkTransparent = 1 };
 
@@ -53,8 +54,22 @@ public:
     TCriticalSection Lock;
 
 protected:
+    // What both lists' builds share: the list cleared, then the kind's steps under Lock. A step
+    // that fails only ends the list early; the items so far stay, and nothing is shown.
+    void RebuildTodoList();
+    // The kind's steps of the build; returns where the list ends early.
+    virtual void AppendTodoItems() = 0;
+    // The to-do lists' address step: a modem whose address is used twice, 0 or the broadcast
+    // address gets a TMTodoFixAddress offering the first free address, which then counts as used.
+    // False, appending nothing, when no address is free: the list ends there.
+    bool AppendAddressFix(TMModem& modem, TMUsedValues& addresses);
+
     TMTopologyKind Kind = static_cast<TMTopologyKind>(2); // set by the concrete class
 };
+
+// A fix item for the modem: the used address as shown, the one offered in decimal.
+std::shared_ptr<TMTodoFixAddress> MakeFixAddressItem(TMModem& modem, bool isTerminal, const std::string& used,
+                                                     const std::string& offered);
 
 // Source routing for kind 0, transparent for 1, none for any other kind.
 std::unique_ptr<TMNetworkTopology> CreateTopology(TMNetwork* network, TMTopologyKind kind);

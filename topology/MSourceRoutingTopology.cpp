@@ -1,51 +1,47 @@
 #include "MSourceRoutingTopology.h"
 
 #include "KYVFilterSet.h"
+#include "KYVParameterText.h"
+#include "MLink.h"
 #include "MModem.h"
 #include "MNetwork.h"
+#include "MNetworkCheck.h"
+#include "MProgress.h"
+#include "Msetupoperations.h"
+#include "MTodoItem.h"
+#include "MUsedValues.h"
 #include "StringList.h"
+#include "TiraxBase.h"
 
-#include <mutex>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
 
-constexpr uint32_t kNoFreeAddress = 0xFFFF;
-constexpr int kOwnDisplayFormat = 3;
+constexpr char CRLF[] = "\r\n";
 
-// How often each value occurs, and the first value from 2 up that is still free. The values
-// are only ever added to, so the search goes on from where it last stopped.
-class UsedValues {
-public:
-    void Add(uint32_t value) { ++Counts[value]; }
-    bool IsUsed(uint32_t value) const { return Counts.count(value) != 0; }
-    bool IsDuplicate(uint32_t value) const
-    {
-        const auto found = Counts.find(value);
-        return found != Counts.end() && found->second > 1;
-    }
-    // kNoFreeAddress when every address from 2 to 0xFFFE is taken.
-    uint32_t FirstFree()
-    {
-        while (NextCandidate < kNoFreeAddress && IsUsed(NextCandidate))
-            ++NextCandidate;
-        return NextCandidate;
-    }
-
-private:
-    std::unordered_map<uint32_t, int> Counts;
-    uint32_t NextCandidate = 2;
-};
-
-std::shared_ptr<TMTodoFixAddress> FixItem(TMModem& modem, bool isTerminal, const std::string& used,
-                                          const std::string& offered)
+void SetChoice(TMModem& modem, uint16_t id, int choice)
 {
-    auto item = std::make_shared<TMTodoFixAddress>(modem.GetID());
-    item->IsTerminal = isTerminal;
-    item->UsedAddress = used;
-    item->NewAddress = offered;
-    return item;
+    TMProperty* property = modem.GetProperty(id);
+    property->SetValue(property->GetChoices()[choice]);
+}
+
+// The routes in table order, the count, and every entry after the last route emptied without
+// marks, so that only what the routes changed is synchronised.
+void WriteRoutingTable(TMModem& modem, const std::vector<TMRoute>& routes)
+{
+    int entry = 0;
+    for (const TMRoute& route : routes)
+        modem.GetProperty(static_cast<uint16_t>(RoutingTable::FirstEntry + entry++))->SetValue(route.GetText());
+    modem.GetProperty(RoutingTable::Count)->SetValue(std::to_string(entry));
+    for (; entry < RoutingTable::Entries; ++entry)
+        modem.GetProperty(static_cast<uint16_t>(RoutingTable::FirstEntry + entry))->LoadValue("");
+}
+
+bool HasOutgoingLink(TMNetwork& network, TMModem& modem)
+{
+    return network.GetLinkKeys(modem.GetID(), ldOutgoing).Count() > 0;
 }
 
 } // namespace
@@ -57,13 +53,7 @@ TMSourceRoutingTopology::TMSourceRoutingTopology(TMNetwork* network) : TMNetwork
 
 void TMSourceRoutingTopology::BuildTodoList()
 {
-    ClearTodoList();
-    std::lock_guard<TCriticalSection> lock(Lock);
-    try {
-        AppendTodoItems();
-    } catch (...) {
-        // A failing step only ends the list early; the items so far stay, and nothing is shown.
-    }
+    RebuildTodoList();
 }
 
 void TMSourceRoutingTopology::AppendTodoItems()
@@ -92,8 +82,8 @@ void TMSourceRoutingTopology::AppendTodoItems()
         return;
     }
 
-    UsedValues addresses;
-    UsedValues terminals;
+    TMUsedValues addresses;
+    TMUsedValues terminals;
     for (auto it = Network->ModemsBegin(); it != Network->ModemsEnd(); ++it) {
         addresses.Add(static_cast<uint32_t>((*it)->GetAddress()));
         for (int t = 0; t < (*it)->GetTerminalCount(); ++t)
@@ -105,19 +95,13 @@ void TMSourceRoutingTopology::AppendTodoItems()
         TMModem& modem = **it;
         if (modem.GetSettingsUnchanged())
             TodoList.Add(std::make_shared<TMTodoShowSettingPage>(modem.GetID()));
-        const uint32_t address = static_cast<uint32_t>(modem.GetAddress());
-        if (addresses.IsDuplicate(address) || address == 0 || address == 0xFFFF) {
-            const uint32_t offered = addresses.FirstFree();
-            if (offered == kNoFreeAddress)
-                return; // no free address: the list ends here
-            addresses.Add(offered);
-            TodoList.Add(FixItem(modem, false, std::to_string(address), std::to_string(offered)));
-        }
+        if (!AppendAddressFix(modem, addresses))
+            return; // no free address: the list ends here
         for (int t = 0; t < modem.GetTerminalCount(); ++t) {
             const uint32_t terminal = modem.GetTerminal(t);
             if (!terminals.IsDuplicate(terminal))
                 continue;
-            auto item = FixItem(modem, true, filterSet->FormatValue(terminal, kOwnDisplayFormat), "0");
+            auto item = MakeFixAddressItem(modem, true, filterSet->FormatValue(terminal, 3), "0");
             item->UsedTerminal = terminal;
             TodoList.Add(item);
         }
@@ -134,9 +118,139 @@ void TMSourceRoutingTopology::AppendTodoItems()
             TodoList.Add(std::make_shared<TMTodoSync>((*it)->GetID()));
 }
 
+// ---- network check ----
+
+bool TMSourceRoutingTopology::CheckNetwork(TStringList* report, TKYVProgressTracker& progress)
+{
+    TMNetworkCheck check(*Network);
+    check.ApplyCommonSettings(progress);
+
+    progress.Step("Checking addresses");
+    std::unordered_set<uint32_t> usedTerminals;
+    for (auto m = Network->ModemsBegin(); m != Network->ModemsEnd(); ++m) {
+        TMModem& modem = **m;
+        check.Silence(modem);
+        check.CheckAddress(modem);
+        for (int position = 0; position < modem.GetTerminalCount();) {
+            const uint32_t terminal = modem.GetTerminal(position);
+            if (usedTerminals.insert(terminal).second) {
+                ++position;
+                continue;
+            }
+            modem.RemoveTerminal(position);
+            check.AddLine("Deleted duplicate terminal address: " + Network->GetFilterSet()->FormatValue(terminal, 3) +
+                          " from modem " + modem.GetName());
+        }
+        if (modem.GetTerminalCount() == 0 && modem.GetRole() == mrSubstation)
+            check.AddCriticalLine("ERROR: No Terminal addresses defined in modem " + modem.GetName() + " !");
+        check.CountMaster(modem);
+    }
+
+    progress.Step("Adjusting link direction");
+    SettleLinkDirections();
+
+    progress.Step("Adjusting modem roles");
+    for (auto m = Network->ModemsBegin(); m != Network->ModemsEnd(); ++m)
+        AdjustRole(check, **m);
+
+    TMModem* master = Network->GetMaster();
+    if (master != nullptr && master->GetFilterSet()->GetFilterCount() == 0)
+        check.AddCriticalLine("ERROR: Network Protocol has not been selected!");
+    check.ReportMasters();
+    return check.Finish(report);
+}
+
+void TMSourceRoutingTopology::SettleLinkDirections()
+{
+    for (auto link = Network->LinksBegin(); link != Network->LinksEnd(); ++link)
+        (*link)->DirectionSettled = false;
+    TMModem* current = Network->GetMaster();
+    if (current == nullptr)
+        return;
+    // No list of visited modems: a modem is visited once per link into it that the walk passes,
+    // and the walk ends after as many visits as there are modems.
+    std::deque<TMModem*> queue;
+    for (int visits = 0; visits < Network->GetModemCount(); ++visits) {
+        const std::vector<TMLink*> incoming = Network->GetLinks(current->GetID(), ldIncoming);
+        for (auto link = incoming.rbegin(); link != incoming.rend(); ++link) {
+            if ((*link)->DirectionSettled)
+                continue;
+            (*link)->Reverse();
+            (*link)->DirectionSettled = true;
+        }
+        const std::vector<TMLink*> outgoing = Network->GetLinks(current->GetID(), ldOutgoing);
+        for (auto link = outgoing.rbegin(); link != outgoing.rend(); ++link) {
+            (*link)->DirectionSettled = true;
+            if (TMModem* target = (*link)->GetModem2())
+                queue.push_back(target);
+        }
+        if (queue.empty())
+            return;
+        current = queue.front();
+        queue.pop_front();
+    }
+}
+
+void TMSourceRoutingTopology::AdjustRole(TMNetworkCheck& check, TMModem& modem)
+{
+    modem.SetNotify(false);
+    // The parameters follow the role held before the link rules below change it.
+    const bool isMaster = modem.GetRole() == mrMaster;
+    SetChoice(modem, RoleParameter::IsMaster, isMaster ? 1 : 0);
+    if (isMaster) {
+        Network->SetMaster(&modem);
+    } else if (TMModem* master = Network->GetMaster()) {
+        modem.GetProperty(ModemParameter::MasterAddress)->SetValue(std::to_string(master->GetAddress()));
+    }
+    SetChoice(modem, RoleParameter::Role, isMaster ? 3 : 4);
+    SetChoice(modem, RoleParameter::PacketFiltering, isMaster ? 1 : 0);
+
+    const bool outgoing = HasOutgoingLink(*Network, modem);
+    if (outgoing && modem.GetRole() != mrMaster && modem.GetRole() != mrRepeater) {
+        modem.SetRole(mrRepeater);
+        check.AddLine(modem.GetName() + ": Role changed to Repeater due to Outgoing Links");
+    }
+    if (modem.GetRole() == mrRepeater && !outgoing) {
+        modem.SetRole(mrSubstation);
+        check.AddLine(modem.GetName() + ": Role changed to Substation due to No Outgoing Links");
+    }
+    if (Network->GetLinkKeys(modem.GetID(), ldAny).Count() == 0)
+        check.AddLine("WARNING: " + modem.GetName() + ": No links defined!");
+    modem.SetNotify(true);
+}
+
+// ---- routes ----
+
 bool TMSourceRoutingTopology::CalculateRoutes()
 {
-    return false;
+    TStringList report;
+    TMProgress progress(5, "Applying common settings");
+    bool passed = CheckNetwork(&report, progress);
+    TMModem* master = Network->GetMaster();
+    if (passed && !GenerateRoutes(master, progress)) {
+        report.Add(Refusal);
+        passed = false;
+    }
+    if (passed) {
+        Network->SetRoutingOutOfDate(false);
+        if (master->IsSyncNeeded()) {
+            progress.Finish("Routing tables of the master modem (" + master->GetName() + ") have been updated." + CRLF +
+                            "The master modem must be Synchronized to apply the new settings." + CRLF);
+            if (TiraxBase::AskYesNo("Do you wish Synchronize the master now?", 0))
+                SynchronizeModem(master);
+        } else {
+            progress.Finish("Routing tables of the master modem" + master->GetName() + " are up to date");
+        }
+        Network->SignalChange();
+    } else {
+        const std::string problems =
+            std::string("TIRAX KYV PC Setup encountered some problems while calculating routes.") + CRLF +
+            "Please resolve these issues and click Calculate Routes again" + CRLF;
+        progress.Finish(problems + "There were critical errors:" + CRLF + problems + CRLF + report.Text());
+    }
+    Report = report.Text();
+    Network->Notify();
+    return passed;
 }
 
 bool TMSourceRoutingTopology::GenerateRoutes(TMModem* modem)
@@ -145,7 +259,82 @@ bool TMSourceRoutingTopology::GenerateRoutes(TMModem* modem)
     return GenerateRoutes(modem, progress);
 }
 
-bool TMSourceRoutingTopology::GenerateRoutes(TMModem*, TKYVProgressTracker&)
+bool TMSourceRoutingTopology::GenerateRoutes(TMModem* modem, TKYVProgressTracker& progress)
 {
-    return false;
+    TMNetworkSilenced silenced(*Network);
+    progress.Step("Generating routing tables");
+    Refusal.clear();
+    if (modem != nullptr) {
+        std::vector<TMRoute> complete;
+        if (!CollectRoutes(*modem, complete))
+            return false;
+        WriteRoutingTable(*modem, complete);
+    }
+    silenced.NotifyNow();
+    return true;
+}
+
+bool TMSourceRoutingTopology::CollectRoutes(TMModem& from, std::vector<TMRoute>& complete)
+{
+    // The first modem of each address text, as a lookup by the address parameter would find it.
+    std::unordered_map<std::string, TMModem*> byAddress;
+    byAddress.reserve(Network->GetModemCount());
+    for (auto m = Network->ModemsBegin(); m != Network->ModemsEnd(); ++m)
+        byAddress.emplace((*m)->GetProperty(ModemParameter::Address)->GetValue(), *m);
+
+    std::vector<TMRoute> open(1);
+    open.front().Hops.push_back(static_cast<uint16_t>(from.GetAddress()));
+    for (size_t p = 0; p < open.size(); ++p) {
+        const auto found = byAddress.find(std::to_string(open[p].GetLastHop()));
+        if (found == byAddress.end())
+            continue;
+        TMModem& modem = *found->second;
+        const TStringList& keys = Network->GetLinkKeys(modem.GetID(), ldOutgoing);
+        for (const std::string& key : keys) {
+            const TMLink* link = Network->GetLinkByID(key);
+            TMModem* next = link != nullptr ? link->GetModem2() : nullptr;
+            if (next == nullptr)
+                continue;
+            const auto address = static_cast<uint16_t>(next->GetAddress());
+            if (open[p].Holds(address))
+                continue; // a directed cycle ends here
+            TMRoute route = open[p];
+            route.Hops.push_back(address);
+            for (int t = 0; t < next->GetTerminalCount(); ++t) {
+                TMRoute toTerminal = route;
+                toTerminal.Terminal = next->GetTerminal(t);
+                toTerminal.Complete = true;
+                if (!AddComplete(toTerminal, complete))
+                    return false;
+            }
+            open.push_back(std::move(route));
+        }
+        if (modem.BroadcastRoute) {
+            TMRoute broadcast = open[p];
+            broadcast.Hops.push_back(RoutingTable::Broadcast);
+            broadcast.Terminal = modem.BroadcastTerminalAddress;
+            broadcast.Complete = true;
+            if (!AddComplete(broadcast, complete))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool TMSourceRoutingTopology::AddComplete(const TMRoute& route, std::vector<TMRoute>& complete)
+{
+    const size_t hops = route.Hops.size() - 1; // the master's address is not written
+    if (hops > static_cast<size_t>(MaxSourceRouteHops)) {
+        Refusal = "ERROR: Route " + route.GetText() + " has " + std::to_string(hops) + " hops, a route holds at most " +
+                  std::to_string(MaxSourceRouteHops) + "! Routing tables not changed.";
+        return false;
+    }
+    if (complete.size() == RoutingTable::Entries) {
+        Refusal = "ERROR: More than " + std::to_string(RoutingTable::Entries) +
+                  " routes, the routing table holds " + std::to_string(RoutingTable::Entries) +
+                  "! Routing tables not changed.";
+        return false;
+    }
+    complete.push_back(route);
+    return true;
 }

@@ -10,12 +10,15 @@
 //
 // Threads: main thread only. Dialogs and questions go through the main window host and the
 // user-interaction hooks.
+#include <cstdint>
 #include <string>
 
 class TKYVOperations;
+class TKYVValue;
 class TMModem;
 class TMNetwork;
 class TMProgress;
+class TMProperty;
 
 // True when the modem's connection answers. Otherwise an error box says why (with the
 // connection's address text) and the result of EditModemConnection is returned; the connection
@@ -46,3 +49,39 @@ TMModem* AddModemWizard(TMNetwork* network, bool skipPrompt);
 // The wizard without its prompt, inside a scope and progress already open over the network's
 // module (modem detection's: scopes over one module do not nest).
 TMModem* AddModemWizard(TMNetwork* network, TKYVOperations& operations, TMProgress& progress);
+
+// --- Synchronisation ---
+//
+// Makes the model's modem and the real modem agree: every value is read; values the user changed
+// that may be written are written, the modem's values are taken for all others; refused values
+// are read back, the settings are saved into the modem's EEPROM and, when anything was written,
+// the modem is reset. Every outcome is shown to the user. Raises what opening the connection and
+// the reads it cannot do without (serial numbers, software version, read-all) raise; single
+// writes and read-backs only add report lines.
+void SynchronizeModem(TMModem* modem);
+// Whether the model's value is to be written instead of taking the value read from the modem:
+// never for levels 5 and 9, nor for parameters that are not both readable and writable, nor for
+// an equal text; route entries only to the network's master and below its route count.
+bool ShouldWriteProperty(TMProperty* property, TMModem* modem, const std::string& valueRead);
+// Whether the identifier is one of the port settings of set 1 (port 1 carries data) or of any
+// other set number (set 2).
+bool IsPortSetting(uint16_t id, int setNumber);
+// Reads the parameter at the address through the scope's module into the modem's property as an
+// edit (marked when it differs). Failures raise.
+void ReadValueIntoProperty(TMModem* modem, uint16_t address, TKYVOperations& operations, uint16_t id);
+// Whether writing the parameter needs a reset of the modem (of that software version): always.
+bool NeedsReset(uint16_t id, const std::string& softwareVersion);
+
+// --- Network-wide changes ---
+//
+// Writes the value, then Initialize Radio, into every modem that the master reaches along
+// outgoing links, farthest first and the master last; after a modem that did not take both the
+// user decides whether to go on. Modems reached along two paths are written once per path; a link
+// back to a modem already on the path is not followed. Only the replies of successful writes go
+// into the model. Null or a network without a master does nothing. Raises what connecting
+// raises, and Exception for a reply the model cannot store.
+void ChangeValueInAllModems(TMNetwork* network, const TKYVValue& value);
+// Moves the whole network to a new radio frequency by broadcasts from the master on the port,
+// with its own questions and messages. The master's address and routing table end as they were
+// on every path once they were changed. Never raises: failures are shown.
+void ChangeNetworkFrequency(TMNetwork* network);

@@ -158,7 +158,8 @@ TDateTime TMonitoringCore::NoFirstRecordTime()
 }
 
 TMonitoringCore::TMonitoringCore(TMonitoringHost* host)
-    : FirstRecordTime(NoFirstRecordTime()), LogLines{"Monitoring Idle"}, FHost(host)
+    : FirstRecordTime(NoFirstRecordTime()), LogLines{"Monitoring Idle"}, FHost(host),
+      ColorGenerator(static_cast<std::mt19937::result_type>(std::random_device{}()))
 {
 }
 
@@ -166,6 +167,8 @@ TMonitoringCore::~TMonitoringCore()
 {
     FHost = nullptr;
     Clear();
+    DeleteGraphs();
+    JoinAllThreads();
 }
 
 void TMonitoringCore::Tell(void (TMonitoringHost::*change)())
@@ -242,6 +245,8 @@ void TMonitoringCore::FillInitialStatus()
 void TMonitoringCore::LoadSystem(const TXMLNode* system)
 {
     SetMonitoring(false);
+    // A late result of the old system's polls must not reach the new system's caches.
+    JoinAllThreads();
     {
         std::lock_guard<std::mutex> lock(QueueLock);
         ModemsByID.clear();
@@ -250,6 +255,8 @@ void TMonitoringCore::LoadSystem(const TXMLNode* system)
     }
     MasterIDs.clear();
     StatusList.clear();
+    ClearCaches();
+    ConnectionsByPort.clear();
     NetworkIDs.clear();
     Links.clear();
     // Stale pairs would make a port of the new system look redundant.
@@ -285,6 +292,7 @@ bool TMonitoringCore::LoadNetwork(const TXMLNode* network, const TXMLNode* syste
     common.MasterAddress = static_cast<int16_t>(NumberOr(masterAddress, 0));
     const std::string redundantID = network->strGetAttribute("RedundantNetID", "");
     const std::string masterPort = network->strGetAttribute("MasterPort", "");
+    AddConnection(network->strGetAttribute("Type", ""), false);
     if (!redundantID.empty()) {
         std::string partnerPort;
         for (const TXMLNode* sibling : Children(system, "Network")) {
@@ -318,8 +326,19 @@ void TMonitoringCore::LoadModem(const TXMLNode* element, const TMMTinyModem& net
     bool found = false;
     const std::string address = PropertyValue(element, ModemAddressKyvId, found);
     modem.Address = static_cast<int16_t>(NumberOr(found ? address : "0", 0));
+    AddConnection(element->strGetAttribute("Connection", ""), true);
     ModemsByID[modem.ModemID] = modem;
     ModemsByAddress[modem.NetworkID + IntToStr(modem.Address)] = modem;
+}
+
+void TMonitoringCore::AddConnection(const std::string& settingsText, bool ownOnly)
+{
+    if (settingsText.empty())
+        return;
+    TKYVConnection connection;
+    connection.SetSettingsText(settingsText);
+    if (!ownOnly || connection.ConnectionMode == cmOwn)
+        ConnectionsByPort.emplace(connection.GetAddressText(), connection);
 }
 
 std::string TMonitoringCore::GetMasterPropertyValue(const TXMLNode* network, const std::string& masterID,
@@ -446,7 +465,12 @@ void TMonitoringCore::LoadLogFile(const std::string& path)
     SortAllSeries();
     if (used && !EntryCache.empty()) {
         const TMMLogEntry last = std::prev(EntryCache.end())->second;
-        AddGraphValueAndRefresh(last);
+        try {
+            AddGraphValueAndRefresh(last);
+        } catch (const Exception&) {
+            // Its key has no series: already among the problems; the graphs still show the log.
+            RefreshGraphs();
+        }
     }
     UpdateStatusGrid();
     SetLogLines(std::move(shown));
@@ -459,14 +483,6 @@ TMMTinyModem TMonitoringCore::FindModem(const std::string& modemID) const
     std::lock_guard<std::mutex> lock(QueueLock);
     const auto modem = ModemsByID.find(modemID);
     return modem == ModemsByID.end() ? TMMTinyModem() : modem->second;
-}
-
-void TMonitoringCore::AddGraphValue(const TMMLogEntry& record, bool addToCache)
-{
-    const std::string key = record.SeriesKey();
-    if (addToCache)
-        EntryCache.emplace(key, record);
-    StatusList[key] = record;
 }
 
 void TMonitoringCore::AddGraphValueAndRefresh(const TMMLogEntry& record)
@@ -483,7 +499,9 @@ std::string TMonitoringCore::GetLogFileName(uint8_t kind) const
 void TMonitoringCore::AppendLogLine(const std::string& line)
 {
     LogLines.push_back(line);
-    if (FHost)
+    if (FInRun)
+        ++FRunAppended; // shown at the run's end, all at once
+    else if (FHost)
         FHost->LogLineAppended(line);
 }
 

@@ -1,22 +1,11 @@
 // The monitoring program: its window over the monitoring core. The one argument, when given, is
 // the system file to open and monitor at once. It needs a display.
+#include "Display.h"
 #include "FormMain.h"
 
 #include <clocale>
 #include <cstdlib>
 #include <iostream>
-
-namespace {
-
-bool IsSet(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-bool HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"); }
-
-} // namespace
 
 int main(int argc, char** argv)
 {

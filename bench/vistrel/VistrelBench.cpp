@@ -5,6 +5,7 @@
 // page then shows every line). Prints the median and worst of several runs.
 //
 //   vistrel [runs]
+#include "BenchTiming.h"
 #include "FormMain.h"
 #include "MonitoringCore.h"
 #include "SystemFixture.h"
@@ -23,29 +24,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kNetworks = 10;
 constexpr int kModemsPerNetwork = 100;
 constexpr int kLogLines = 100000;
-
-double Milliseconds(const std::function<void()>& step)
-{
-    const auto start = Clock::now();
-    step();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Each run gives the time of its measured step.
-void Report(const char* what, int runs, const std::function<double()>& run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-        times.push_back(run());
-    std::sort(times.begin(), times.end());
-    std::printf("%-48s median %8.1f ms   worst %8.1f ms   (%d runs)\n", what, times[times.size() / 2], times.back(),
-                runs);
-}
 
 // Value lines of every modem in turn, one a second.
 void WriteLog(const std::string& path, const TMonitoringCore& core)

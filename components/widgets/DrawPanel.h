@@ -17,6 +17,7 @@
 #include "Canvas.h"
 #include "Color.h"
 #include "Point.h"
+#include "ShiftState.h"
 
 #include <QImage>
 #include <QRegion>
@@ -32,16 +33,6 @@ class QScrollBar;
 class TDPThread;
 class TImageList;
 class TXMLNode;
-
-// The mouse buttons held and the modifier keys, as the last mouse event gave them.
-struct TShiftState {
-    Qt::MouseButtons Buttons;
-    Qt::KeyboardModifiers Modifiers;
-
-    bool bLeft() const { return Buttons.testFlag(Qt::LeftButton); }
-    bool bRight() const { return Buttons.testFlag(Qt::RightButton); }
-    bool bCtrl() const { return Modifiers.testFlag(Qt::ControlModifier); }
-};
 
 class TDrawPanel : public QWidget {
 public:

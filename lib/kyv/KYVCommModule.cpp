@@ -322,14 +322,31 @@ void TKYVCommModule::Log(const std::string& text, uint8_t kind)
     default: entry = text; break;
     }
     TrafficLog.Add(TimeToStr(Time()) + " " + entry);
+    ++LoggedLineCount;
     DebugPrint(entry);
     while (TrafficLog.Count() > MaxLogLines)
         TrafficLog.Delete(0);
 }
 
+std::string TKYVCommModule::LogLineEntry(const std::string& line)
+{
+    static const size_t blanksInTime = [] {
+        const std::string time = TimeToStr(Time());
+        return static_cast<size_t>(std::count(time.begin(), time.end(), ' '));
+    }();
+    size_t at = 0;
+    for (size_t blank = 0; blank <= blanksInTime; ++blank) {
+        at = line.find(' ', at);
+        if (at == std::string::npos)
+            return std::string();
+        ++at;
+    }
+    return line.substr(at);
+}
+
 void TKYVCommModule::SendText(const std::string& text)
 {
-    Log("Sending text: " + text, lkPlain);
+    Log(text, lkOutgoingText);
     Client->Write(text);
 }
 
@@ -385,7 +402,7 @@ std::string TKYVCommModule::ReadTextLine()
         line = ReadLineUpToCR();
     WriteDebuggerOutput("TKYVCommModule::ReadTextLine stop - time " + DateTimeToStr(Now()));
     line = Trim(line);
-    Log("Received text: " + line, lkPlain);
+    Log(line, lkIncomingText);
     return line;
 }
 
@@ -404,7 +421,7 @@ std::string TKYVCommModule::Open()
 
 void TKYVCommModule::SendPacket(const TKYVPacket& packet)
 {
-    Log("Sending RAW packet: " + packet.GetText(), lkPlain);
+    Log(packet.GetText(), lkOutgoingPacket);
     Client->Write(packet.GetData());
 }
 
@@ -434,7 +451,7 @@ std::unique_ptr<TKYVPacket> TKYVCommModule::ReceivePacket(int timeoutMs)
     }
     if (!packet)
         return nullptr;
-    Log("Received RAW packet: " + packet->GetText(), lkPlain);
+    Log(packet->GetText(), lkIncomingPacket);
     return packet;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // One connection from a program to modems: a TCP link to the serial server's command port or to
 // a port that carries frames directly, the translator chosen by the connection style, the
-// traffic log and the request identifiers of frames. No lock: one thread uses a module at a time.
+// traffic log and the request identifiers of frames. The log shows texts sent and received with
+// their directions ("OUT:", "IN:") and whole frames as "OUTPACKET:" and "INPACKET:"; a password
+// sent is logged only as asterisks. No lock: one thread uses a module at a time.
 #include "Exception.h"
 #include "KYVConnection.h"
 #include "KYVPacket.h"
@@ -65,6 +67,9 @@ public:
 
     // Services for the translators and the connection dialog.
     void Log(const std::string& text, uint8_t kind);
+    // What Log wrote after the time of day: the line without its time stamp, whose locale text
+    // may itself hold blanks. A line with fewer blanks gives the empty text.
+    static std::string LogLineEntry(const std::string& line);
     void SendText(const std::string& text);
     // Sends text + CR LF once the server's "> " prompt came; sends nothing when it did not.
     void SendTextLine(const std::string& text);
@@ -85,7 +90,11 @@ public:
     uint16_t NextReqID();
 
     TKYVConnection Connection;
+    // The last MaxLogLines lines, each the time of day, a blank and the entry.
     TStringList TrafficLog;
+    // Every line ever logged, also those the full log has dropped since: a reader that kept the
+    // count of its last look takes the difference as the lines that came since.
+    uint64_t LoggedLineCount = 0;
 
     // Upper bound (ms) of the wait for a started serial server's command port, and the pause
     // before the second "open"; tests shorten them.

@@ -120,3 +120,15 @@ std::string TKYVConnection::GetAddressText() const
         text += ":" + SerialPort;
     return text;
 }
+
+void TKYVConnection::SetFromAddressText(const std::string& text)
+{
+    TStringList parts;
+    TiraxBase::SplitString(':', text, parts);
+    if (parts.Count() < 2)
+        return;
+    Address = parts[0];
+    IPPort = StrToIntDef(parts[1], 0);
+    if (parts.Count() == 3)
+        SerialPort = parts[2];
+}

@@ -31,6 +31,10 @@ public:
     bool IsValid() const;
     // Address:IPPort, and :SerialPort unless the style is csDirectPort or the port is empty.
     std::string GetAddressText() const;
+    // Takes host, TCP port and serial port from an address text "host:port[:serial port]": with
+    // two or more parts the host and the port (0 when no number), with exactly three also the
+    // serial port. One part changes nothing; every other setting stays.
+    void SetFromAddressText(const std::string& text);
 
     std::string StoredSettings;
     TKYVConnectionStyle ConnectionStyle = csLocalServer;

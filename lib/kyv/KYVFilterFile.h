@@ -80,6 +80,8 @@ public:
     int GetFileCount() const { return Files.Count(); }
     // None for an index outside the list.
     TKYVFilterFile* GetFile(int index) const { return Files.Get(index); }
+    // Deletes the file object (not the file on disk) when the collection holds it.
+    void RemoveFile(const TKYVFilterFile* file) { Files.Remove(file); }
     bool IsModified() const;
     // Loads every "*.xml" file of the folder (letter case of the extension ignored) that is a
     // filter file. When the folder is missing or has no such name, the collection keeps its files.

@@ -36,6 +36,8 @@ public:
     // Every value the modem sends, the one that ended the read last; count is the number it
     // announced (0.1; 0 when not a number). A failure of that first read passes.
     TdKYVValues GetAllValues(uint16_t address, TKYVProgressTracker& progress, int& count);
+    // The connected module, for single reads and writes inside the scope.
+    TKYVCommModule& GetCommModule() const { return *Module; }
 
 private:
     void Connect();

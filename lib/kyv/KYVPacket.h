@@ -34,6 +34,16 @@ enum TKYVParseResult : uint8_t {
 // ends them (0.4095).
 inline constexpr uint16_t KYV_READ_ALL_ID = 0x1C13;
 inline constexpr uint16_t KYV_END_OF_LIST_ID = 0x0FFF;
+// A link check (SETVAL 1.3086, the partner's address) is answered with the VALUE of the link's
+// RSSI record (1.55), not with its own identifier.
+inline constexpr uint16_t KYV_LINK_CHECK_ID = 0x1C0E;
+inline constexpr uint16_t KYV_LINK_RSSI_ID = 0x1037;
+// Whether a VALUE of `answered` can answer a request of `requested`: the same identifier, or
+// the link record for a link check.
+inline constexpr bool IsValueReplyOf(uint16_t answered, uint16_t requested)
+{
+    return answered == requested || (requested == KYV_LINK_CHECK_ID && answered == KYV_LINK_RSSI_ID);
+}
 
 class TKYVPacket {
 public:

@@ -268,7 +268,8 @@ double TKYVParameter::GetValueAsFloat()
     }
     if (std::find(kTenthsIds.begin(), kTenthsIds.end(), Id) != kTenthsIds.end())
         return StrToIntDef(GetValue(), 0) / 10.0;
-    return StrToIntDef(ChoiceValueOf(GetValue()), 0);
+    // 64 bits: an unsigned 32-bit value above 2^31 (a frequency limit) is a number too.
+    return static_cast<double>(StrToInt64Def(ChoiceValueOf(GetValue()), 0));
 }
 
 void TKYVParameter::UpdateChoices()

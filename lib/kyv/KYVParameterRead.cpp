@@ -18,7 +18,6 @@
 namespace {
 
 constexpr size_t kFilterNameBytes = 32;
-constexpr size_t kFilterExtensionBytes = 10;
 
 [[noreturn]] void RaiseSetValue(const std::string& what)
 {
@@ -365,6 +364,16 @@ std::string TextToFilterHeader(const std::string& text, TValueReading& reading)
     return bytes + Fitted(TiraxBase::DecodeEscapedText(items[7]), 4);
 }
 
+// A filter slot's ten extension bytes, in the escaped form of a mixed string. An empty text is
+// no bytes (a value never read), which only the strict check refuses.
+std::string TextToFilterExtension(const std::string& text, TValueReading& reading)
+{
+    const std::string bytes = TiraxBase::DecodeEscapedText(text);
+    if (bytes.size() != 10)
+        reading.Inexact(std::to_string(bytes.size()) + " bytes, a filter extension holds 10");
+    return bytes;
+}
+
 // A line that decodes to fewer than 4 bytes is filled up with zero bytes.
 std::string TextToFilterLines(const std::string& text, TValueReading& reading)
 {
@@ -380,16 +389,6 @@ std::string TextToFilterLines(const std::string& text, TValueReading& reading)
         bytes += Fitted(TiraxBase::DecodeEscapedText(item), FilterLineBytes);
     }
     return Fitted(bytes, FilterLineCount * FilterLineBytes);
-}
-
-// Exactly the ten extension bytes a filter slot holds, each written as a backslash and two
-// hexadecimal digits; other lengths are stored as read.
-std::string TextToFilterExtension(const std::string& text, TValueReading& reading)
-{
-    std::string bytes = TiraxBase::DecodeEscapedText(text);
-    if (bytes.size() != kFilterExtensionBytes)
-        reading.Inexact(IntToStr(static_cast<int64_t>(bytes.size())) + " bytes, a filter extension holds 10");
-    return bytes;
 }
 
 } // namespace

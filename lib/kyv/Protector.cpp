@@ -153,9 +153,14 @@ void TProtector::LoadChecked(const std::string& path)
 
 std::string TProtector::UnmixBody(const uint8_t* body) const
 {
-    std::string payload(header_.DataSize, '\0');
-    for (size_t i = 0; i < payload.size(); ++i)
-        payload[i] = static_cast<char>(KeyByte(Key, i) ^ body[2 * i] ^ body[2 * i + 1]);
+    return UnmixProtectedPairs(body, header_.DataSize, Key);
+}
+
+std::string UnmixProtectedPairs(const uint8_t* pairs, size_t count, const std::string& key)
+{
+    std::string payload(count, '\0');
+    for (size_t i = 0; i < count; ++i)
+        payload[i] = static_cast<char>(KeyByte(key, i) ^ pairs[2 * i] ^ pairs[2 * i + 1]);
     return payload;
 }
 

@@ -58,6 +58,10 @@ private:
     TProtectorHeader header_;
 };
 
+// The payload of a container body: per byte, its pad byte XOR its mixed byte XOR the key's byte
+// at that position (the key repeats; an empty key mixes nothing). `pairs` holds 2 * count bytes.
+std::string UnmixProtectedPairs(const uint8_t* pairs, size_t count, const std::string& key);
+
 // The key of the configuration program's system, network and modem files ([Keys] SystemFileKey of
 // Suite.ini, with the suite's own default).
 std::string SystemFileProtectorKey();

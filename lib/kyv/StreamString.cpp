@@ -50,7 +50,7 @@ uint8_t TStreamString::GetByte(size_t offset)
     return byte;
 }
 
-void TStreamString::LoadFromFile(const std::string& path)
+std::string TStreamString::ReadFile(const std::string& path)
 {
     std::string bytes;
     std::string error;
@@ -62,13 +62,24 @@ void TStreamString::LoadFromFile(const std::string& path)
     case TFileReadResult::Failed:
         throw Exception("Cannot open file \"" + path + "\". " + error);
     }
+    return bytes;
+}
+
+void TStreamString::WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::string error;
+    if (!WriteFileAtomically(path, bytes, &error))
+        throw Exception("Cannot create file \"" + path + "\". " + error);
+}
+
+void TStreamString::LoadFromFile(const std::string& path)
+{
+    const std::string bytes = ReadFile(path);
     bytes_.assign(bytes.begin(), bytes.end());
     position_ = 0;
 }
 
 void TStreamString::SaveToFile(const std::string& path) const
 {
-    std::string error;
-    if (!WriteFileAtomically(path, std::string(bytes_.begin(), bytes_.end()), &error))
-        throw Exception("Cannot create file \"" + path + "\". " + error);
+    WriteFile(path, std::string(bytes_.begin(), bytes_.end()));
 }

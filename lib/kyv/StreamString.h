@@ -29,6 +29,10 @@ public:
 
     // Raises Exception when the file cannot be read; the content is then unchanged.
     void LoadFromFile(const std::string& path);
+    // The whole file as LoadFromFile reads it, without a stream; raises what LoadFromFile raises.
+    static std::string ReadFile(const std::string& path);
+    // Replaces the file as SaveToFile does, from bytes held elsewhere; raises what it raises.
+    static void WriteFile(const std::string& path, const std::string& bytes);
     // Replaces the file as a whole: a failed save raises and leaves the old file as it was.
     void SaveToFile(const std::string& path) const;
 

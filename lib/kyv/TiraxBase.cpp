@@ -269,3 +269,9 @@ void TRGBColor::SetColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t spare
     Blue = blue;
     Spare = spare;
 }
+
+void TRGBColor::SetColorNumber(uint32_t color)
+{
+    SetColor(static_cast<uint8_t>(color & 0xFF), static_cast<uint8_t>((color >> 8) & 0xFF),
+             static_cast<uint8_t>((color >> 16) & 0xFF), 0);
+}

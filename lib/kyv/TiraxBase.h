@@ -79,6 +79,9 @@ public:
     // The class library's colour: red + green * 256 + blue * 65536.
     uint32_t GetColor() const;
     void SetColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t spare);
+    // Keeps the red, green and blue bytes of a colour number; its high byte (as in a system
+    // colour) is dropped and the spare byte becomes 0.
+    void SetColorNumber(uint32_t color);
 
     uint8_t Spare = 0;
     uint8_t Red = 0;

@@ -238,18 +238,22 @@ std::string TXMLAttribute::GetText() const
 
 std::string TXMLAttribute::GetText(size_t indent) const
 {
-    const std::string name = EncodeText(Name);
     std::string line;
-    line.reserve(indent + 2 * name.size() + Value.size() + 5);
-    line.append(indent, '\t');
-    line += '<';
-    line += name;
-    line += '>';
-    AppendEncoded(line, Value);
-    line += "</";
-    line += name;
-    line += '>';
+    AppendText(line, indent);
     return line;
+}
+
+void TXMLAttribute::AppendText(std::string& text, size_t indent) const
+{
+    const std::string name = EncodeText(Name);
+    text.append(indent, '\t');
+    text += '<';
+    text += name;
+    text += '>';
+    AppendEncoded(text, Value);
+    text += "</";
+    text += name;
+    text += '>';
 }
 
 TXMLNode* TXMLNode::operator[](unsigned index) const
@@ -351,17 +355,36 @@ void TXMLNode::WriteLines(TXMLLines& lines) const
 
 void TXMLNode::WriteLines(TXMLLines& lines, size_t depth, bool indent) const
 {
+    Write([&lines](std::string&& line) { lines.push_back(std::move(line)); }, depth, indent);
+}
+
+void TXMLNode::AppendText(std::string& text, size_t depth) const
+{
+    Write(
+        [&text](std::string&& line) {
+            text += line;
+            text += "\r\n";
+        },
+        depth, true);
+}
+
+template <class Sink> void TXMLNode::Write(const Sink& sink, size_t depth, bool indent) const
+{
     const std::string name = EncodeText(Name);
     const size_t tabs = indent ? depth : 0;
     if (!Name.empty())
-        lines.push_back(std::string(tabs, '\t') + "<" + name + ">");
+        sink(std::string(tabs, '\t') + "<" + name + ">");
     const size_t inner = Name.empty() ? depth : depth + 1;
-    for (uint32_t i = 0; i < Attributes.u32GetCount(); ++i)
-        lines.push_back(Attributes.pGetAt(i)->GetText(indent ? inner : 0));
+    std::string line;
+    for (uint32_t i = 0; i < Attributes.u32GetCount(); ++i) {
+        line.clear();
+        Attributes.pGetAt(i)->AppendText(line, indent ? inner : 0);
+        sink(std::move(line));
+    }
     for (uint32_t i = 0; i < Nodes.u32GetCount(); ++i)
-        Nodes.pGetAt(i)->WriteLines(lines, inner, indent);
+        Nodes.pGetAt(i)->Write(sink, inner, indent);
     if (!Name.empty())
-        lines.push_back(std::string(tabs, '\t') + "</" + name + ">");
+        sink(std::string(tabs, '\t') + "</" + name + ">");
 }
 
 void TXMLFile::Clear()
@@ -371,11 +394,10 @@ void TXMLFile::Clear()
 
 void TXMLFile::LoadFromFile(const std::string& path)
 {
-    TStreamString content;
-    content.LoadFromFile(path);
+    const std::string text = TStreamString::ReadFile(path);
     Clear();
     Lines.clear();
-    LoadFromText(content.GetText());
+    LoadFromText(text);
 }
 
 void TXMLFile::LoadFromText(const std::string& text)
@@ -403,9 +425,11 @@ void TXMLFile::Parse()
 
 void TXMLFile::SaveToFile(const std::string& path)
 {
-    TStreamString content;
-    content.AppendText(strGetAsText());
-    content.SaveToFile(path);
+    // Straight into one text: a large document's lines are not kept as well.
+    std::string text;
+    for (uint32_t i = 0; i < Nodes.u32GetCount(); ++i)
+        Nodes.pGetAt(i)->AppendText(text, 0);
+    TStreamString::WriteFile(path, text);
 }
 
 std::string TXMLFile::strGetAsText()

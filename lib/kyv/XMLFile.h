@@ -42,6 +42,8 @@ public:
     std::string GetText() const;
     // The line after that many tabs.
     std::string GetText(size_t indent) const;
+    // The same appended to text.
+    void AppendText(std::string& text, size_t indent) const;
 
     std::string Name;
     std::string Value;
@@ -87,6 +89,8 @@ public:
     // With indent, each line starts with one tab per element open around it (depth of them
     // around this element), as IndentLines gives.
     void WriteLines(TXMLLines& lines, size_t depth, bool indent) const;
+    // The indented lines, each ended by CR LF, appended to text.
+    void AppendText(std::string& text, size_t depth) const;
 
     TXMLNodes Nodes{"TXMLNode::NodeList"};
     TXMLAttributes Attributes{""};
@@ -96,6 +100,8 @@ public:
 
 private:
     void ReadLines(const TXMLLines& lines, uint32_t& index, uint32_t depth);
+    // Hands each line to sink, in order.
+    template <class Sink> void Write(const Sink& sink, size_t depth, bool indent) const;
 };
 
 class TXMLFile

@@ -1,5 +1,20 @@
 #include "ScriptedUserInteraction.h"
 
+namespace {
+
+// The first queued answer, taken from the queue; the fallback when none is queued.
+template <class T>
+T TakeFront(std::deque<T>& answers, T fallback)
+{
+    if (answers.empty())
+        return fallback;
+    T answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
+} // namespace
+
 void ScriptedUserInteraction::Record(Call call)
 {
     calls_.push_back(std::move(call));
@@ -15,11 +30,7 @@ bool ScriptedUserInteraction::AskYesNo(MessageKind kind, const std::string& text
 {
     std::lock_guard<std::mutex> guard(mutex_);
     Record({CallKind::AskYesNo, kind, text, "", ""});
-    if (yesNoAnswers_.empty())
-        return false;
-    const bool answer = yesNoAnswers_.front();
-    yesNoAnswers_.pop_front();
-    return answer;
+    return TakeFront(yesNoAnswers_, false);
 }
 
 bool ScriptedUserInteraction::InputText(const std::string& caption, const std::string& prompt, std::string& value)
@@ -31,10 +42,7 @@ bool ScriptedUserInteraction::InputText(const std::string& caption, const std::s
 
 bool ScriptedUserInteraction::TakeInput(std::string& value)
 {
-    if (inputAnswers_.empty())
-        return false;
-    const std::optional<std::string> answer = inputAnswers_.front();
-    inputAnswers_.pop_front();
+    const std::optional<std::string> answer = TakeFront(inputAnswers_, std::optional<std::string>());
     if (!answer)
         return false;
     value = *answer;
@@ -46,33 +54,21 @@ int ScriptedUserInteraction::AskCustomButton(const std::string& caption, const s
 {
     std::lock_guard<std::mutex> guard(mutex_);
     Record({CallKind::AskCustomButton, MessageKind::Confirmation, text, caption, customCaption});
-    if (customButtonAnswers_.empty())
-        return mrCancel;
-    const int answer = customButtonAnswers_.front();
-    customButtonAnswers_.pop_front();
-    return answer;
+    return TakeFront(customButtonAnswers_, static_cast<int>(mrCancel));
 }
 
 int ScriptedUserInteraction::AskYesNoCancel(MessageKind kind, const std::string& text)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     Record({CallKind::AskYesNoCancel, kind, text, "", ""});
-    if (yesNoCancelAnswers_.empty())
-        return mrCancel;
-    const int answer = yesNoCancelAnswers_.front();
-    yesNoCancelAnswers_.pop_front();
-    return answer;
+    return TakeFront(yesNoCancelAnswers_, static_cast<int>(mrCancel));
 }
 
 bool ScriptedUserInteraction::AskOkCancel(MessageKind kind, const std::string& text)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     Record({CallKind::AskOkCancel, kind, text, "", ""});
-    if (okCancelAnswers_.empty())
-        return false;
-    const bool answer = okCancelAnswers_.front();
-    okCancelAnswers_.pop_front();
-    return answer;
+    return TakeFront(okCancelAnswers_, false);
 }
 
 bool ScriptedUserInteraction::InputPassword(const std::string& caption, const std::string& prompt, std::string& value)
@@ -86,10 +82,7 @@ bool ScriptedUserInteraction::ChooseFile(TFileChoice& choice)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     Record({CallKind::ChooseFile, MessageKind::Information, choice.fileName, choice.caption, "", choice});
-    if (fileAnswers_.empty())
-        return false;
-    const std::optional<std::string> answer = fileAnswers_.front();
-    fileAnswers_.pop_front();
+    const std::optional<std::string> answer = TakeFront(fileAnswers_, std::optional<std::string>());
     if (!answer)
         return false;
     choice.fileName = *answer;

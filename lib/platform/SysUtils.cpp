@@ -210,11 +210,20 @@ double StrToFloatDef(const std::string& text, double fallback)
 
 std::string FloatToStr(double value)
 {
+    // The class library writes numbers below 1E15 in full; %G turns to an exponent as soon as
+    // the exponent reaches the digits asked for, which gave 1E+01 for 10.
+    constexpr int kLongestInFull = 15;
     char buffer[64];
-    for (int precision = 1; precision <= 17; ++precision) {
+    int precision = 1;
+    for (; precision <= 17; ++precision) {
         std::snprintf(buffer, sizeof buffer, "%.*G", precision, value);
         if (std::strtod(buffer, nullptr) == value)
             break;
+    }
+    if (std::isfinite(value) && value != 0) {
+        const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+        if (exponent >= precision && exponent < kLongestInFull)
+            std::snprintf(buffer, sizeof buffer, "%.*G", exponent + 1, value);
     }
     return buffer;
 }

@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <cstdlib>
 
 QFont FontWithStyles(QFont font, int pointSize, TFontStyles styles)
@@ -17,7 +18,9 @@ QFont FontWithStyles(QFont font, int pointSize, TFontStyles styles)
     return font;
 }
 
-TCanvas::TCanvas(QImage& image) : image_(image), painter_(&image), metrics_(painter_.font(), &image)
+TCanvas::TCanvas(QImage& image)
+    : image_(image), painter_(&image), linePen_(penColor_, penWidth_, penStyle_, Qt::FlatCap, Qt::MiterJoin),
+      metrics_(painter_.font(), &image)
 {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, false);
@@ -33,7 +36,10 @@ TCanvas::TCanvas(QImage& image) : image_(image), painter_(&image), metrics_(pain
 void TCanvas::SetClipRect(const QRect& rect)
 {
     clip_ = rect & image_.rect();
-    painter_.setClipRect(clip_);
+    if (clip_ == image_.rect())
+        painter_.setClipping(false);
+    else
+        painter_.setClipRect(clip_);
 }
 
 void TCanvas::vSpan(int x, int y, bool across)
@@ -82,6 +88,8 @@ void TCanvas::SetPen(int width, TColor color, Qt::PenStyle style)
     penColor_ = ToQColor(color);
     penStyle_ = style;
     penPixel_ = penColor_.rgb() | 0xFF000000;
+    // A flat cap stops a line at its end point, which a 1-pixel line leaves out.
+    linePen_ = QPen(penColor_, penWidth_, penStyle_, Qt::FlatCap, Qt::MiterJoin);
 }
 
 void TCanvas::SetBrush(TColor color)
@@ -124,9 +132,8 @@ void TCanvas::LineTo(int x, int y)
         penPosition_ = QPoint(x, y);
         return;
     }
-    // A flat cap stops the line at its end point, which a 1-pixel line leaves out.
-    QPen pen(penColor_, penWidth_, penStyle_, Qt::FlatCap, Qt::MiterJoin);
-    painter_.setPen(pen);
+    if (!(painter_.pen() == linePen_))
+        painter_.setPen(linePen_);
     painter_.drawLine(penPosition_, QPoint(x, y));
     penPosition_ = QPoint(x, y);
 }
@@ -231,4 +238,46 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
 void TCanvas::Draw(int x, int y, const QImage& image)
 {
     painter_.drawImage(x, y, image);
+}
+
+void TCanvas::Stamp(int x, int y, const QImage& stamp)
+{
+    const bool direct = image_.format() == QImage::Format_RGB32 || image_.format() == QImage::Format_ARGB32
+        || image_.format() == QImage::Format_ARGB32_Premultiplied;
+    if (!direct || stamp.format() != QImage::Format_ARGB32_Premultiplied || painter_.hasClipping()) {
+        painter_.drawImage(x, y, stamp);
+        return;
+    }
+    // The raster painter draws into the image's memory at once, so writing there keeps the order
+    // of drawing.
+    const QRect area = QRect(x, y, stamp.width(), stamp.height()) & image_.rect();
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        const auto* source = reinterpret_cast<const QRgb*>(stamp.constScanLine(row - y));
+        auto* target = reinterpret_cast<QRgb*>(image_.scanLine(row));
+        for (int column = area.left(); column <= area.right(); ++column) {
+            const QRgb pixel = source[column - x];
+            if (qAlpha(pixel) == 255)
+                target[column] = pixel;
+        }
+    }
+}
+
+void TEllipseStamp::Prepare(int width, int height, TColor color)
+{
+    if (!image_.isNull() && width == width_ && height == height_ && color == color_)
+        return;
+    width_ = width;
+    height_ = height;
+    color_ = color;
+    image_ = QImage(std::max(width, 0) + 2 * kMargin, std::max(height, 0) + 2 * kMargin, QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::transparent);
+    TCanvas canvas(image_);
+    canvas.SetBrush(color);
+    canvas.SetPen(1, color);
+    canvas.Ellipse(kMargin, kMargin, kMargin + width, kMargin + height);
+}
+
+void TEllipseStamp::Draw(TCanvas& canvas, int left, int top) const
+{
+    canvas.Stamp(left - kMargin, top - kMargin, image_);
 }

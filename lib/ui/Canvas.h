@@ -48,8 +48,9 @@ public:
     void SetTextCache(TTextLayoutCache* cache) { textCache_ = cache; }
 
     QPainter& Painter() { return painter_; }
-    // Nothing is drawn outside rect.
+    // Nothing is drawn outside rect; the whole image lifts the clipping.
     void SetClipRect(const QRect& rect);
+    QRect ClipRect() const { return clip_; }
 
     void SetPen(int width, TColor color, Qt::PenStyle style = Qt::SolidLine);
     int PenWidth() const { return penWidth_; }
@@ -71,6 +72,10 @@ public:
     QSize TextExtent(const std::string& text) const;
     void TextOut(int x, int y, const std::string& text);
     void Draw(int x, int y, const QImage& image);
+    // The opaque pixels of an ARGB32 premultiplied image whose pixels are either opaque or
+    // fully transparent, copied with its top-left corner at (x, y): what Draw gives for such an
+    // image, without the painter's cost per call (for marks drawn by the hundred thousand).
+    void Stamp(int x, int y, const QImage& stamp);
 
 private:
     // Solid lines are drawn here rather than by Qt's rasteriser, which hands every longer line to
@@ -88,6 +93,9 @@ private:
     int penWidth_ = 1;
     QColor penColor_ = Qt::black;
     Qt::PenStyle penStyle_ = Qt::SolidLine;
+    // The pen LineTo draws with, built once per SetPen: series of many short lines spend most
+    // of their time on pens otherwise.
+    QPen linePen_;
     QColor brushColor_ = Qt::white;
     bool brushClear_ = false;
     QColor fontColor_ = Qt::black;
@@ -95,4 +103,24 @@ private:
     // Measuring is frequent (every label of a drawing), so the current font's metrics are kept.
     QFontMetrics metrics_;
     TTextLayoutCache* textCache_ = nullptr;
+};
+
+// A filled ellipse in one colour with a 1-pixel outline of that colour, drawn once and then
+// stamped wherever it is needed: the pixels Ellipse gives, at a fraction of the cost (a series
+// may show a hundred thousand dots).
+class TEllipseStamp {
+public:
+    // Draws the stamp anew unless it already holds an ellipse of that size and colour.
+    void Prepare(int width, int height, TColor color);
+    // As Ellipse(left, top, left + width, top + height) with that pen and brush; the canvas keeps
+    // its own pen and brush.
+    void Draw(TCanvas& canvas, int left, int top) const;
+
+private:
+    // The outline may reach one pixel beyond the rectangle; the stamp keeps a margin for it.
+    static constexpr int kMargin = 1;
+    QImage image_;
+    int width_ = 0;
+    int height_ = 0;
+    TColor color_ = 0;
 };

@@ -275,16 +275,12 @@ TEST_F(TodoItemTest, SettingsPages)
     EXPECT_FALSE(station_->GetSettingsUnchanged());
 }
 
-TEST_F(TodoItemTest, SynchronisationGoesToTheInstalledOperation)
+TEST_F(TodoItemTest, SynchronisingAModemThatIsGoneDoesNothing)
 {
-    static std::vector<TMModem*> synchronised;
-    synchronised.clear();
-    SetModemSynchronizer([](TMModem* modem) { synchronised.push_back(modem); });
-    TMTodoSync(station_->GetID()).Execute();
+    RecordingProgressWindow progress;
     TMTodoSync(gone_).Execute();
-    SetModemSynchronizer(nullptr);
-    TMTodoSync(station_->GetID()).Execute();
-    EXPECT_EQ(synchronised, std::vector<TMModem*>{station_});
+    EXPECT_TRUE(progress.Log.empty());
+    EXPECT_TRUE(scope_.Hooks->Calls().empty());
 }
 
 // A user-interaction stand-in that runs something while its input box is open, as the main

@@ -5,6 +5,7 @@
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "MainThread.h"
+#include "WaitCursor.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -164,15 +165,6 @@ auto Guarded(TFormServer* form, void (TFormServer::*handler)())
 {
     return [form, handler] { RunGuarded([form, handler] { (form->*handler)(); }); };
 }
-
-// Restores the cursor however the work ends.
-class TWaitCursor {
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "MFileContainer.h"
 #include "MModem.h"
 #include "MNetwork.h"
+#include "MNetworkTopology.h"
 #include "MSystem.h"
 #include "ModalResult.h"
 #include "support/RalmoFixture.h"
@@ -25,21 +26,6 @@ using CallKind = ScriptedUserInteraction::CallKind;
 
 class SystemFilesTest : public RalmoTest {
 protected:
-    std::vector<ScriptedUserInteraction::Call> CallsOf(CallKind kind) const
-    {
-        std::vector<ScriptedUserInteraction::Call> found;
-        for (const auto& call : hooks->Calls())
-            if (call.kind == kind)
-                found.push_back(call);
-        return found;
-    }
-    bool Said(const std::string& text) const
-    {
-        for (const std::string& said : hooks->Texts())
-            if (said == text)
-                return true;
-        return false;
-    }
     // A system of one network "North" with modems, saved under that name.
     std::string SavedSystem(const std::string& path, int modems = 2)
     {
@@ -49,8 +35,8 @@ protected:
     }
     void SelectFirst(const std::string& frameName)
     {
-        Main().MTreeSystemView1->ViewUpdate();
-        Main().MTreeSystemView1->ViewUpdate();
+        Main().MTreeSystemView1->Refresh();
+        Main().MTreeSystemView1->Refresh();
         Main().SelectSubject(System().GetNetwork(0)->GetID(), frameName);
     }
 };
@@ -107,9 +93,16 @@ TEST_F(SystemFilesTest, AFailedSaveKeepsTheOldFileByteForByte)
     EXPECT_TRUE(ReadTextFile(path) == before);
     EXPECT_EQ(FolderListing(folder.Path()), "system.vrx");
     EXPECT_TRUE(System().IsModified());
+}
 
+TEST_F(SystemFilesTest, AReadOnlyFolderIsFoundBeforeAnythingIsWritten)
+{
     if (geteuid() == 0)
         GTEST_SKIP() << "a read-only folder does not stop root";
+    TTempFolder folder;
+    const std::string path = folder.File("system.vrx");
+    const std::string before = SavedSystem(path, 1);
+    System().SetName("Changed");
     chmod(folder.Path().c_str(), 0555);
     hooks->QueueFile(path);
     hooks->QueueOkCancel(true);
@@ -221,8 +214,34 @@ TEST_F(SystemFilesTest, TheSampleSystemOpensToTheTreeAndItsFirstNetwork)
     EXPECT_EQ(ToStdString(Main().StatusBarPanel0->text()), SamplePath("sample-system.vrx"));
     EXPECT_EQ(ToStdString(Main().windowTitle()).rfind("sample-system.vrx - TIRAX KYV PC Setup ", 0), 0u);
     EXPECT_FALSE(System().IsModified());
+    // The network check runs once the file is in: the to-do lists are there.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return System().GetNetwork(0)->GetTopology()->TodoList.Count() + System().GetNetwork(1)->GetTopology()->TodoList.Count() > 0; }, 5000));
     tree.expandAll();
     SaveWidgetPicture(&Main(), "ralmo-main-window");
+}
+
+TEST_F(SystemFilesTest, TheLastSystemLoadsAtTheFirstShowAndAMissingOneSilently)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        int networks;
+    };
+    TTempFolder folder;
+    const Case cases[] = {{"the sample", SamplePath("sample-system.vrx"), 2},
+                          {"a deleted file", folder.File("deleted.vrx"), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTextFile(config->TiraxFolder() + "/VarovUZA/1.0.ini",
+                      "[Preferences]\nAutoloadSystemFile=1\nSystemFilename=" + c.file + "\n");
+        CreateForms("");
+        hooks = std::make_shared<ScriptedUserInteraction>();
+        ScopedUserInteraction scope(hooks);
+        Main().show();
+        EXPECT_EQ(System().GetNetworkCount(), c.networks);
+        EXPECT_TRUE(hooks->Calls().empty());
+        EXPECT_EQ(Main().PageControlFrames->currentIndex(), c.networks > 0 ? 1 : 0);
+    }
 }
 
 TEST_F(SystemFilesTest, FilesAreRecognisedByContentElseByExtension)

@@ -47,6 +47,12 @@ protected:
         return node == nullptr ? "<none>" : ToStdString(node->text(0));
     }
     int Page() const { return Main().PageControlFrames->currentIndex(); }
+    // A new network's modem nodes come with the refresh after the one that adds the network.
+    void Settle() const
+    {
+        Tree().Refresh();
+        Tree().Refresh();
+    }
 };
 
 TEST_F(TreeSystemViewTest, TwoNetworksOnAnEmptyTreeTakeTwoRefreshes)
@@ -63,7 +69,7 @@ TEST_F(TreeSystemViewTest, TwoNetworksOnAnEmptyTreeTakeTwoRefreshes)
     EXPECT_EQ(Texts(root->child(0)), "Default modem");
     EXPECT_TRUE(north.IsAttached(static_cast<TMObserverFrame*>(&tree)));
 
-    tree.ViewUpdate();
+    tree.Refresh();
     ASSERT_EQ(tree.TreeView1->topLevelItemCount(), 3);
     EXPECT_EQ(ToStdString(tree.TreeView1->topLevelItem(0)->text(0)), "Monitoring");
     EXPECT_EQ(tree.DataOf(tree.TreeView1->topLevelItem(0))->SubjectID, System().GetID());
@@ -75,7 +81,7 @@ TEST_F(TreeSystemViewTest, TwoNetworksOnAnEmptyTreeTakeTwoRefreshes)
 TEST_F(TreeSystemViewTest, WithoutNetworksTheTreeStaysEmptyAndTheStartPageShows)
 {
     Main().show();
-    Tree().ViewUpdate();
+    Settle();
     EXPECT_EQ(Widget().topLevelItemCount(), 0);
     EXPECT_EQ(Page(), 0);
     EXPECT_EQ(ToStdString(Main().StatusBarPanel0->text()), "<no file>");
@@ -86,18 +92,21 @@ TEST_F(TreeSystemViewTest, WithoutNetworksTheTreeStaysEmptyAndTheStartPageShows)
 TEST_F(TreeSystemViewTest, RenamesInPlaceAndRebuildsModemNodesOnlyWhenTheCountChanges)
 {
     TMNetwork& north = AddNetwork("North", 3);
-    Tree().ViewUpdate();
+    Settle();
     ASSERT_EQ(TopTexts(), "Monitoring,North");
     QTreeWidgetItem* modems = ModemsNode(0);
     modems->setExpanded(true);
     QTreeWidgetItem* second = modems->child(1);
     north.GetModem(1)->SetName("Hill");
     north.Notify();
+    EXPECT_EQ(Texts(modems), "M1,M2,M3"); // the refresh comes with the next turn of the event loop
+    QCoreApplication::processEvents();
     EXPECT_EQ(modems->child(1), second); // the same node, renamed
     EXPECT_EQ(Texts(modems), "M1,Hill,M3");
 
     north.SetName("North side");
     north.NewModem(true)->SetName("New");
+    QCoreApplication::processEvents();
     EXPECT_EQ(Texts(modems), "M1,Hill,M3,New");
     EXPECT_TRUE(modems->isExpanded());
     EXPECT_EQ(TopTexts(), "Monitoring,North side");
@@ -107,6 +116,7 @@ TEST_F(TreeSystemViewTest, RenamesInPlaceAndRebuildsModemNodesOnlyWhenTheCountCh
     modems->setExpanded(false);
     north.DeleteModem(north.GetModem(3)->GetID());
     north.Notify();
+    QCoreApplication::processEvents();
     EXPECT_EQ(Texts(modems), "M1,Hill,M3");
     EXPECT_FALSE(modems->isExpanded());
 }
@@ -115,11 +125,11 @@ TEST_F(TreeSystemViewTest, ADeletedNetworkLosesItsSubtreeTheOthersKeepTheirNodes
 {
     AddNetwork("North", 1);
     TMNetwork& south = AddNetwork("South", 1);
-    Tree().ViewUpdate();
+    Settle();
     ASSERT_EQ(TopTexts(), "Monitoring,North,South");
     QTreeWidgetItem* southRoot = Widget().topLevelItem(2);
     System().RemoveNetwork(System().GetNetwork(0)->GetID());
-    Tree().ViewUpdate();
+    Settle();
     EXPECT_EQ(TopTexts(), "Monitoring,South");
     EXPECT_EQ(Widget().topLevelItem(1), southRoot);
     EXPECT_EQ(Tree().DataOf(southRoot)->SubjectID, south.GetID());
@@ -128,7 +138,7 @@ TEST_F(TreeSystemViewTest, ADeletedNetworkLosesItsSubtreeTheOthersKeepTheirNodes
 TEST_F(TreeSystemViewTest, F5Refreshes)
 {
     TMNetwork& north = AddNetwork("North", 1);
-    Tree().ViewUpdate();
+    Settle();
     north.SetNotify(false);
     north.GetModem(0)->SetName("Quiet");
     north.SetNotify(true);
@@ -141,7 +151,7 @@ TEST_F(TreeSystemViewTest, SelectSubjectByFrameName)
 {
     Main().show();
     TMNetwork& north = AddNetwork("North", 2);
-    Tree().ViewUpdate();
+    Settle();
     const std::string modemID = north.GetModem(0)->GetID();
 
     Tree().SelectSubject(modemID, "MGraphicalNetworkView1");
@@ -173,7 +183,7 @@ TEST_F(TreeSystemViewTest, SelectionsReadFromTheTreeAndTheVisibleFrame)
 {
     Main().show();
     TMNetwork& north = AddNetwork("North", 1);
-    Tree().ViewUpdate();
+    Settle();
     Tree().SelectSubject(north.GetDefaultModem()->GetID(), "");
     EXPECT_EQ(Tree().GetSelectedNetworkID(), north.GetID()); // through "Settings"
     EXPECT_EQ(Tree().GetSelectedModemID(), north.GetDefaultModem()->GetID()); // the visible modem view's
@@ -190,7 +200,7 @@ TEST_F(TreeSystemViewTest, ShowFrameWithoutAMatchHidesEveryFrameAndKeepsTheActiv
 {
     Main().show();
     TMNetwork& north = AddNetwork("North", 1);
-    Tree().ViewUpdate();
+    Settle();
     Tree().SelectSubject(north.GetID(), "MListNetworkView1");
     ASSERT_EQ(Tree().GetActiveFrame(), static_cast<TMObserverFrame*>(Main().MListNetworkView1));
     for (const char* name : {"", "NoSuchFrame"}) {

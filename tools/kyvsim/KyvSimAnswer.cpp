@@ -35,6 +35,8 @@ public:
             return One(Value(Id, TypedValue(Id, IntToStr(static_cast<int64_t>(Modem.ReadAllIdentifiers().size())))));
         if (Info.id != Id)
             return One(Error(KyvErrorUnsupportedId));
+        if (Request.Type == ptSETVAL && Id == KyvSimLinkCheck)
+            return LinkCheck();
         return Request.Type == ptGETVAL ? Read() : Write();
     }
 
@@ -73,8 +75,26 @@ private:
         TKYVParameter& parameter = *Request.GetParameter();
         if (!parameter.IsValidLength())
             return One(Error(KyvErrorProtocol));
-        Modem.SetValueBytes(Id, parameter.GetRawValue());
+        if (Faults.RefuseValueOf == Id) {
+            const std::string* kept = Modem.FindValueBytes(Id);
+            return One(Value(Id, kept != nullptr ? *kept : std::string()));
+        }
+        Modem.TakeValue(Id, parameter.GetRawValue());
         return One(Value(Id, *Modem.FindValueBytes(Id)));
+    }
+
+    // The link to the partner whose address the request carries, measured with the RSSI of the
+    // modem's own 1.55 value: a 1.55 record "<rssi> dBm, From <partner>".
+    std::vector<std::unique_ptr<TKYVPacket>> LinkCheck() const
+    {
+        const std::string* own = Modem.FindValueBytes(KyvSimLinkRssi);
+        const char rssi = own && own->size() == 3 ? (*own)[2] : 0;
+        const uint16_t partner = static_cast<uint16_t>(StrToIntDef(Request.GetParameter()->GetValue(), 0));
+        std::string record;
+        record += static_cast<char>(partner >> 8);
+        record += static_cast<char>(partner & 0xFF);
+        record += rssi;
+        return One(Value(KyvSimLinkRssi, record));
     }
 
     // The start confirmed with "True", every readable value, and the end of the list; a cut fault
@@ -112,6 +132,21 @@ TKyvSimModem* Destination(TKyvSimNetwork& network, uint16_t address)
     return address == 0 ? network.Attached() : network.FindModem(address);
 }
 
+// Every modem hears a broadcast and takes its value; none answers, so that answers never collide.
+void HearBroadcast(TKyvSimNetwork& network, const TKYVPacket& request)
+{
+    if (request.Type != ptSETVAL)
+        return;
+    // Who hears is decided on the frequency the frame went out on, before anyone takes it.
+    std::vector<TKyvSimModem*> hearers;
+    for (TKyvSimModem& modem : network.Modems) {
+        if (network.Hears(modem))
+            hearers.push_back(&modem);
+    }
+    for (TKyvSimModem* modem : hearers)
+        Responder(request, *modem, network.FaultsOf(*modem)).Serve();
+}
+
 } // namespace
 
 std::unique_ptr<TKYVPacket> KyvSimReplyFrame(const TKYVPacket& request, uint16_t modem, uint8_t type)
@@ -144,6 +179,11 @@ TKyvSimAnswer KyvSimAnswerRequest(TKyvSimNetwork& network, const TKYVPacket& req
         answer.NoAnswerReason = "not a request";
         return answer;
     }
+    if (request.GetDAddr() == KyvSimBroadcastAddress) {
+        HearBroadcast(network, request);
+        answer.NoAnswerReason = "a broadcast is never answered";
+        return answer;
+    }
     TKyvSimModem* modem = Destination(network, request.GetDAddr());
     const bool routed = modem != nullptr;
     if (!routed) {
@@ -152,6 +192,10 @@ TKyvSimAnswer KyvSimAnswerRequest(TKyvSimNetwork& network, const TKYVPacket& req
             return answer;
         }
         modem = network.Attached();
+    }
+    if (routed && !network.Hears(*modem)) {
+        answer.NoAnswerReason = "modem " + IntToStr(modem->Address) + " is tuned to another frequency";
+        return answer;
     }
     const TKyvSimFaults& faults = network.FaultsOf(*modem);
     if (faults.Silent) {

@@ -95,6 +95,9 @@ TKyvSimSettings ParseKyvSimCommandLine(const std::vector<std::string>& arguments
             if (value != "error" && value != "silent")
                 throw Exception("--unknown is \"error\" or \"silent\", not \"" + value + "\"");
             settings.UnknownAddressSilent = value == "silent";
+        } else if (name == "--same-frequency") {
+            reader.NoValue();
+            settings.SameFrequencyOnly = true;
         } else if (name == "--fault") {
             settings.Faults.push_back(FaultOption(reader.Value()));
         } else if (name == "--log") {
@@ -122,6 +125,7 @@ TKyvSimNetwork KyvSimNetworkFor(const TKyvSimSettings& settings)
         network.RadioDelayMs = *settings.RadioDelayMs;
     if (settings.UnknownAddressSilent)
         network.UnknownAddressSilent = *settings.UnknownAddressSilent;
+    network.SameFrequencyOnly = network.SameFrequencyOnly || settings.SameFrequencyOnly;
     for (const TKyvSimFaultOption& fault : settings.Faults) {
         if (!fault.Address) {
             ApplyKyvSimFault(fault.Text, network.Faults);
@@ -156,6 +160,9 @@ std::string KyvSimHelpText()
            "  --unknown error|silent\n"
            "                       a frame to an address no modem has gets \"No route to\n"
            "                       destination\" (default) or no answer\n"
+           "  --same-frequency     modems behind the radio hear the line only while tuned to the\n"
+           "                       attached modem's frequency (1.256, which a SETVAL changes at the\n"
+           "                       next Initialize Radio 1.3089 = Yes)\n"
            "\n"
            "The attached modem answers address 0 and its own address at once, the others after the\n"
            "radio delay. Answers carry the request's ReqID + 1. GETVAL gives the VALUE, SETVAL\n"

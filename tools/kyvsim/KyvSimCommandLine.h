@@ -19,6 +19,7 @@ struct TKyvSimSettings {
     std::string NetworkFile;
     std::optional<int> RadioDelayMs;
     std::optional<bool> UnknownAddressSilent;
+    bool SameFrequencyOnly = false;
     std::vector<TKyvSimFaultOption> Faults;
     std::string LogFile;
     bool Quiet = false;

@@ -82,6 +82,16 @@ void ApplyError(const FaultText& fault, const std::string& text, TKyvSimFaults& 
     }
 }
 
+uint16_t IdentifierOf(const FaultText& fault, const std::string& text)
+{
+    RequireValue(fault, text);
+    try {
+        return KyvSimIdentifier(fault.Value);
+    } catch (const Exception& e) {
+        Refuse(text, e.Message);
+    }
+}
+
 void ApplySplit(const FaultText& fault, const std::string& text, TKyvSimFaults& faults)
 {
     RequireValue(fault, text);
@@ -137,6 +147,8 @@ void ApplyKyvSimFault(const std::string& text, TKyvSimFaults& faults)
         faults.UnsolicitedIntervalMs = Milliseconds(fault, text);
     } else if (fault.Name == "read-all-cut") {
         ApplyReadAllCut(fault, text, faults);
+    } else if (fault.Name == "refuse-value") {
+        faults.RefuseValueOf = IdentifierOf(fault, text);
     } else {
         Refuse(text, "unknown fault (see --help)");
     }
@@ -158,6 +170,7 @@ std::string KyvSimFaultHelp()
            "                       (ReqID FFFF, to address 0)\n"
            "    read-all-cut=N[:end]  break a read-all off after N values, without the end of the\n"
            "                       list (with :end, the end of the list follows them)\n"
+           "    refuse-value=ID    answer a SETVAL of parameter ID with the value the modem keeps\n"
            "    none               switch every fault off\n";
 }
 

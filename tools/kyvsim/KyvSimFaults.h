@@ -31,6 +31,9 @@ struct TKyvSimFaults {
     // as when a modem restarts in the middle; with ReadAllCutEnds the end marker follows them.
     int ReadAllCutAfter = -1;
     bool ReadAllCutEnds = false;
+    // A SETVAL of this parameter is answered with the value the modem had, which it keeps, as a
+    // modem does with a value it cannot take (0: off).
+    uint16_t RefuseValueOf = 0;
 
     bool operator==(const TKyvSimFaults&) const = default;
 };
@@ -43,7 +46,7 @@ constexpr uint16_t KyvSimUnsolicitedReqID = 0xFFFF;
 
 // Applies one fault text "name" or "name=value" to faults: silent, error=CODE[:ID],
 // bad-checksum[=N], garbage, split=SIZE[:GAPMS], late=MS, wrong-reqid[=N], ack-first,
-// unsolicited=MS, read-all-cut=N[:end], none (all off). Raises Exception naming the text when it cannot be read.
+// unsolicited=MS, read-all-cut=N[:end], refuse-value=ID, none (all off). Raises Exception naming the text when it cannot be read.
 void ApplyKyvSimFault(const std::string& text, TKyvSimFaults& faults);
 // The faults of several fault texts, applied in their order to well-behaved ones.
 TKyvSimFaults KyvSimFaultsFrom(const std::vector<std::string>& texts);

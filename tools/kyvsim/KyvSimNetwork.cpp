@@ -215,8 +215,27 @@ TKyvSimModem::TKyvSimModem(uint16_t address) : Address(address)
     }
 }
 
+void TKyvSimModem::TakeValue(uint16_t id, const std::string& bytes)
+{
+    if (id == KyvSimTxFrequency && !PendingTuning)
+        PendingTuning = Values[id];
+    if (id == KyvSimInitializeRadio && bytes == std::string(1, '\x01'))
+        PendingTuning.reset();
+    Values[id] = bytes;
+}
+
+std::string TKyvSimModem::TunedFrequency() const
+{
+    if (PendingTuning)
+        return *PendingTuning;
+    const std::string* bytes = FindValueBytes(KyvSimTxFrequency);
+    return bytes != nullptr ? *bytes : std::string();
+}
+
 void TKyvSimModem::SetValueText(uint16_t id, const std::string& text)
 {
+    if (id == KyvSimTxFrequency)
+        PendingTuning.reset();
     if (!IsDefined(id))
         throw Exception(IdentifierToString(id) + " is no parameter of the identifier file");
     TKYVParameter parameter;
@@ -299,6 +318,13 @@ TKyvSimModem* TKyvSimNetwork::FindModem(uint16_t address)
 TKyvSimModem* TKyvSimNetwork::Attached()
 {
     return Modems.empty() ? nullptr : &Modems.front();
+}
+
+bool TKyvSimNetwork::Hears(const TKyvSimModem& modem)
+{
+    const TKyvSimModem* attached = Attached();
+    return !SameFrequencyOnly || attached == nullptr || &modem == attached ||
+           modem.TunedFrequency() == attached->TunedFrequency();
 }
 
 int TKyvSimNetwork::RadioDelayOf(const TKyvSimModem& modem) const

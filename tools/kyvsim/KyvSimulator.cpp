@@ -131,6 +131,12 @@ void TKyvSimulator::SetRadioDelay(int milliseconds)
     Network.RadioDelayMs = milliseconds;
 }
 
+void TKyvSimulator::SetSameFrequencyOnly(bool sameOnly)
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    Network.SameFrequencyOnly = sameOnly;
+}
+
 void TKyvSimulator::SetUnknownAddressSilent(bool silent)
 {
     std::lock_guard<std::mutex> guard(Lock);
@@ -147,6 +153,12 @@ void TKyvSimulator::SetValueText(uint16_t address, uint16_t id, const std::strin
 {
     std::lock_guard<std::mutex> guard(Lock);
     ModemAt(address).SetValueText(id, text);
+}
+
+void TKyvSimulator::AddModem(uint16_t address)
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    Network.AddModem(address);
 }
 
 TKyvSimModem& TKyvSimulator::ModemAt(uint16_t address)

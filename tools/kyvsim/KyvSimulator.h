@@ -50,7 +50,10 @@ public:
     // no modem has.
     void SetModemFaults(uint16_t address, const std::optional<TKyvSimFaults>& faults);
     void SetRadioDelay(int milliseconds);
+    // A modem over the radio with the starting values; raises as TKyvSimNetwork::AddModem.
+    void AddModem(uint16_t address);
     void SetUnknownAddressSilent(bool silent);
+    void SetSameFrequencyOnly(bool sameOnly);
     // A modem's value as text by its type; empty when it holds none. Raise Exception for an
     // address no modem has, and SetValueText as TKyvSimModem::SetValueText.
     std::string GetValueText(uint16_t address, uint16_t id);

@@ -50,9 +50,6 @@ TEST_F(SettingValueListsTest, ListsAreTheSameInBothKindsAndNewOnEachCall)
         changed[0].Value = "edited";
         changed.pop_back();
         EXPECT_EQ(IdsOf(topology->GetCompatibilityValues()), compatibility);
-        // Until the route calculation lands: nothing written.
-        EXPECT_FALSE(topology->CalculateRoutes());
-        EXPECT_FALSE(topology->GenerateRoutes(nullptr));
     }
     EXPECT_EQ(CreateTopology(&network_, static_cast<TMTopologyKind>(2)), nullptr);
 }

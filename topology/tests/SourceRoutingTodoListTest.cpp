@@ -5,24 +5,13 @@
 #include "MSystem.h"
 #include "MTodoItem.h"
 #include "SystemScope.h"
+#include "TodoLines.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace ModemParameter;
-
-// An item as a line: its text, and for an address fix what it offers.
-std::string Describe(const TMTodoItem& item)
-{
-    std::string line = const_cast<TMTodoItem&>(item).GetText();
-    if (const auto* fix = dynamic_cast<const TMTodoFixAddress*>(&item)) {
-        line += ": " + fix->UsedAddress + " -> " + fix->NewAddress;
-        if (fix->IsTerminal)
-            line += " (terminal " + std::to_string(fix->UsedTerminal) + ")";
-    }
-    return line;
-}
 
 class SourceRoutingTodoListTest : public testing::Test {
 protected:
@@ -38,25 +27,9 @@ protected:
     }
     TMModem* Add(const std::string& name, int address, TMModemRole role)
     {
-        TMModem* modem = network_->CreateModem();
-        modem->LoadPropertyValue(Name, name);
-        modem->LoadPropertyValue(Address, std::to_string(address));
-        modem->SetRole(role);
-        modem->SetSettingsUnchanged(false);
-        modem->MarkSynchronised();
-        if (role == mrMaster)
-            network_->SetFirstMaster(modem);
-        return modem;
+        return AddSettledModem(*network_, name, address, role);
     }
-    std::vector<std::string> Build()
-    {
-        network_->GetTopology()->BuildTodoList();
-        std::vector<std::string> lines;
-        const TMTodoList& list = network_->GetTopology()->TodoList;
-        for (int i = 0; i < list.Count(); ++i)
-            lines.push_back(Describe(*list.Get(i)));
-        return lines;
-    }
+    std::vector<std::string> Build() { return BuildTodoLines(*network_->GetTopology()); }
     void Link(TMModem* from, TMModem* to) { ASSERT_EQ(network_->AddLink(from, to, nullptr), TMNetwork::lrDone); }
 };
 

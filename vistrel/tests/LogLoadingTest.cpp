@@ -118,7 +118,9 @@ TEST_F(LogLoadingTest, ModemsTheSystemDoesNotKnowAreNamedOnce)
     Core.LoadLogFile(CommLog());
     EXPECT_EQ(Hooks->Texts(), std::vector<std::string>{
                                   "Modem \"Stranger\" in log file not found in loaded system. \n"
-                                  "Modem \"Relay\" in log file not found in loaded system. "});
+                                  "Log file contains graph Stranger - Voltage which does not appear in system file\n"
+                                  "Modem \"Relay\" in log file not found in loaded system. \n"
+                                  "Log file contains graph Relay - Voltage which does not appear in system file"});
     EXPECT_EQ(Core.LogLines.size(), 3u);
     EXPECT_EQ(Core.EntryCache.count(kRelay + "1.80"), 2u); // the known one, and it once more
     EXPECT_EQ(Core.EntryCache.count("1.80"), 2u);          // the two without a modem ID

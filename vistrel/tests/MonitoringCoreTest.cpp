@@ -3,6 +3,7 @@
 #include "MonitoringCore.h"
 
 #include "IdentifierFixture.h"
+#include "NoSerialServer.h"
 #include "ProgramFolder.h"
 #include "ScriptedUserInteraction.h"
 #include "SystemFixture.h"
@@ -63,6 +64,7 @@ protected:
     TTempFolder Folder;
     std::shared_ptr<ScriptedUserInteraction> Hooks;
     ScopedUserInteraction Scope;
+    ScopedNoSerialServer NoServer;
     CountingHost Host;
     TMonitoringCore Core{&Host};
 };
@@ -219,7 +221,7 @@ TEST_F(MonitoringCoreTest, ReopeningStopsMonitoringClearsAndAsksAgain)
     Core.FirstRecordTime = 1;
     Core.LastRecordTime = 2;
     Core.StatusList["stale"] = TMMLogEntry();
-    Core.Queue.emplace_back();
+    Core.AddLogEntry(TMMLogEntry());
     Core.RedundancyMap["old:1"] = "old:2";
 
     Hooks->QueueYesNo(false);
@@ -272,13 +274,20 @@ TEST_F(MonitoringCoreTest, MonitoringOnAndOff)
     Core.SetMonitoring(true); // already on: only the menu items
     EXPECT_EQ(Core.LogLines.size(), lines);
 
-    Core.Queue.emplace_back();
+    TMMLogEntry queued;
+    queued.Value = "queued before the stop";
+    Core.AddLogEntry(queued);
     Core.SetMonitoring(false);
     EXPECT_FALSE(Core.IsMonitoring());
     EXPECT_FALSE(Core.TimerEnabled());
     EXPECT_TRUE(Core.StartEnabled());
     EXPECT_FALSE(Core.StopEnabled());
-    EXPECT_TRUE(Core.Queue.empty());
+    {
+        // A poll still under way may queue its result after the stop; nothing from before it stays.
+        std::lock_guard<std::mutex> lock(Core.QueueLock);
+        for (const TMMLogEntry& record : Core.Queue)
+            EXPECT_NE(record.Value, queued.Value);
+    }
     EXPECT_EQ(Core.MonitoringMenuCaption(), "Monitoring off");
 
     Core.Settings.Online = true;

@@ -1,15 +1,22 @@
 #include "FormMain.h"
+#include "FormMainControls.h"
+
+#include "ImageList.h"
 
 #include "Application.h"
 #include "Color.h"
 #include "DrawPanel.h"
+#include "DrawPanelObjects.h"
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "SettingsStore.h"
 #include "SysUtils.h"
 
 #include <QAction>
+
+#include <algorithm>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -22,6 +29,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,33 +46,6 @@ const char kLogFileFilter[] = "Tirax KYV Log File (*.log)|*.log";
 const char* const kPageTitles[] = {"Link Map", "Trend Graphs", "Log", "Status", "Alarms", "Triggers", "Actions"};
 const int kStatusColumnWidths[] = {64, 69, 52, 136, 80, 174};
 const char* const kStatusTitles[] = {"Network", "Modem", "KYV ID", "KYV Name", "Age", "Value"};
-
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QPushButton* Button(const char* name, const char* caption)
-{
-    return Named(new QPushButton(QString::fromLatin1(caption)), name);
-}
-
-QCheckBox* CheckBox(const char* name, const char* caption, bool checked)
-{
-    auto* box = Named(new QCheckBox(QString::fromLatin1(caption)), name);
-    box->setChecked(checked);
-    return box;
-}
-
-QComboBox* DropDownList(const char* name, const QStringList& items, int selected)
-{
-    auto* box = Named(new QComboBox, name);
-    box->addItems(items);
-    box->setCurrentIndex(selected);
-    return box;
-}
 
 QPlainTextEdit* Memo(const char* name)
 {
@@ -103,6 +85,7 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
     ChooseFile = [this](const std::string& filter, int index, const std::string& folder) {
         return ChooseFileWithDialog(filter, index, folder);
     };
+    ChooseColor = [this](TColor& color) { return ChooseColorWithDialog(color); };
     CreateMenus();
 
     auto* central = new QWidget;
@@ -123,11 +106,28 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
     for (size_t i = 0; i < pages.size(); ++i)
         PageControl1->addTab(pages[i], QString::fromLatin1(kPageTitles[i]));
     PageControl1->setCurrentIndex(0);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            RepaintGraphs();
+    });
     layout->addWidget(PageControl1, 1);
     setCentralWidget(central);
 
     Timer1 = Named(new QTimer(this), "Timer1");
     Timer1->setInterval(2000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    PanelAlarms->installEventFilter(this);
+    MemoAlarms = findChild<QPlainTextEdit*>("MemoAlarms");
+    MemoOldAlarms = findChild<QPlainTextEdit*>("MemoOldAlarms");
+    MemoTriggers = findChild<QPlainTextEdit*>("MemoTriggers");
+    MemoActions = findChild<QPlainTextEdit*>("MemoActions");
+    const std::pair<const char*, void (TFormMain::*)()> buttons[] = {
+        {"ButtonClearNewAlarms", &TFormMain::ButtonClearNewAlarmsClick},
+        {"ButtonClearOldAlarms", &TFormMain::ButtonClearOldAlarmsClick},
+        {"ButtonClearTriggers", &TFormMain::ButtonClearTriggersClick},
+        {"ButtonClearActions", &TFormMain::ButtonClearActionsClick}};
+    for (const auto& [name, handler] : buttons)
+        connect(findChild<QPushButton*>(name), &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     resize(900, 650);
 }
 
@@ -167,58 +167,8 @@ QWidget* TFormMain::CreateLinkMapPage()
     bar->addStretch(1);
     layout->addLayout(bar);
     DrawPanel1 = Named(new TDrawPanel, "DrawPanel1");
-    DrawPanel1->vSetBackPlaneWidth(1000);
-    DrawPanel1->vSetBackPlaneHeight(1000);
-    DrawPanel1->SetArrowSize(10);
-    DrawPanel1->SetColor_Link(clGreen);
-    layout->addWidget(DrawPanel1, 1);
+    layout->addWidget(SetUpLinkMap(), 1);
     connect(ComboBoxNet, &QComboBox::activated, this, [this] { ComboBoxNetChange(); });
-    return page;
-}
-
-QWidget* TFormMain::CreateTrendGraphsPage()
-{
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(DropDownList("ComboBoxArrange", {"All in one", "By modems", "By KYVID"}, 0));
-    bar->addWidget(DropDownList("ComboBoxViewLength",
-                                {"Fit all", "1 minute", "5 minutes", "30 minutes", "1 hour", "5 hours", "24 hours",
-                                 "1 week", "1 month", "1 year"},
-                                2));
-    bar->addWidget(Named(new QDateEdit, "DatePicker"));
-    bar->addWidget(Named(new QTimeEdit, "TimePicker"));
-    bar->addWidget(Button("ButtonScopeSettings", "Colors"));
-    bar->addWidget(CheckBox("CheckBoxAutoscroll", "Autoscroll", true));
-    bar->addWidget(CheckBox("CheckBoxCursor", "Crosshairs", false));
-    bar->addWidget(Named(new QLabel("Cursor position"), "LabelCursor"), 1);
-    layout->addLayout(bar);
-
-    auto* splitter = Named(new QSplitter, "Splitter2");
-    auto* seriesSide = new QWidget;
-    auto* seriesLayout = new QVBoxLayout(seriesSide);
-    seriesLayout->setContentsMargins(0, 0, 0, 0);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Button("ButtonAll", "&All"));
-    buttons->addWidget(Button("None", "&None"));
-    seriesLayout->addLayout(buttons);
-    auto* sameButtons = new QHBoxLayout;
-    sameButtons->addWidget(Button("ButtonSameModem", "Same &Modem"));
-    sameButtons->addWidget(Button("ButtonSameID", "Same &ID"));
-    seriesLayout->addLayout(sameButtons);
-    auto* grid = Named(new QTableWidget(0, 3), "DrawGrid1");
-    grid->setHorizontalHeaderLabels({"", "", ""});
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(16);
-    seriesLayout->addWidget(grid, 1);
-    splitter->addWidget(seriesSide);
-    auto* scopeArea = Named(new QLabel("No file loaded"), "Panel4");
-    scopeArea->setAlignment(Qt::AlignCenter);
-    scopeArea->setFrameShape(QFrame::StyledPanel);
-    splitter->addWidget(scopeArea);
-    splitter->setSizes({185, 600});
-    splitter->setStretchFactor(1, 1);
-    layout->addWidget(splitter, 1);
     return page;
 }
 
@@ -315,8 +265,100 @@ std::string TFormMain::ChooseFileWithDialog(const std::string& filter, int filte
     return ToStdString(dialog.selectedFiles().first());
 }
 
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    if (FCore.InRun()) {
+        event->ignore();
+        AfterRun([this] { close(); });
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PanelAlarms && event->type() == QEvent::MouseButtonRelease)
+        LedAlarmsLedClick();
+    if (watched == Panel4 && event->type() == QEvent::Resize)
+        Panel4Resize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormMain::AfterRun(std::function<void()> command)
+{
+    if (FCore.InRun())
+        DeferredCommands.push_back(std::move(command));
+    else
+        command();
+}
+
+void TFormMain::RunDeferredCommands()
+{
+    std::vector<std::function<void()>> commands;
+    commands.swap(DeferredCommands);
+    for (const auto& command : commands)
+        command();
+}
+
+void TFormMain::Timer1Timer()
+{
+    if (!FCore.IsMonitoring() || FCore.InRun())
+        return;
+    Timer1->stop();
+    FCore.ProcessQueue();
+    FlushMemoLines();
+    if (FCore.TimerEnabled())
+        Timer1->start();
+    RunDeferredCommands();
+}
+
+void TFormMain::LedAlarmsLedClick()
+{
+    PageControl1->setCurrentIndex(4);
+}
+
+void TFormMain::ButtonClearNewAlarmsClick()
+{
+    FCore.SetAlarmState(false);
+    const QString lines = MemoAlarms->toPlainText();
+    if (!lines.isEmpty())
+        MemoOldAlarms->appendPlainText(lines);
+    MemoAlarms->clear();
+    ClearAlarmMarks();
+}
+
+void TFormMain::ButtonClearOldAlarmsClick()
+{
+    MemoOldAlarms->clear();
+}
+
+void TFormMain::ButtonClearTriggersClick()
+{
+    MemoTriggers->clear();
+}
+
+void TFormMain::ButtonClearActionsClick()
+{
+    MemoActions->clear();
+}
+
+void TFormMain::ClearAlarmMarks()
+{
+    for (uint32_t i = 0; i < DrawPanel1->u32GetIconCount(); ++i) {
+        TDPIconObject* icon = DrawPanel1->GetIconObjectByIndex(i);
+        icon->ImageIndex %= 4;
+    }
+    for (uint32_t i = 0; i < DrawPanel1->u32GetLinkCount(); ++i)
+        DrawPanel1->GetLinkObjectByIndex(i)->Color = DrawPanel1->Color_Link();
+    DrawPanel1->update();
+}
+
 void TFormMain::Open1Click()
 {
+    if (FCore.InRun()) {
+        AfterRun([this] { Open1Click(); });
+        return;
+    }
     const std::string path = ChooseFile(kSystemFileFilter, 2, WorkingDir());
     if (path.empty())
         return;
@@ -326,6 +368,10 @@ void TFormMain::Open1Click()
 
 void TFormMain::OpenLogClick()
 {
+    if (FCore.InRun()) {
+        AfterRun([this] { OpenLogClick(); });
+        return;
+    }
     const std::string folder = WorkingDir();
     if (!FCore.CanLoadLogs())
         return;
@@ -343,12 +389,12 @@ void TFormMain::Exit1Click()
 
 void TFormMain::Start1Click()
 {
-    FCore.SetMonitoring(true);
+    AfterRun([this] { FCore.SetMonitoring(true); });
 }
 
 void TFormMain::Stop1Click()
 {
-    FCore.SetMonitoring(false);
+    AfterRun([this] { FCore.SetMonitoring(false); });
 }
 
 void TFormMain::ComboBoxNetChange()
@@ -412,6 +458,99 @@ void TFormMain::StatusGridCleared()
     StringGrid1->setRowCount(2);
     for (int column = 0; column < StringGrid1->columnCount(); ++column)
         StringGrid1->setItem(1, column, new QTableWidgetItem);
+}
+
+void TFormMain::TriggerLogged(const std::string& line)
+{
+    AppendToMemo(MemoTriggers, line);
+}
+
+void TFormMain::AlarmLogged(const std::string& line)
+{
+    AppendToMemo(MemoAlarms, line);
+}
+
+void TFormMain::ActionLogged(const std::string& line)
+{
+    AppendToMemo(MemoActions, line);
+}
+
+void TFormMain::AppendToMemo(QPlainTextEdit* memo, const std::string& line)
+{
+    if (!FCore.InRun()) {
+        memo->appendPlainText(ToQString(line));
+        return;
+    }
+    auto pending = std::find_if(PendingMemoLines.begin(), PendingMemoLines.end(),
+                                [memo](const auto& entry) { return entry.first == memo; });
+    if (pending == PendingMemoLines.end())
+        pending = PendingMemoLines.insert(PendingMemoLines.end(), {memo, {}});
+    pending->second << ToQString(line);
+}
+
+void TFormMain::FlushMemoLines()
+{
+    for (auto& [memo, lines] : PendingMemoLines)
+        memo->appendPlainText(lines.join('\n'));
+    PendingMemoLines.clear();
+}
+
+void TFormMain::AlarmStateChanged()
+{
+    const bool on = FCore.AlarmOn;
+    PanelAlarms->setText(on ? "ALARM!" : "NO ALARMS");
+    PanelAlarms->setStyleSheet(on ? "QLabel { background-color: rgb(255, 0, 0); font-weight: bold; }"
+                                  : "QLabel { background-color: rgb(0, 128, 0); font-weight: bold; }");
+}
+
+void TFormMain::AlarmMarked(const std::string& modemID)
+{
+    if (TDPIconObject* icon = DrawPanel1->GetIconObject(modemID)) {
+        icon->ImageIndex = icon->ImageIndex % 4 + 4;
+        DrawPanel1->update();
+    }
+}
+
+void TFormMain::StatusGridUpdated()
+{
+    StringGrid1->setUpdatesEnabled(false);
+    StringGrid1->setRowCount(static_cast<int>(FCore.StatusRowCount));
+    int row = 1;
+    for (const auto& cells : FCore.StatusRows) {
+        for (int column = 0; column < 6; ++column) {
+            const QString text = ToQString(cells[static_cast<size_t>(column)]);
+            if (QTableWidgetItem* item = StringGrid1->item(row, column))
+                item->setText(text);
+            else
+                StringGrid1->setItem(row, column, new QTableWidgetItem(text));
+        }
+        ++row;
+    }
+    StringGrid1->setUpdatesEnabled(true);
+}
+
+void TFormMain::LogLinesChanged(size_t removed, size_t appended)
+{
+    if (removed > 0) {
+        QTextCursor cursor(Memo1->document());
+        cursor.movePosition(QTextCursor::Start);
+        if (!cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, static_cast<int>(removed)))
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    if (appended > 0) {
+        QStringList lines;
+        lines.reserve(static_cast<qsizetype>(appended));
+        for (auto line = FCore.LogLines.end() - static_cast<std::ptrdiff_t>(appended); line != FCore.LogLines.end(); ++line)
+            lines << ToQString(*line);
+        // One edit for the whole run: a line at a time would lay the page out again each time.
+        if (Memo1->document()->isEmpty())
+            Memo1->setPlainText(lines.join('\n'));
+        else
+            Memo1->appendPlainText(lines.join('\n'));
+    }
+    Memo1->moveCursor(QTextCursor::End);
+    Memo1->ensureCursorVisible();
 }
 
 int RunMonitoringWindow(int& argc, char** argv)

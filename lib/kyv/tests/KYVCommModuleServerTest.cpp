@@ -1,6 +1,7 @@
 // The local serial server path of the communication module: looked for, started hidden from the
 // program's folder, waited for. Holds the resource lock of the serial server (file name).
 #include "KYVCommModule.h"
+#include "TiraxBase.h"
 
 #include "FreeTcpPort.h"
 #include "ProcessTools.h"
@@ -151,7 +152,7 @@ TEST_F(LocalServerTest, ServerIsStartedHiddenAndWaitedFor)
     EXPECT_TRUE(connected);
     EXPECT_EQ(progress.Events, (std::vector<std::string>{"Step:Connecting to local machine port", "Step:Starting serial server",
                                                          "Step:Success", "Step:Connecting to IP Port localhost:" + std::to_string(port)}));
-    EXPECT_TRUE(LogHas(module, "Received text: opened COM1,9600,8N1"));
+    EXPECT_TRUE(LogHas(module, "IN:" + TiraxBase::EncodeEscapedText("opened COM1,9600,8N1", TiraxBase::EscapeEveryByte, "")));
 }
 
 } // namespace

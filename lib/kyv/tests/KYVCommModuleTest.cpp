@@ -1,4 +1,5 @@
 #include "KYVCommModule.h"
+#include "TiraxBase.h"
 
 #include "FreeTcpPort.h"
 #include "ProcessTools.h"
@@ -77,7 +78,7 @@ TEST_F(CommModuleTest, FullConnectOpensTheSerialPortAfterThePrompt)
     EXPECT_FALSE(module.Connection.LinkOnly);
     EXPECT_EQ(standIn.Commands(), std::vector<std::string>{"open COM7 19200 8E2"});
     EXPECT_TRUE(LogHas(module, "Preparing TEXT mode communication"));
-    EXPECT_TRUE(LogHas(module, "Received text: opened COM7,19200,8E2"));
+    EXPECT_TRUE(LogHas(module, "IN:" + TiraxBase::EncodeEscapedText("opened COM7,19200,8E2", TiraxBase::EscapeEveryByte, "")));
 }
 
 TEST_F(CommModuleTest, ConnectingAgainClosesTheOpenLinkFirst)
@@ -129,12 +130,12 @@ TEST_F(SilentServerTest, NoPromptSendsNothingAndReadsGiveUpAfterTwoTimeouts)
 {
     ASSERT_TRUE(module.Connect(true));
     module.SendTextLine("kyv get 1.650");
-    EXPECT_FALSE(LogHas(module, "Sending text"));
+    EXPECT_FALSE(LogHas(module, "OUT:"));
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(module.ReadTextLine(), "");
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2 * 300));
-    EXPECT_TRUE(LogHas(module, "Received text: "));
+    EXPECT_TRUE(LogHas(module, "IN:"));
 
     CloseAndWaitForServer();
     EXPECT_TRUE(standIn.Commands().empty());

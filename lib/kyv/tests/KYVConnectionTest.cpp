@@ -218,4 +218,30 @@ TEST_F(ConnectionTest, CopiesCarryTheStoredReference)
     EXPECT_FALSE(c.IsModified());
 }
 
+TEST(ConnectionAddressText, SetsHostPortAndSerialPortOnly)
+{
+    const struct {
+        const char* text;
+        const char* address;
+        int port;
+        const char* serialPort;
+    } cases[] = {{"radio:4001", "radio", 4001, "COM7"},
+                 {"localhost:55555:COM3", "localhost", 55555, "COM3"},
+                 {"host:x:COM2", "host", 0, "COM2"},
+                 {"a:1:COM2:extra", "a", 1, "COM7"},
+                 {"lonely", "radio-host", 4001, "COM7"},
+                 {"", "radio-host", 4001, "COM7"}};
+    for (const auto& c : cases) {
+        TKYVConnection connection = EveryFieldChanged();
+        connection.SetFromAddressText(c.text);
+        EXPECT_EQ(connection.Address, c.address) << c.text;
+        EXPECT_EQ(connection.IPPort, c.port) << c.text;
+        EXPECT_EQ(connection.SerialPort, c.serialPort) << c.text;
+        EXPECT_EQ(connection.SerialBPS, "19200") << c.text;
+        EXPECT_EQ(connection.SerialSettings, "8E2") << c.text;
+        EXPECT_EQ(connection.ConnectionStyle, csRemoteServer) << c.text;
+        EXPECT_TRUE(connection.PasswordEnabled) << c.text;
+    }
+}
+
 } // namespace

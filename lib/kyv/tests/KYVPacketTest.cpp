@@ -210,4 +210,13 @@ TEST_F(PacketTest, UnknownTypeIsBuiltWithoutPayload)
     EXPECT_TRUE(buffer.empty());
 }
 
+TEST(KYVPacketReplies, ALinkCheckIsAnsweredWithTheLinkRecord)
+{
+    EXPECT_TRUE(IsValueReplyOf(0x1050, 0x1050));
+    EXPECT_TRUE(IsValueReplyOf(KYV_LINK_CHECK_ID, KYV_LINK_CHECK_ID));
+    EXPECT_TRUE(IsValueReplyOf(KYV_LINK_RSSI_ID, KYV_LINK_CHECK_ID));
+    EXPECT_FALSE(IsValueReplyOf(KYV_LINK_CHECK_ID, KYV_LINK_RSSI_ID));
+    EXPECT_FALSE(IsValueReplyOf(KYV_LINK_RSSI_ID, 0x1050));
+}
+
 } // namespace

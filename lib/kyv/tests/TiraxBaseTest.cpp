@@ -291,6 +291,10 @@ TEST(TiraxBaseColor, ColourIsRedGreenBlueIgnoringSpare)
     EXPECT_EQ(color.Spare, 0xFF);
     color.SetColor(255, 255, 255, 0);
     EXPECT_EQ(color.GetColor(), 0xFFFFFFu);
+    // A system colour number loses its high byte.
+    color.SetColorNumber(0xFF00000Fu);
+    EXPECT_EQ(color.GetColor(), 0x00000Fu);
+    EXPECT_EQ(color.Spare, 0);
 }
 
 TEST(TiraxBaseConstants, ControlCharacterTexts)

@@ -57,6 +57,14 @@ TEST(SysUtils, FloatTextsRoundTrip)
         ASSERT_TRUE(TryStrToFloat(FloatToStr(v), back)) << FloatToStr(v);
         EXPECT_EQ(back, v);
     }
+    // Whole numbers below 1E15 are written in full, as the class library's general format does.
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{10, "10"}, {-110, "-110"}, {1000, "1000"}, {1e14, "100000000000000"}, {0.5, "0.5"},
+                 {123.25, "123.25"}, {1e15, "1E+15"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStr(c.value), c.text);
     double ignored = 0;
     EXPECT_FALSE(TryStrToFloat("1,5", ignored));
     EXPECT_FALSE(TryStrToFloat("nan", ignored));

@@ -43,7 +43,20 @@ TEST(UserInteraction, ConsoleWritesMessagesAndAnswersNoWithoutATerminal)
     std::string value = "old";
     const bool confirmed = GetUserInteraction().InputText("Address", "Input", value);
     const int button = GetUserInteraction().AskCustomButton("Save", "Save changes?", "Save &As");
+    const int saveFirst = GetUserInteraction().AskYesNoCancel(Kind::Confirmation, "Save first?");
+    const bool overwrite = GetUserInteraction().AskOkCancel(Kind::Confirmation, "Overwrite?");
+    std::string password;
+    const bool typed = GetUserInteraction().InputPassword("Password", "Input", password);
+    TFileChoice choice;
+    const bool chosen = GetUserInteraction().ChooseFile(choice);
     const std::string output = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(saveFirst, mrCancel);
+    EXPECT_FALSE(overwrite);
+    EXPECT_FALSE(typed);
+    EXPECT_FALSE(chosen);
+    EXPECT_NE(output.find("Confirmation: Save first? [yes/no/Cancel] Cancel"), std::string::npos) << output;
+    EXPECT_NE(output.find("Confirmation: Overwrite? [ok/Cancel] Cancel"), std::string::npos) << output;
 
     EXPECT_FALSE(yes);
     EXPECT_FALSE(confirmed);
@@ -122,7 +135,7 @@ TEST(UserInteraction, ScriptedCustomButtonAnswersReachTheCallerInOrder)
     EXPECT_EQ(calls[0].customCaption, "Save &As");
 }
 
-// Hooks that only implement the four old questions still answer the third: Cancel.
+// Hooks that only implement the four old questions answer every later one as cancelled.
 TEST(UserInteraction, HooksWithoutTheCustomButtonQuestionAnswerCancel)
 {
     class OldHooks : public UserInteraction {
@@ -134,6 +147,13 @@ TEST(UserInteraction, HooksWithoutTheCustomButtonQuestionAnswerCancel)
     };
     ScopedUserInteraction installed(std::make_shared<OldHooks>());
     EXPECT_EQ(GetUserInteraction().AskCustomButton("c", "t", "b"), mrCancel);
+    EXPECT_EQ(GetUserInteraction().AskYesNoCancel(Kind::Confirmation, "t"), mrCancel);
+    EXPECT_FALSE(GetUserInteraction().AskOkCancel(Kind::Confirmation, "t"));
+    std::string value = "kept";
+    EXPECT_FALSE(GetUserInteraction().InputPassword("c", "p", value));
+    EXPECT_EQ(value, "kept");
+    TFileChoice choice;
+    EXPECT_FALSE(GetUserInteraction().ChooseFile(choice));
 }
 
 TEST(UserInteraction, ScopeRestoresThePreviousHooks)

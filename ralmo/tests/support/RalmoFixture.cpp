@@ -66,3 +66,20 @@ std::string RalmoTest::SamplePath(const std::string& name)
 {
     return std::string(TIRAX_TEST_DATA_DIR) + "/" + name;
 }
+
+std::vector<ScriptedUserInteraction::Call> RalmoTest::CallsOf(ScriptedUserInteraction::CallKind kind) const
+{
+    std::vector<ScriptedUserInteraction::Call> found;
+    for (const auto& call : hooks->Calls())
+        if (call.kind == kind)
+            found.push_back(call);
+    return found;
+}
+
+bool RalmoTest::Said(const std::string& text) const
+{
+    for (const std::string& said : hooks->Texts())
+        if (said == text)
+            return true;
+    return false;
+}

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TMNetwork;
 class TMSystem;
@@ -27,6 +28,10 @@ protected:
     TMSystem& System() const;
     // A network of that name with modems "M1".."Mn" (the first the master), through the model.
     TMNetwork& AddNetwork(const std::string& name, int modems);
+    // The calls of that kind that the hooks saw, in order.
+    std::vector<ScriptedUserInteraction::Call> CallsOf(ScriptedUserInteraction::CallKind kind) const;
+    // Whether a message, question or prompt had exactly that text.
+    bool Said(const std::string& text) const;
     // The sample system file of the data folder.
     static std::string SamplePath(const std::string& name);
 

@@ -165,6 +165,7 @@ TEST_F(KyvSimNetworkTest, FaultTexts)
         {"unsolicited=1000", {.UnsolicitedIntervalMs = 1000}},
         {"read-all-cut=0", {.ReadAllCutAfter = 0}},
         {"read-all-cut=12:END", {.ReadAllCutAfter = 12, .ReadAllCutEnds = true}},
+        {"refuse-value=1.256", {.RefuseValueOf = 0x1100}},
     };
     for (const auto& c : good) {
         SCOPED_TRACE(c.Text);
@@ -177,7 +178,8 @@ TEST_F(KyvSimNetworkTest, FaultTexts)
     EXPECT_EQ(faults, TKyvSimFaults());
 
     for (const char* bad : {"loud", "silent=1", "late", "late=-5", "late=x", "error=70000", "error=2:nosuchname", "split=", "garbage=2",
-                             "read-all-cut", "read-all-cut=-1", "read-all-cut=3:more"}) {
+                             "read-all-cut", "read-all-cut=-1", "read-all-cut=3:more", "refuse-value",
+                             "refuse-value=nosuchname"}) {
         SCOPED_TRACE(bad);
         TKyvSimFaults untouched;
         EXPECT_THROW(ApplyKyvSimFault(bad, untouched), Exception);

@@ -180,6 +180,22 @@ TEST_P(KyvSimulatorTest, SetValStoresTheValueAndAnswersWithIt)
     EXPECT_EQ(Simulator->GetValueText(1, kModemName), "Modem 1");
 }
 
+TEST_P(KyvSimulatorTest, LinkCheckAnswersWithTheRssiRecordOfThePartner)
+{
+    Network.FindModem(2)->SetValueText(KyvSimLinkRssi, "-72 dBm, From 0");
+    Start();
+    const auto reply = Ask(SetValFrame(30, 2, 0, KyvSimLinkCheck, "1"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Type, ptVALUE);
+    EXPECT_EQ(reply->GetReqID(), 31);
+    EXPECT_EQ(reply->GetParameter()->GetID(), KyvSimLinkRssi);
+    EXPECT_EQ(ValueOf(*reply), "-72 dBm, From 1");
+    // A modem that never measured reports 0 dBm.
+    const auto fresh = Ask(SetValFrame(32, 1, 0, KyvSimLinkCheck, "2"));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(ValueOf(*fresh), "0 dBm, From 2");
+}
+
 TEST_P(KyvSimulatorTest, ReadAllSendsTrueEveryReadableValueAndTheEndOfTheList)
 {
     Start();
@@ -237,6 +253,54 @@ TEST_P(KyvSimulatorTest, ReadAllCutShortStopsAfterItsCountOfValues)
         EXPECT_EQ(IsEndOfList(*frames[4]), withEnd);
         EXPECT_EQ(ValueOf(*frames.back()), "Modem 1");
     }
+}
+
+TEST_P(KyvSimulatorTest, RefusedValueIsAnsweredWithTheValueKept)
+{
+    Start();
+    TKyvSimFaults faults;
+    ApplyKyvSimFault("refuse-value=1.769", faults);
+    Simulator->SetModemFaults(2, faults);
+    const auto reply = Ask(SetValFrame(20, 2, 0, kModemName, "Hill top"));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Type, ptVALUE);
+    EXPECT_EQ(ValueOf(*reply), "Modem 2");
+    EXPECT_EQ(Simulator->GetValueText(2, kModemName), "Modem 2");
+    // Other parameters are taken as usual.
+    const auto other = Ask(SetValFrame(22, 2, 0, kAddressParameter, "12"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(ValueOf(*other), "12");
+}
+
+TEST_P(KyvSimulatorTest, BroadcastIsStoredByEveryModemAndNeverAnswered)
+{
+    Start();
+    ExpectNoAnswer(SetValFrame(30, KyvSimBroadcastAddress, 0, kModemName, "Everyone"), "broadcast");
+    EXPECT_EQ(Simulator->GetValueText(1, kModemName), "Everyone");
+    EXPECT_EQ(Simulator->GetValueText(2, kModemName), "Everyone");
+    Simulator->Log().Clear();
+    ExpectNoAnswer(GetValFrame(32, KyvSimBroadcastAddress, 0, kModemName), "broadcast");
+}
+
+TEST_P(KyvSimulatorTest, RadioModemsHearOnlyOnTheAttachedModemsFrequency)
+{
+    Network.SameFrequencyOnly = true;
+    Start();
+    const uint16_t tx = KyvSimTxFrequency;
+    ASSERT_TRUE(Ask(GetValFrame(2, 2, 0, kModemName)));
+    // A new frequency takes effect at Initialize Radio: until then modem 2 still hears.
+    ASSERT_TRUE(Ask(SetValFrame(4, 2, 0, tx, "468250000")));
+    ASSERT_TRUE(Ask(GetValFrame(6, 2, 0, kModemName)));
+    ASSERT_TRUE(Ask(SetValFrame(8, 2, 0, KyvSimInitializeRadio, "Yes")));
+    ExpectNoAnswer(GetValFrame(10, 2, 0, kModemName), "modem 2 is tuned to another frequency");
+    // Nor does it take a broadcast; once the attached modem follows, it hears again.
+    Simulator->Log().Clear();
+    ExpectNoAnswer(SetValFrame(12, KyvSimBroadcastAddress, 0, kModemName, "Everyone"), "broadcast");
+    EXPECT_EQ(Simulator->GetValueText(2, kModemName), "Modem 2");
+    Simulator->SetValueText(1, tx, "468250000");
+    const auto reply = Ask(GetValFrame(14, 2, 0, kModemName));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(ValueOf(*reply), "Modem 2");
 }
 
 TEST_P(KyvSimulatorTest, SilentModemNeverAnswersWhileOthersDo)

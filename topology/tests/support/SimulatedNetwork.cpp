@@ -2,6 +2,8 @@
 
 #include "MModem.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kReplyTimeoutMs = 1000;
@@ -58,4 +60,18 @@ size_t SimulatedNetwork::RequestCount()
     for (const TKyvSimLogEntry& entry : Modems.Log().Entries())
         count += entry.Event == TKyvSimEvent::Received ? 1 : 0;
     return count;
+}
+
+bool SimulatedNetwork::ProgressHas(const std::string& line) const
+{
+    return std::find(Progress.Log.begin(), Progress.Log.end(), line) != Progress.Log.end();
+}
+
+std::string SimulatedNetwork::ProgressLine(const std::string& start) const
+{
+    for (const std::string& line : Progress.Log) {
+        if (line.starts_with(start))
+            return line;
+    }
+    return std::string();
 }

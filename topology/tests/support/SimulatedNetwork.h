@@ -43,6 +43,10 @@ public:
     TMModem* ModelModem(const std::string& serial, const std::string& name, uint16_t address);
     // Requests that reached the simulated line so far.
     size_t RequestCount();
+    // Whether the progress window showed exactly that line; its first line that starts with the
+    // text ("" when none).
+    bool ProgressHas(const std::string& line) const;
+    std::string ProgressLine(const std::string& start) const;
     // The texts of the messages and questions the user saw, in order.
     std::vector<std::string> UserTexts() const { return User->Texts(); }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-void AddModem(TXMLNode* network, const FixtureModem& modem)
+void AddModem(TXMLNode* network, const FixtureModem& modem, const std::string& connection)
 {
     TXMLNode* element = network->AddNode("Modem");
     element->AddAttribute("ID", modem.id);
@@ -27,6 +27,8 @@ void AddModem(TXMLNode* network, const FixtureModem& modem)
         address->AddAttribute("Value", IntToStr(*modem.address));
     }
     element->AddAttribute("Name", modem.name);
+    if (!connection.empty())
+        element->AddAttribute("Connection", connection);
 }
 
 void AddNetwork(TXMLNode* system, const FixtureNetwork& network)
@@ -39,11 +41,15 @@ void AddNetwork(TXMLNode* system, const FixtureNetwork& network)
     element->AddAttribute("RedundantNetID", network.redundantID);
     element->AddAttribute("MasterPort", network.masterPort);
     element->AddAttribute("Topology", "KYV Source Routing Topology");
+    if (!network.connection.empty())
+        element->AddAttribute("Type", network.connection);
     if (!network.master.empty())
         element->AddAttribute("Master", network.master);
     element->AddNode("Prototype")->AddAttribute("ID", network.id + "P");
-    for (const FixtureModem& modem : network.modems)
-        AddModem(element, modem);
+    for (const FixtureModem& modem : network.modems) {
+        const auto connection = network.modemConnections.find(modem.id);
+        AddModem(element, modem, connection == network.modemConnections.end() ? "" : connection->second);
+    }
     for (const auto& [first, second] : network.links) {
         TXMLNode* link = element->AddNode("Link");
         link->AddAttribute("ID", "TYPE3" + first + second);
@@ -158,4 +164,36 @@ FixtureSystem LargeSystem(int networks, int modemsPerNetwork)
         system.networks.push_back(network);
     }
     return system;
+}
+
+std::string SimModemID(int n)
+{
+    return "TYPE02026031409260" + IntToStr(10 + n);
+}
+
+std::string SimNetworkID(int n)
+{
+    return "TYPE12026031409260" + IntToStr(10 + n);
+}
+
+FixtureNetwork TwoModemNetwork(int n, const std::string& port, const std::string& redundantTo)
+{
+    FixtureNetwork network;
+    network.id = SimNetworkID(n);
+    network.name = "Net " + IntToStr(n);
+    network.netID = IntToStr(1000 + n);
+    network.master = SimModemID(10 * n + 1);
+    network.masterPort = port;
+    network.redundantID = redundantTo;
+    network.modems = {{SimModemID(10 * n + 1), "Master " + IntToStr(n), 1, 0, 0},
+                      {SimModemID(10 * n + 2), "Remote " + IntToStr(n), 2, 0, 0}};
+    return network;
+}
+
+TMPollItem TwoModemItem(const FixtureNetwork& network, int address, uint16_t id, int32_t timeoutMs,
+                        const std::string& value)
+{
+    TMPollItem item = FixturePollItem(network, network.modems[static_cast<size_t>(address - 1)].id, id, value);
+    item.Timeout = timeoutMs;
+    return item;
 }

@@ -4,6 +4,7 @@
 // with "Modem" elements (properties inside "Properties") and "Link" elements.
 #include "MPollItem.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,7 +25,10 @@ struct FixtureNetwork {
     std::string master;               // "Master": a modem ID; no line when empty
     std::string masterPort;
     std::string redundantID;
+    std::string connection; // the connection's settings text ("Type"); no line when empty
     std::vector<FixtureModem> modems;
+    // Modem ID -> its own connection's settings text ("Connection"); no line for the others.
+    std::map<std::string, std::string> modemConnections;
     std::vector<std::pair<std::string, std::string>> links;
 };
 
@@ -52,3 +56,13 @@ FixtureSystem TwoNetworkSystem();
 // A system of that many networks of modemsPerNetwork modems each (addresses 1..n, the first the
 // master, a chain of links) and a poll item per modem.
 FixtureSystem LargeSystem(int networks, int modemsPerNetwork);
+
+// IDs of the simulated networks' modems and networks (n from 0 to 89).
+std::string SimModemID(int n);
+std::string SimNetworkID(int n);
+// Network n of modems 1 ("Master n", the master) and 2 ("Remote n") on that port; their IDs
+// are SimModemID(10 * n + address).
+FixtureNetwork TwoModemNetwork(int n, const std::string& port, const std::string& redundantTo = "");
+// A poll item of the network's modem at that address (1 or 2), with the time-out given.
+TMPollItem TwoModemItem(const FixtureNetwork& network, int address, uint16_t id, int32_t timeoutMs,
+                        const std::string& value = "");

@@ -1,10 +1,11 @@
 // The monitoring window under the offscreen platform: its pages and menus, opening a system file
 // and loading a log through the menus, monitoring on and off, the command line and the caption.
 // The user's answers are scripted; a picture of each page is saved for a person to look at.
-#include "FormMain.h"
+#include "FormMainFixture.h"
 
 #include "IdentifierFixture.h"
 #include "KyvTools.h"
+#include "NoSerialServer.h"
 #include "ScriptedUserInteraction.h"
 #include "SystemFixture.h"
 #include "TestFolders.h"
@@ -25,23 +26,14 @@ namespace {
 
 std::string Text(const QString& text) { return text.toStdString(); }
 
-class FormMainWindow : public UiTest {
+class FormMainWindow : public FormMainTest {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
-        Hooks = std::make_shared<ScriptedUserInteraction>();
-        Scope = std::make_unique<ScopedUserInteraction>(Hooks);
+        FormMainTest::SetUp();
         FixtureSystem system = TwoNetworkSystem();
         system.logDir = Folder.Path() + "/";
         Folder.WriteFile("system.vrx", SystemText(system));
-    }
-
-    void TearDown() override
-    {
-        Form.reset();
-        Scope.reset();
-        UiTest::TearDown();
     }
 
     void Open(std::vector<std::string> arguments = {})
@@ -55,22 +47,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }
 
-    template <class T>
-    T* Child(const char* name) const
-    {
-        T* child = Form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(child, nullptr) << name;
-        return child;
-    }
-
     std::string Caption() const { return Text(Form->windowTitle()); }
 
-    TTestConfigHome Home;
-    ScopedIdentifierFile Identifiers;
-    TTempFolder Folder;
-    std::shared_ptr<ScriptedUserInteraction> Hooks;
-    std::unique_ptr<ScopedUserInteraction> Scope;
-    std::unique_ptr<TFormMain> Form;
     std::string NextFile;
     std::vector<std::string> Chosen;
 };

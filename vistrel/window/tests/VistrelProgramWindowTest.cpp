@@ -26,7 +26,11 @@ TEST(VistrelProgram, RunsItsWindowOnADisplay)
 {
     TTestConfigHome home;
     TTempFolder folder;
-    folder.WriteFile("system.vrx", SystemText(TwoNetworkSystem()));
+    // Monitoring starts: every poll goes to a closed direct port, so no serial server is started.
+    FixtureSystem system = TwoNetworkSystem();
+    for (TMPollItem& item : system.pollItems)
+        item.MasterPort = "127.0.0.1:9";
+    folder.WriteFile("system.vrx", SystemText(system));
     std::vector<std::string> environment = EnvironmentWithoutDisplay();
     environment.push_back("QT_QPA_PLATFORM=offscreen");
     TProgramRun program(TIRAX_TEST_BIN_DIR "/vistrel", {folder.File("system.vrx")}, environment);

@@ -8,7 +8,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -122,4 +127,25 @@ void SaveWidgetPicture(QWidget* widget, const std::string& name)
     const std::filesystem::path folder = std::filesystem::path(TIRAX_TEST_BIN_DIR).parent_path() / "screenshots" / "ui";
     std::filesystem::create_directories(folder);
     widget->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
+}
+
+void RunWithHangGuard(const std::string& what, const std::function<void()>& work)
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::minutes(1), [&] { return done; })) {
+            std::fprintf(stderr, "%s did not finish\n", what.c_str());
+            std::_Exit(1);
+        }
+    });
+    work();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
 }

@@ -85,3 +85,8 @@ auto RunOnWorker(F function)
 
 // Saves the widget as <build>/screenshots/ui/<name>.png.
 void SaveWidgetPicture(QWidget* widget, const std::string& name);
+
+// Runs work on this thread; when it has not finished within a minute, ends the test program with
+// a message naming what. For drawing and other main-thread work that must not hang whatever
+// its input: a hang is a fault, however slow the machine. No speed measurement.
+void RunWithHangGuard(const std::string& what, const std::function<void()>& work);

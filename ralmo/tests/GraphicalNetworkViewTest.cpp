@@ -1,0 +1,217 @@
+// The design page: the link rules and their messages, icons placed, moved and removed, the
+// routing table panel, small icons, and the to-do step that starts drawing a link.
+#include "DrawPanel.h"
+#include "FormSetupMain.h"
+#include "FrameGraphicalNetworkView.h"
+#include "FrameTreeSystemView.h"
+#include "ImageList.h"
+#include "Latin1.h"
+#include "MLink.h"
+#include "MModem.h"
+#include "MNetwork.h"
+#include "MProperty.h"
+#include "MSystem.h"
+#include "MTodoItem.h"
+#include "support/RalmoFixture.h"
+#include "support/ShowPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QRadioButton>
+
+namespace {
+
+class GraphicalNetworkViewTest : public RalmoTest {
+protected:
+    void SetUp() override
+    {
+        RalmoTest::SetUp();
+        network = &AddNetwork("North", 4); // M1 is the master
+        ShowPage(Main(), network->GetID(), "MGraphicalNetworkView1");
+        ASSERT_FALSE(View().isHidden());
+    }
+    // The modems apart from each other (new ones all start at the centre).
+    void Spread() const
+    {
+        const TPoint places[] = {{300, 60}, {150, 200}, {450, 200}, {150, 360}};
+        for (int i = 0; i < 4; ++i) {
+            network->GetModem(i)->SetX(places[i].X);
+            network->GetModem(i)->SetY(places[i].Y);
+        }
+        network->Notify();
+    }
+    TMGraphicalNetworkView& View() const { return *Main().MGraphicalNetworkView1; }
+    TDrawPanel& Panel() const { return *View().DrawPanel1; }
+    std::string Id(int index) const { return network->GetModem(index)->GetID(); }
+    // Draws a link on the panel as the user's release over the target does.
+    void Draw(int source, int target) const { Panel().CreateLink(Id(source), Id(target), ""); }
+    bool ModelLink(int source, int target) const { return network->GetLinkBetween(Id(source), Id(target)) != nullptr; }
+    bool DrawnLink(int source, int target) const { return Panel().LinkExists(Id(source), Id(target)); }
+    void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) const
+    {
+        QMouseEvent event(type, QPointF(at), QPointF(Panel().mapToGlobal(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&Panel(), &event);
+    }
+
+    TMNetwork* network = nullptr;
+};
+
+TEST_F(GraphicalNetworkViewTest, LinkRulesWithTheirMessages)
+{
+    struct Row {
+        int source, target;
+        const char* message; // "" for none
+        bool forward, reverse; // the model links afterwards
+    };
+    const Row rows[] = {
+        {1, 2, "", true, false},                                   // allowed as drawn
+        {2, 1, "Cannot create duplicate links!", false, true},     // the reverse exists
+        {2, 0, "Master cannot have incoming links", false, false}, // M3 has its incoming link already
+        {1, 0, "", false, true},                                   // into the master: reversed silently
+        {3, 2, "", false, true},                                   // M3 has one: reversed (M4 has none)
+        {1, 3, "Only one incoming link per modem allowed.", false, false}, // and M2 has one too
+    };
+    Spread();
+    for (const Row& row : rows) {
+        SCOPED_TRACE("M" + std::to_string(row.source + 1) + " to M" + std::to_string(row.target + 1));
+        const size_t said = hooks->Texts().size();
+        const int links = network->GetLinkCount();
+        Draw(row.source, row.target);
+        EXPECT_EQ(ModelLink(row.source, row.target), row.forward);
+        EXPECT_EQ(ModelLink(row.target, row.source), row.reverse);
+        EXPECT_EQ(DrawnLink(row.source, row.target), row.forward);
+        EXPECT_EQ(DrawnLink(row.target, row.source), row.reverse);
+        if (*row.message == '\0') {
+            EXPECT_EQ(hooks->Texts().size(), said);
+            EXPECT_EQ(network->GetLinkCount(), links + 1);
+        } else {
+            ASSERT_EQ(hooks->Texts().size(), said + 1);
+            EXPECT_EQ(hooks->Texts().back(), row.message);
+            EXPECT_EQ(network->GetLinkCount(), links);
+        }
+    }
+    EXPECT_EQ(Panel().u32GetLinkCount(), network->GetLinkCount());
+    SaveWidgetPicture(&View(), "ralmo-network-drawing-view");
+
+    // Deleting a drawn link removes the model link.
+    Panel().DelLink(Id(0), Id(1));
+    EXPECT_FALSE(ModelLink(0, 1));
+    EXPECT_FALSE(DrawnLink(0, 1));
+}
+
+TEST_F(GraphicalNetworkViewTest, IconsArePlacedMovedAndRemoved)
+{
+    TMModem* added = network->NewModem(true);
+    EXPECT_EQ(added->X, Panel().GetIconObject(added->GetID())->Position.X);
+    const TPoint centre{Panel().HorzPosition() + Panel().width() / 2, Panel().VertPosition() + Panel().height() / 2};
+    EXPECT_NEAR(added->X, centre.X, 40);
+    EXPECT_NEAR(added->Y, centre.Y, 40);
+    EXPECT_NE(added->X, -1) << "the modem took the place the panel gave it";
+
+    TMModem& first = *network->GetModem(0);
+    first.SetX(100);
+    first.SetY(120);
+    network->Notify();
+    ASSERT_EQ(Panel().GetIconObject(first.GetID())->Position.X, 100);
+    const QPoint from(100 - Panel().HorzPosition(), 120 - Panel().VertPosition());
+    QTest::mousePress(&Panel(), Qt::LeftButton, Qt::NoModifier, from);
+    Send(QEvent::MouseMove, from + QPoint(40, 30), Qt::NoButton, Qt::LeftButton);
+    QTest::mouseRelease(&Panel(), Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 30));
+    EXPECT_EQ(first.X, Panel().GetIconObject(first.GetID())->Position.X);
+    EXPECT_EQ(first.Y, Panel().GetIconObject(first.GetID())->Position.Y);
+    EXPECT_GT(first.X, 100) << "written after the drag";
+    EXPECT_EQ(View().GetSelectedID(), first.GetID());
+
+    // A deleted modem loses its icon and drawn links; the deletion events change nothing else.
+    network->AddLink(network->GetModem(0), network->GetModem(1), nullptr);
+    network->AddLink(network->GetModem(1), network->GetModem(2), nullptr);
+    network->Notify();
+    ASSERT_EQ(Panel().u32GetLinkCount(), 2u);
+    const std::string gone = Id(2);
+    network->DeleteModem(gone);
+    network->Notify();
+    EXPECT_FALSE(Panel().IconExists(gone));
+    EXPECT_EQ(Panel().u32GetLinkCount(), 1u);
+    EXPECT_TRUE(ModelLink(0, 1));
+    EXPECT_EQ(Panel().u32GetIconCount(), network->GetModemCount());
+}
+
+TEST_F(GraphicalNetworkViewTest, RoutingTablePanel)
+{
+    Spread();
+    View().CheckBoxShowRoutes->click();
+    EXPECT_FALSE(View().PanelRoutingTables->isHidden());
+    EXPECT_EQ(View().ListBoxRoutingTables->count(), 0);
+    EXPECT_EQ(ToStdString(View().Label2->text()), " Routing Tables") << "filled by the next refresh";
+    View().ViewUpdate();
+    EXPECT_EQ(ToStdString(View().Label2->text()), " Routing Tables of M1");
+    EXPECT_EQ(View().ListBoxRoutingTables->count(), 0);
+
+    TMModem& master = *network->GetMaster();
+    master.LoadPropertyValue(0x1190, "2");
+    master.LoadPropertyValue(0x1800, "0005,0012:000000FF");
+    master.GetProperty(0x1801)->SetValue("0003:0000000A");
+    View().ViewUpdate();
+    ASSERT_EQ(View().ListBoxRoutingTables->count(), 2);
+    EXPECT_EQ(ToStdString(View().ListBoxRoutingTables->item(0)->text()), "255:0005,0012");
+    EXPECT_EQ(ToStdString(View().ListBoxRoutingTables->item(1)->text()), "10:0003");
+    EXPECT_EQ(ToStdString(View().Label2->text()), " Routing Tables of M1 [changed]");
+    SaveWidgetPicture(&View(), "ralmo-network-drawing-routes");
+
+    View().CheckBoxShowRoutes->click();
+    EXPECT_TRUE(View().PanelRoutingTables->isHidden());
+}
+
+TEST_F(GraphicalNetworkViewTest, SmallIconsAndLabels)
+{
+    EXPECT_EQ(View().ComboBoxIconSize->currentIndex(), 1);
+    EXPECT_EQ(Panel().IconImageList->Width(), 32);
+    EXPECT_EQ(Panel().LineWidth_Link(), 2);
+    View().ComboBoxIconSize->setCurrentIndex(0);
+    emit View().ComboBoxIconSize->activated(0);
+    EXPECT_EQ(network->IconSize, 0);
+    EXPECT_EQ(Panel().IconImageList, View().ImageListSmall.get());
+    EXPECT_EQ(Panel().IconImageList->Width(), 10);
+    EXPECT_EQ(Panel().LineWidth_Link(), 1);
+
+    TMModem& first = *network->GetModem(0);
+    first.SetAddress(7);
+    View().RadioButtonAll->click();
+    const std::string label = Panel().GetIconObject(first.GetID())->Label;
+    EXPECT_EQ(label, "M1[A:7][TAs:" + first.GetTerminalsText(3) + "]");
+    View().RadioButtonAddresses->click();
+    EXPECT_EQ(Panel().GetIconObject(first.GetID())->Label, "7");
+    EXPECT_EQ(Panel().GetIconObject(first.GetID())->ImageIndex, 2) << "the master's picture";
+    EXPECT_EQ(Panel().GetIconObject(Id(1))->ImageIndex, 0);
+    SaveWidgetPicture(&View(), "ralmo-network-drawing-small-icons");
+}
+
+TEST_F(GraphicalNetworkViewTest, ToDoLinkStepActivatesTheIconAndStartsLinkDrawing)
+{
+    Main().ActionList1->Add({"ModemAddLink", "Modem", "Add link", "", "", true, nullptr, [] {
+                                 if (TMObserverFrame* frame = SetupMainForm->GetActiveFrame())
+                                     frame->AddLink();
+                             }});
+    Spread();
+    Main().SelectSubject(network->GetID(), ""); // elsewhere first
+    TMTodoLink step(Id(3));
+    step.Execute();
+    EXPECT_EQ(Main().GetActiveFrame(), static_cast<TMObserverFrame*>(&View()));
+    EXPECT_EQ(Panel().ActiveIconsList.Count(), 1);
+    EXPECT_EQ(View().GetSelectedID(), Id(3));
+    EXPECT_TRUE(Panel().bDrawFreeLine);
+
+    // Releasing over another icon draws the link, checked against the rules.
+    const TPoint target = Panel().GetIconObject(Id(1))->Position;
+    const QPoint at(target.X - Panel().HorzPosition(), target.Y - Panel().VertPosition());
+    Send(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    QTest::mousePress(&Panel(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(&Panel(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(ModelLink(3, 1));
+    EXPECT_FALSE(Panel().bDrawFreeLine);
+}
+
+} // namespace

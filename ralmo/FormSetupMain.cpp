@@ -1,6 +1,9 @@
 #include "FormSetupMain.h"
 
+#include "AddTerminalAddressForm.h"
 #include "Application.h"
+#include "ConnectForm.h"
+#include "DetectModemForm.h"
 #include "FrameCommNetworkView.h"
 #include "FrameGraphicalNetworkView.h"
 #include "FrameInfoNetworkView.h"
@@ -16,6 +19,7 @@
 #include "MObjectID.h"
 #include "MSystem.h"
 #include "ProgressForm.h"
+#include "SelectStringDialog.h"
 #include "SettingsForm.h"
 #include "TiraxBase.h"
 #include "UserInteraction.h"
@@ -24,6 +28,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -39,6 +44,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 TSetupMainForm* SetupMainForm = nullptr;
 
@@ -494,25 +500,44 @@ void TSetupMainForm::ShowModemViewFirstPage()
         MModemView1->PageControl1->setCurrentIndex(0);
 }
 
-// The dialogs behind these come with their own work; until then they answer as cancelled.
-bool TSetupMainForm::AskTerminalAddress(TMModem*, int32_t&)
+bool TSetupMainForm::AskTerminalAddress(TMModem* modem, int32_t& address)
 {
-    return false;
+    AddTerminalAddressForm->SetModem(modem);
+    AddTerminalAddressForm->EditValue->clear();
+    const bool ok = AddTerminalAddressForm->exec() == QDialog::Accepted;
+    if (ok)
+        address = AddTerminalAddressForm->GetTerminalAddress();
+    AddTerminalAddressForm->SetTerminalAddress(-1);
+    return ok;
 }
 
-bool TSetupMainForm::EditConnection(TKYVCommModule*)
+bool TSetupMainForm::EditConnection(TKYVCommModule* module)
 {
-    return false;
+    ConnectForm->SetCommModule(module);
+    return ConnectForm->exec() == QDialog::Accepted;
 }
 
-bool TSetupMainForm::AskDetectedModem(TMNetwork*, const std::string&, bool&, TMModem*&)
+bool TSetupMainForm::AskDetectedModem(TMNetwork* network, const std::string& serialNumber, bool& addToNetwork,
+                                      TMModem*& picked)
 {
-    return false;
+    DetectModemForm->Network = network;
+    DetectModemForm->SetSerialNumber(serialNumber);
+    if (DetectModemForm->exec() != QDialog::Accepted)
+        return false;
+    addToNetwork = DetectModemForm->AddNewModem;
+    picked = std::exchange(DetectModemForm->SelectedModem, nullptr);
+    return true;
 }
 
-bool TSetupMainForm::SelectString(const std::string&, const TStringList&, std::string&)
+bool TSetupMainForm::SelectString(const std::string& caption, const TStringList& lines, std::string& selected)
 {
-    return false;
+    SelectStringDialog->setWindowTitle(ToQString(caption));
+    SelectStringDialog->SetAdvancedItems(lines);
+    SelectStringDialog->SetAdvanced(true);
+    if (SelectStringDialog->exec() != QDialog::Accepted)
+        return false;
+    selected = SelectStringDialog->SelectedText;
+    return true;
 }
 
 // Commands.

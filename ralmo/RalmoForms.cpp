@@ -1,8 +1,12 @@
 #include "RalmoForms.h"
 
-#include "Application.h"
-#include "DebugTrace.h"
+#include "AboutBox.h"
 #include "ActionForm.h"
+#include "AddTerminalAddressForm.h"
+#include "Application.h"
+#include "ConnectForm.h"
+#include "DebugTrace.h"
+#include "DetectModemForm.h"
 #include "DiffForm.h"
 #include "FormChangePassword.h"
 #include "FormSetupMain.h"
@@ -10,24 +14,40 @@
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "MSystem.h"
+#include "NoticeForm.h"
 #include "PollItemForm.h"
 #include "PingForm.h"
 #include "ProgressForm.h"
+#include "ProtocolForm.h"
+#include "RadioButtonsForm.h"
+#include "SelectStringDialog.h"
+#include "SerialSettingsForm.h"
 #include "SettingsForm.h"
 #include "TriggerForm.h"
+#include "frmModemList.h"
 
 void CreateRalmoForms(const std::string& commandLineText)
 {
     SetupMainForm = new TSetupMainForm;
     Preferences = new TPreferences(commandLineText, SetupMainForm);
     Preferences->SystemFileName = [] { return SetupMainForm->System()->GetFileName(); };
+    frmModemList = new TfrmModemList(SetupMainForm);
+    AboutBox = new TAboutBox(SetupMainForm);
     ChangePasswordForm = new TChangePasswordForm(SetupMainForm);
+    SelectStringDialog = new TSelectStringDialog(SetupMainForm);
+    AddTerminalAddressForm = new TAddTerminalAddressForm(SetupMainForm);
+    DetectModemForm = new TDetectModemForm(SetupMainForm);
+    NoticeForm = new TNoticeForm(SetupMainForm);
     ProgressForm = new TProgressForm(SetupMainForm);
-    PollItemForm = new TPollItemForm(SetupMainForm);
-    TriggerForm = new TTriggerForm(SetupMainForm);
-    ActionForm = new TActionForm(SetupMainForm);
     SetProgressWindow(ProgressForm);
     FrequencyForm = new TFrequencyForm(SetupMainForm);
+    ProtocolForm = new TProtocolForm(SetupMainForm);
+    ConnectForm = new TConnectForm(SetupMainForm);
+    SerialSettingsForm = new TSerialSettingsForm(SetupMainForm);
+    RadioButtonsForm = new TRadioButtonsForm(SetupMainForm);
+    PollItemForm = new TPollItemForm(SetupMainForm);
+    ActionForm = new TActionForm(SetupMainForm);
+    TriggerForm = new TTriggerForm(SetupMainForm);
     DiffForm = new TDiffForm(SetupMainForm);
     PingForm = new TPingForm(SetupMainForm);
 }
@@ -36,14 +56,24 @@ void DestroyRalmoForms()
 {
     delete PingForm; // joins its test threads while the system is still there
     delete DiffForm;
+    delete TriggerForm;
+    delete ActionForm;
+    delete PollItemForm;
+    delete RadioButtonsForm;
+    delete SerialSettingsForm;
+    delete ConnectForm;
+    delete ProtocolForm;
     delete FrequencyForm;
     FrequencyForm = nullptr;
     SetProgressWindow(nullptr);
-    delete ActionForm;
-    delete TriggerForm;
-    delete PollItemForm;
     delete ProgressForm;
+    delete NoticeForm;
+    delete DetectModemForm;
+    delete AddTerminalAddressForm;
+    delete SelectStringDialog;
     delete ChangePasswordForm;
+    delete AboutBox;
+    delete frmModemList;
     delete Preferences;
     delete SetupMainForm;
 }

@@ -1,6 +1,7 @@
 #include "FormServer.h"
 
 #include "Application.h"
+#include "Guarded.h"
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "MainThread.h"
@@ -158,18 +159,6 @@ public:
         return editor;
     }
 };
-
-// Runs an event handler. A failure is shown as the application shows every failure and goes no
-// further: it must not unwind through Qt's own code, which does not clean up behind it.
-template <class Handler>
-void RunGuarded(const Handler& handler)
-{
-    try {
-        handler();
-    } catch (...) {
-        TApplication::HandleException();
-    }
-}
 
 // A slot that runs one of the window's handlers guarded.
 auto Guarded(TFormServer* form, void (TFormServer::*handler)())

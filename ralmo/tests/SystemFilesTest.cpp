@@ -57,7 +57,9 @@ TEST_F(SystemFilesTest, SaveOnANewSystemOffersTheWorkingFolderAndAppendsTheExten
     EXPECT_TRUE(IsVarovuzaContainer(folder.File("mine.vrx")));
     EXPECT_FALSE(System().IsModified());
     EXPECT_EQ(FolderListing(folder.Path()), "mine.vrx");
-    EXPECT_FALSE(Main().ActionList1->Find("FileSaveSystem")->isEnabled()); // right after a save
+    // Right after a save; the update rules run when the program is idle, here at once.
+    Main().ActionList1->UpdateAll();
+    EXPECT_FALSE(Main().ActionList1->Find("FileSaveSystem")->isEnabled());
 
     // The same name again: asked, and Cancel keeps the file.
     const std::string before = folder.ReadFile("mine.vrx");

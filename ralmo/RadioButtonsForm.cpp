@@ -1,0 +1,60 @@
+#include "RadioButtonsForm.h"
+
+#include "FormControls.h"
+#include "Latin1.h"
+#include "RadioGroup.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TRadioButtonsForm* RadioButtonsForm = nullptr;
+
+TRadioButtonsForm::TRadioButtonsForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("RadioButtonsForm");
+    resize(281, 124);
+    RadioGroup1 = new TRadioGroup(this, "RadioGroup1", "");
+    ButtonOK = NewPushButton(this, "ButtonOK", "&OK");
+    ButtonOK->setDefault(true);
+    ButtonCancel = NewPushButton(this, "ButtonCancel", "&Cancel");
+    QHBoxLayout* buttons = NewButtonRow({ButtonOK, ButtonCancel});
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(RadioGroup1, 1);
+    layout->addLayout(buttons);
+    connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TRadioButtonsForm::~TRadioButtonsForm()
+{
+    if (RadioButtonsForm == this)
+        RadioButtonsForm = nullptr;
+}
+
+void TRadioButtonsForm::SetTitle(const std::string& title)
+{
+    RadioGroup1->setTitle(ToQString(title));
+}
+
+void TRadioButtonsForm::AddItem(const std::string& item)
+{
+    RadioGroup1->AddItem(item);
+}
+
+void TRadioButtonsForm::ClearItems()
+{
+    RadioGroup1->ClearItems();
+}
+
+std::string TRadioButtonsForm::GetSelectedItem() const
+{
+    return RadioGroup1->Item(RadioGroup1->ItemIndex());
+}
+
+void TRadioButtonsForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (RadioGroup1->Count() > 0)
+        RadioGroup1->SetItemIndex(0);
+}

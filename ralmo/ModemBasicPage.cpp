@@ -1,6 +1,7 @@
 #include "ModemBasicPage.h"
 
 #include "DateTime.h"
+#include "FormControls.h"
 #include "KYVConnection.h"
 #include "KYVCommModule.h"
 #include "Latin1.h"
@@ -46,13 +47,6 @@ QComboBox* DropDownList(const char* name, QWidget* parent)
     list->setObjectName(name);
     list->setEditable(false);
     return list;
-}
-
-QPushButton* Button(const char* name, const char* caption, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
 }
 
 QGroupBox* Group(const char* name, const char* caption, QWidget* parent)
@@ -110,7 +104,7 @@ void TModemBasicPage::BuildConnectionGroup(QWidget* page)
     EditConnection = new QLineEdit(GroupBoxConnection);
     EditConnection->setObjectName("EditConnection");
     EditConnection->setReadOnly(true);
-    ButtonConnect = Button("ButtonConnect", "Modify...", GroupBoxConnection);
+    ButtonConnect = NewPushButton(GroupBoxConnection, "ButtonConnect", "Modify...");
     auto* layout = new QGridLayout(GroupBoxConnection);
     layout->addWidget(ComboBoxConnection, 0, 0, 1, 3);
     layout->addWidget(LabelCustomConnection, 1, 0);
@@ -149,9 +143,9 @@ void TModemBasicPage::BuildTerminalGroup(QWidget* page)
     GroupBoxTerminals = Group("GroupBoxTerminals", "Terminal address list", page);
     TerminalsListBox = new QListWidget(GroupBoxTerminals);
     TerminalsListBox->setObjectName("TerminalsListBox");
-    AddTerminalsButton = Button("AddTerminalsButton", "A&dd...", GroupBoxTerminals);
-    EditTerminalsButton = Button("EditTerminalsButton", "&Edit...", GroupBoxTerminals);
-    RemoveTerminalsButton = Button("RemoveTerminalsButton", "&Remove", GroupBoxTerminals);
+    AddTerminalsButton = NewPushButton(GroupBoxTerminals, "AddTerminalsButton", "A&dd...");
+    EditTerminalsButton = NewPushButton(GroupBoxTerminals, "EditTerminalsButton", "&Edit...");
+    RemoveTerminalsButton = NewPushButton(GroupBoxTerminals, "RemoveTerminalsButton", "&Remove");
     for (QWidget* control : {static_cast<QWidget*>(TerminalsListBox), static_cast<QWidget*>(AddTerminalsButton),
                              static_cast<QWidget*>(EditTerminalsButton), static_cast<QWidget*>(RemoveTerminalsButton)})
         control->setToolTip(kTerminalHint);
@@ -162,7 +156,7 @@ void TModemBasicPage::BuildTerminalGroup(QWidget* page)
     EditBroadcastAddress = new QLineEdit(GroupBoxTerminals);
     EditBroadcastAddress->setObjectName("EditBroadcastAddress");
     EditBroadcastAddress->setReadOnly(true);
-    ButtonBroadcastAddress = Button("ButtonBroadcastAddress", "Select address", GroupBoxTerminals);
+    ButtonBroadcastAddress = NewPushButton(GroupBoxTerminals, "ButtonBroadcastAddress", "Select address");
     auto* layout = new QGridLayout(GroupBoxTerminals);
     layout->addWidget(TerminalsListBox, 0, 0, 3, 2);
     layout->addWidget(AddTerminalsButton, 0, 2);
@@ -225,7 +219,7 @@ void TModemBasicPage::BuildRoleGroup(QWidget* page)
     LabeledEditAddress = new QLineEdit(GroupBoxRoleAndAddress);
     LabeledEditAddress->setObjectName("LabeledEditAddress");
     LabeledEditAddress->setEnabled(false);
-    ButtonChangeAddress = Button("ButtonChangeAddress", "Change Address", GroupBoxRoleAndAddress);
+    ButtonChangeAddress = NewPushButton(GroupBoxRoleAndAddress, "ButtonChangeAddress", "Change Address");
     auto* layout = new QFormLayout(GroupBoxRoleAndAddress);
     layout->addRow("Role:", ComboBoxRole);
     layout->addRow("Modem Address", LabeledEditAddress);

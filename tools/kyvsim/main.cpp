@@ -5,11 +5,15 @@
 #include "StopSignals.h"
 
 #include <iostream>
+#include <mutex>
 
 namespace {
 
+// The log echoes from the serving threads while the main thread prints the start lines.
 void PrintLine(const std::string& line)
 {
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> guard(lock);
     std::cout << line << std::endl;
 }
 
@@ -19,13 +23,15 @@ int Serve(const TKyvSimSettings& settings)
     TKyvSimulator simulator(KyvSimNetworkFor(settings));
     if (!settings.LogFile.empty())
         simulator.Log().WriteToFile(settings.LogFile);
-    // The device path goes first: scripts and tests read it from the first line.
+    // Echo before serving: a client that connects as soon as it reads the device path must find
+    // its requests in the output. Requests come only from clients that read where to connect, so
+    // the device path still comes first: scripts and tests read it from the first line.
+    if (!settings.Quiet)
+        simulator.Log().SetEcho(PrintLine);
     if (settings.Pty)
         PrintLine(simulator.StartPty());
     if (settings.TcpPort)
         PrintLine("TCP port " + std::to_string(simulator.StartTcp(*settings.TcpPort)));
-    if (!settings.Quiet)
-        simulator.Log().SetEcho(PrintLine);
     WaitForStopSignal();
     simulator.Stop();
     return 0;

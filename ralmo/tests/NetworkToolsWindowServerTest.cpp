@@ -1,7 +1,6 @@
 // The main window's network-wide tools that drive modems, from the menu through the real serial
 // server to simulated modems.
 #include "FormSetupMain.h"
-#include "FrameTreeSystemView.h"
 #include "KYVIDSelectForm.h"
 #include "KYVIdentifiers.h"
 #include "KyvSimNetwork.h"
@@ -36,13 +35,6 @@ protected:
         SimulatedRalmoTest::SetUp();
         Main().show();
     }
-    void Run(const char* name) { Main().ActionList1->Execute(name); }
-    void Select(const std::string& id)
-    {
-        Main().MTreeSystemView1->Refresh();
-        Main().MTreeSystemView1->Refresh();
-        Main().SelectSubject(id, "");
-    }
     bool SaidStarting(const std::string& start) const
     {
         const std::vector<std::string> texts = hooks->Texts();
@@ -64,9 +56,9 @@ TEST_F(NetworkToolsWindowServerTest, ReplaceModemPutsTheOldSettingsIntoTheNewHar
 
     // Hardware whose serial number another modem of the network holds is refused.
     Modems.SetValueText(kAttachedModem, KyvSimSerialNumber, "SN-RADIO");
-    Select(Master->GetID());
+    SelectInTree(Master->GetID());
     hooks->QueueCustomButton(mrOk);
-    Run("ModemReplace");
+    RunAction("ModemReplace");
     EXPECT_EQ(Master->GetSerial(), "SN-ATTACHED");
     EXPECT_TRUE(Said("Modem Beta(Serial number SN-RADIO) already exists.\r\nIf you want to replace Modem Alpha with "
                      "Beta(SN-RADIO) remove first Modem Beta from network."));
@@ -77,7 +69,7 @@ TEST_F(NetworkToolsWindowServerTest, ReplaceModemPutsTheOldSettingsIntoTheNewHar
     hooks->QueueYesNo(true); // replace the hardware
     hooks->QueueYesNo(true); // despite the conflict
     hooks->QueueYesNo(true); // synchronise now
-    Run("ModemReplace");
+    RunAction("ModemReplace");
     EXPECT_EQ(Master->GetSerial(), "SN-NEW");
     EXPECT_TRUE(Said("The new modem is not compatible with the old one: \r\nCONFLICT: " +
                      TKYVIdentifiers::GetIdName(kHardwareType) +
@@ -94,7 +86,7 @@ TEST_F(NetworkToolsWindowServerTest, ChangeASettingToAllModemsThenSyncEach)
     const std::string power = powers[1];
     for (TMModem* modem : {Master, Remote})
         modem->GetProperty(kTxPower)->LoadValue(powers[0]);
-    Select(Network->GetID());
+    SelectInTree(Network->GetID());
     ModalDriver driver;
     driver.Then([this, &power](QWidget* window) {
         ASSERT_EQ(window, KYVIDSelectForm);
@@ -108,7 +100,7 @@ TEST_F(NetworkToolsWindowServerTest, ChangeASettingToAllModemsThenSyncEach)
     });
     hooks->QueueYesNo(true); // "Sync all modems now?"
     hooks->QueueYesNo(true); // Beta over the radio
-    Run("NetworkChangeMultiple");
+    RunAction("NetworkChangeMultiple");
     EXPECT_EQ(driver.Unexpected(), 0);
     EXPECT_TRUE(Said("Sync all modems now?"));
     // The attached modem is written at address 0, the other over the radio.
@@ -126,7 +118,7 @@ TEST_F(NetworkToolsWindowServerTest, ChangeARadioSettingFarthestFirstAndRefusedT
 {
     Network->SetMaster(Master);
     ASSERT_EQ(Network->AddLink(Master, Remote, nullptr), TMNetwork::lrDone);
-    Select(Network->GetID());
+    SelectInTree(Network->GetID());
     const QString name = ToQString(TKYVIdentifiers::GetIdName(kTxFrequency));
     auto choose = [name](QWidget* window) {
         ASSERT_EQ(window, SelectStringDialog);
@@ -139,7 +131,7 @@ TEST_F(NetworkToolsWindowServerTest, ChangeARadioSettingFarthestFirstAndRefusedT
     ModalDriver driver;
     driver.Then(choose).Then(choose);
     hooks->QueueInput(std::string(kOldFrequency));
-    Run("NetworkChangeSetting");
+    RunAction("NetworkChangeSetting");
     EXPECT_EQ(RequestLinesStarting(Modems, "SET"),
               (std::vector<std::string>{"SET 2 1.256 468250000", "SET 2 1.3089 Yes", "SET 1 1.256 468250000",
                                         "SET 1 1.3089 Yes"}));
@@ -148,7 +140,7 @@ TEST_F(NetworkToolsWindowServerTest, ChangeARadioSettingFarthestFirstAndRefusedT
 
     // A text the numeric setting cannot take sends nothing.
     hooks->QueueInput(std::string("abc"));
-    Run("NetworkChangeSetting");
+    RunAction("NetworkChangeSetting");
     EXPECT_EQ(RequestLinesStarting(Modems, "SET").size(), 4u);
     EXPECT_TRUE(SaidStarting("Invalid value \"abc\" for " + ToStdString(name)));
     EXPECT_EQ(driver.Unexpected(), 0);

@@ -2,7 +2,6 @@
 // they leave in the system. The modem work itself is tested against simulated modems.
 #include "FormSetupMain.h"
 #include "FormSetupMainCommands.h"
-#include "FrameTreeSystemView.h"
 #include "KYVIDSelectForm.h"
 #include "Latin1.h"
 #include "MLink.h"
@@ -31,14 +30,6 @@ protected:
     {
         RalmoTest::SetUp();
         Main().show();
-    }
-    void Run(const char* name) { Main().ActionList1->Execute(name); }
-    // Selects in the tree once it shows the model's latest state.
-    void Select(const std::string& id)
-    {
-        Main().MTreeSystemView1->Refresh();
-        Main().MTreeSystemView1->Refresh();
-        Main().SelectSubject(id, "");
     }
     static std::set<std::string> ModemIDs(TMNetwork& network)
     {
@@ -69,14 +60,14 @@ TEST_F(NetworkToolsWindowTest, CheckIDUniquenessShowsTheNoticeWithTheReport)
     ModalDriver driver;
     driver.Then(readAndClose(clean)).Then(readAndClose(repaired));
 
-    Run("ToolsCheckIDUniqueness");
+    RunAction("ToolsCheckIDUniqueness");
     EXPECT_EQ(clean.notice, "The following duplicates were found and repaired.\nPlease save your system now.");
     EXPECT_EQ(clean.details, "");
 
     const std::string shared = north.GetModem(0)->GetID();
     north.GetModem(1)->SetID(shared);
     north.GetModem(2)->SetID(shared);
-    Run("ToolsCheckIDUniqueness");
+    RunAction("ToolsCheckIDUniqueness");
     EXPECT_EQ(repaired.details,
               "North-M1 had the same ID as North-M2\nNorth-M1 had the same ID as North-M3\n");
     EXPECT_EQ(ModemIDs(north).size(), 3u);
@@ -90,9 +81,9 @@ TEST_F(NetworkToolsWindowTest, DuplicateNetworkSelectsAndNamesTheCopy)
     ASSERT_EQ(north.AddLink(north.GetModem(0), north.GetModem(1), nullptr), TMNetwork::lrDone);
     ASSERT_EQ(north.AddLink(north.GetModem(1), north.GetModem(2), nullptr), TMNetwork::lrDone);
     const std::set<std::string> sourceIDs = ModemIDs(north);
-    Select(north.GetID());
+    SelectInTree(north.GetID());
     hooks->QueueInput(std::string("North copy"));
-    Run("NetworkDuplicate");
+    RunAction("NetworkDuplicate");
 
     ASSERT_EQ(System().GetNetworkCount(), 2);
     TMNetwork& copy = *System().GetNetwork(1);
@@ -137,9 +128,9 @@ TEST_F(NetworkToolsWindowTest, TheModemToReplaceComesFromTheModemListWhenNoneIsS
     EXPECT_EQ(driver.Unexpected(), 0);
 
     // The command asks for the new hardware on the network's port; Cancel ends it.
-    Select(north.GetModem(2)->GetID());
+    SelectInTree(north.GetModem(2)->GetID());
     hooks->QueueCustomButton(mrCancel);
-    Run("ModemReplace");
+    RunAction("ModemReplace");
     ASSERT_EQ(CallsOf(ScriptedUserInteraction::CallKind::AskCustomButton).size(), 1u);
     EXPECT_EQ(CallsOf(ScriptedUserInteraction::CallKind::AskCustomButton).front().caption, "Replace modem");
 }
@@ -151,10 +142,10 @@ TEST_F(NetworkToolsWindowTest, ChangeASettingToAllModemsOpensTheProgramsDialog)
     TMNetwork& north = AddNetwork("North", 2);
 
     // A network that is not selected is not changed.
-    Run("NetworkChangeMultiple");
+    RunAction("NetworkChangeMultiple");
     EXPECT_EQ(hooks->Texts(), std::vector<std::string>{"No network selected"});
 
-    Select(north.GetID());
+    SelectInTree(north.GetID());
     int parameters = -1;
     ModalDriver driver;
     driver.Then([&parameters](QWidget* window) {
@@ -163,7 +154,7 @@ TEST_F(NetworkToolsWindowTest, ChangeASettingToAllModemsOpensTheProgramsDialog)
         window->close();
     });
     hooks->QueueYesNo(false);
-    Run("NetworkChangeMultiple");
+    RunAction("NetworkChangeMultiple");
     EXPECT_EQ(KYVIDSelectForm->Modems, (std::vector<TMModem*>{north.GetModem(0), north.GetModem(1)}));
     EXPECT_EQ(parameters, north.GetModem(0)->GetProperties().GetCount());
     EXPECT_EQ(hooks->Texts().back(), "Sync all modems now?");
@@ -173,7 +164,7 @@ TEST_F(NetworkToolsWindowTest, ChangeASettingToAllModemsOpensTheProgramsDialog)
 TEST_F(NetworkToolsWindowTest, ChangeARadioSettingNeedsASelectedNetwork)
 {
     AddNetwork("North", 2);
-    Run("NetworkChangeSetting");
+    RunAction("NetworkChangeSetting");
     EXPECT_EQ(hooks->Texts(), std::vector<std::string>{"No network selected"});
 }
 

@@ -126,6 +126,22 @@ void TAddTerminalAddressForm::SetEditedTerminalAddress(int32_t address)
     FEditedTerminalAddress = address;
 }
 
+bool TAddTerminalAddressForm::Execute(TMModem* modem, TMNetwork* network, int32_t startValue, int32_t editedAddress,
+                                      int32_t& address)
+{
+    if (modem != nullptr)
+        SetModem(modem);
+    else
+        SetNetwork(network);
+    SetTerminalAddress(startValue);
+    SetEditedTerminalAddress(editedAddress);
+    const bool ok = exec() == QDialog::Accepted;
+    if (ok)
+        address = GetTerminalAddress();
+    SetTerminalAddress(-1);
+    return ok;
+}
+
 void TAddTerminalAddressForm::UpdateFormatInfo()
 {
     if (FNetwork == nullptr || FNetwork->GetMaster() == nullptr)

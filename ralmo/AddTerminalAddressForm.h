@@ -32,6 +32,11 @@ public:
     // The address being edited counts as free although its modem uses it; -1: none.
     void SetEditedTerminalAddress(int32_t address);
 
+    // Shows the dialog modally for the modem (and its network) or, without one, for the network,
+    // the value field starting at startValue (-1: empty) and editedAddress counting as free (-1:
+    // none). True on OK with the accepted address; the dialog's address is reset either way.
+    bool Execute(TMModem* modem, TMNetwork* network, int32_t startValue, int32_t editedAddress, int32_t& address);
+
     // Formats, protocol name, length and the address bytes from the master's filter set;
     // nothing without a network or master.
     void UpdateFormatInfo();

@@ -502,13 +502,7 @@ void TSetupMainForm::ShowModemViewFirstPage()
 
 bool TSetupMainForm::AskTerminalAddress(TMModem* modem, int32_t& address)
 {
-    AddTerminalAddressForm->SetModem(modem);
-    AddTerminalAddressForm->EditValue->clear();
-    const bool ok = AddTerminalAddressForm->exec() == QDialog::Accepted;
-    if (ok)
-        address = AddTerminalAddressForm->GetTerminalAddress();
-    AddTerminalAddressForm->SetTerminalAddress(-1);
-    return ok;
+    return AddTerminalAddressForm->Execute(modem, nullptr, -1, -1, address);
 }
 
 bool TSetupMainForm::EditConnection(TKYVCommModule* module)

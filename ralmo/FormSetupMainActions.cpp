@@ -9,17 +9,21 @@
 #include "FrameMonitoringSystemView.h"
 #include "FrameTreeSystemView.h"
 #include "KYVFilterSet.h"
+#include "KYVIDSelectForm.h"
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "MModem.h"
 #include "MNetwork.h"
+#include "MNetworkTools.h"
 #include "MNetworkTopology.h"
 #include "MProgress.h"
 #include "MSystem.h"
 #include "Msetupoperations.h"
+#include "NoticeForm.h"
 #include "PingForm.h"
 #include "TiraxBase.h"
 #include "UserInteraction.h"
+#include "frmModemList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -215,17 +219,25 @@ void TSetupMainForm::RegisterCommands()
               withNetwork([](TMNetwork& network) { ChangeNetworkName(network); })});
     list.Add({"ToolsFrequencyChange", "", "Transparent network Frequency change", "", "", true, networkRule,
               withNetwork([](TMNetwork& network) { ChangeNetworkFrequency(&network); })});
-    // The network-wide tools: their commands come with their own work, which registers them again;
-    // until then they follow their rules and do nothing.
-    auto later = [] {};
-    list.Add({"NetworkChangeSetting", "Network", "&Change a radio setting", "", "", false, networkRule, later});
-    list.Add({"ModemReplace", "Modem", "&Replace modem", "", "", true, activeModemRule, later});
-    list.Add({"NetworkDuplicate", "Network", "Duplicate Network", "", "", true, networkRule, later});
+    list.Add({"NetworkChangeSetting", "Network", "&Change a radio setting", "", "", false, networkRule,
+              [this] { ChangeRadioSetting(SelectedNetwork()); }});
+    list.Add({"ModemReplace", "Modem", "&Replace modem", "", "", true, activeModemRule, [this] {
+                  if (frmModemList != nullptr)
+                      ReplaceModem(ModemToReplace(*FSystem, SelectedNetwork(), GetSelectedModemID(), *frmModemList));
+              }});
+    list.Add({"NetworkDuplicate", "Network", "Duplicate Network", "", "", true, networkRule,
+              [this] { DuplicateNetwork(*FSystem, SelectedNetwork()); }});
     list.Add({"ToolsCheckIDUniqueness", "", "Check ID uniqueness", "",
               "If you have created networks with the duplicate network method before Tirax KYV PC V2.0.5, you need "
               "to run this tool to fix your system file",
-              true, nullptr, later});
-    list.Add({"NetworkChangeMultiple", "Network", "Change a setting to all modems", "", "", false, nullptr, later});
+              true, nullptr, [this] {
+                  if (NoticeForm != nullptr)
+                      CheckIDUniqueness(*FSystem, *NoticeForm);
+              }});
+    list.Add({"NetworkChangeMultiple", "Network", "Change a setting to all modems", "", "", false, nullptr, [this] {
+                  if (KYVIDSelectForm != nullptr)
+                      ChangeSettingInAllModems(*KYVIDSelectForm, SelectedNetwork());
+              }});
 }
 
 void TSetupMainForm::SelectProtocol(TMNetwork& network)

@@ -3,9 +3,12 @@
 #include "MLink.h"
 #include "MModem.h"
 #include "MNetwork.h"
+#include "MNetworkTools.h"
 #include "MSystem.h"
+#include "NoticeForm.h"
 #include "TiraxBase.h"
 #include "UserInteraction.h"
+#include "frmModemList.h"
 
 #include <algorithm>
 
@@ -175,4 +178,25 @@ std::string ProtocolFormatChangedText()
     return std::string("The protocol you have selected uses different terminal \r\n") +
            "address representation than the previously \r\n" + "selected protocol. \r\n" +
            "Please make sure your terminal addresses are \r\n" + "correct, and re-enter them if necessary.";
+}
+
+TMModem* ModemToReplace(TMSystem& system, TMNetwork* selectedNetwork, const std::string& selectedModemID,
+                        TfrmModemList& modemList)
+{
+    if (!selectedModemID.empty())
+        return system.FindModem(selectedModemID);
+    Inform("Select the modem you wish to replace");
+    modemList.SetNetwork(selectedNetwork);
+    if (modemList.exec() != QDialog::Accepted)
+        return nullptr;
+    modemList.ResetSelection();
+    return modemList.GetSelectedModem();
+}
+
+void CheckIDUniqueness(TMSystem& system, TNoticeForm& notice)
+{
+    const std::string report = RepairDuplicateModemIDs(system);
+    notice.SetNotice(kDuplicateIDsNotice);
+    notice.SetDetails(report);
+    notice.exec();
 }

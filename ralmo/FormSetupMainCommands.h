@@ -10,6 +10,8 @@ class TMLink;
 class TMModem;
 class TMNetwork;
 class TMSystem;
+class TNoticeForm;
+class TfrmModemList;
 
 // The seven characters a name may not hold (they cannot be part of a file name).
 extern const char* const kIllegalNameCharacters;
@@ -43,3 +45,11 @@ bool ReverseNetworkLink(TMNetwork& network, TMLink& link);
 std::string ReverseLinkRefusal(uint8_t result);
 // The message shown when a protocol of another entry format is chosen.
 std::string ProtocolFormatChangedText();
+// The modem "Replace modem" works on: the selected modem, found in the whole system; without one,
+// after "Select the modem you wish to replace", the first modem chosen in the modem list over the
+// selected network. Null when there is none.
+TMModem* ModemToReplace(TMSystem& system, TMNetwork* selectedNetwork, const std::string& selectedModemID,
+                        TfrmModemList& modemList);
+// Repairs duplicate modem IDs and shows the notice dialog with the report as its details (empty
+// details on a clean system).
+void CheckIDUniqueness(TMSystem& system, TNoticeForm& notice);

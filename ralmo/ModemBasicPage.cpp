@@ -1,5 +1,6 @@
 #include "ModemBasicPage.h"
 
+#include "AddTerminalAddressForm.h"
 #include "DateTime.h"
 #include "FormControls.h"
 #include "KYVConnection.h"
@@ -88,7 +89,11 @@ TModemBasicPage::TModemBasicPage(QWidget* parent) : QScrollArea(parent)
     setWidget(page);
     AskTerminalAddress = [](const TTerminalAddressRequest& request, uint32_t& address) {
         int32_t answer = -1;
-        if (!GetMainWindowHost().AskTerminalAddress(request.Modem, answer) || answer < 0)
+        if (AddTerminalAddressForm == nullptr ||
+            !AddTerminalAddressForm->Execute(request.Modem, request.Network,
+                                             request.HasValue ? static_cast<int32_t>(request.Value) : -1,
+                                             static_cast<int32_t>(request.EditedAddress), answer) ||
+            answer == -1)
             return false;
         address = static_cast<uint32_t>(answer);
         return true;

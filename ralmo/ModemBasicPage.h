@@ -39,8 +39,8 @@ public:
     std::function<TMModem*()> CurrentModem;
     // The view's refresh, which calls Fill.
     std::function<void()> RefreshView;
-    // The terminal address dialog: true on OK with the accepted address. By default the main
-    // window host's dialog.
+    // The terminal address dialog: true on OK with the accepted address. By default the program's
+    // dialog (AddTerminalAddressForm), started at the request's value; cancelled without one.
     std::function<bool(const TTerminalAddressRequest&, uint32_t&)> AskTerminalAddress;
 
     // Fills every control from the modem, with the handlers held off meanwhile.

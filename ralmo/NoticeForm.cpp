@@ -46,7 +46,7 @@ TNoticeForm::~TNoticeForm()
 
 void TNoticeForm::SetNotice(const std::string& text)
 {
-    LabelNotice->setText(ToQString(text));
+    LabelNotice->setText(ToQString(text).replace("\r\n", "\n"));
 }
 
 void TNoticeForm::SetDetails(const std::string& text)

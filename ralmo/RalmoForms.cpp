@@ -11,6 +11,7 @@
 #include "FormChangePassword.h"
 #include "FormSetupMain.h"
 #include "FrequencyForm.h"
+#include "KYVIDSelectForm.h"
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "MSystem.h"
@@ -50,10 +51,13 @@ void CreateRalmoForms(const std::string& commandLineText)
     TriggerForm = new TTriggerForm(SetupMainForm);
     DiffForm = new TDiffForm(SetupMainForm);
     PingForm = new TPingForm(SetupMainForm);
+    KYVIDSelectForm = new TKYVIDSelectForm(SetupMainForm);
 }
 
 void DestroyRalmoForms()
 {
+    delete KYVIDSelectForm;
+    KYVIDSelectForm = nullptr;
     delete PingForm; // joins its test threads while the system is still there
     delete DiffForm;
     delete TriggerForm;

@@ -1,9 +1,11 @@
 // The modem view's basic settings and changes pages, on a modem of a registered system.
+#include "AddTerminalAddressForm.h"
 #include "FrameModemView.h"
 #include "ModemBasicPage.h"
 
 #include "KYVCommModule.h"
 #include "KYVConnection.h"
+#include "Led.h"
 #include "Latin1.h"
 #include "MModem.h"
 #include "MNetwork.h"
@@ -49,6 +51,7 @@ protected:
         view->show();
         view->SetSubject(modem->GetID());
         page = view->BasicPage;
+        programDialog = page->AskTerminalAddress;
         page->AskTerminalAddress = [this](const TTerminalAddressRequest& request, uint32_t& address) {
             requests.push_back(request);
             if (answers.empty())
@@ -91,6 +94,8 @@ protected:
     TModemBasicPage* page = nullptr;
     std::vector<TTerminalAddressRequest> requests;
     std::vector<uint32_t> answers;
+    // The page's own seam: the program's terminal address dialog.
+    std::function<bool(const TTerminalAddressRequest&, uint32_t&)> programDialog;
 };
 
 TEST_F(ModemBasicPageTest, WithoutDataPortTheGroupIsOffAndEmpty)
@@ -226,6 +231,53 @@ TEST_F(ModemBasicPageTest, TerminalAddressesThroughTheDialog)
     page->TerminalsListBox->setCurrentRow(-1);
     page->RemoveTerminalsButtonClick();
     EXPECT_EQ(modem->GetTerminalCount(), 1);
+}
+
+TEST_F(ModemBasicPageTest, TheProgramsDialogStartsAtTheCurrentAddress)
+{
+    // Without the dialog the seam cancels.
+    uint32_t address = 0;
+    EXPECT_FALSE(programDialog(TTerminalAddressRequest{}, address));
+    auto dialog = std::make_unique<TAddTerminalAddressForm>();
+    AddTerminalAddressForm = dialog.get();
+    page->AskTerminalAddress = programDialog;
+    modem->AddTerminal(100);
+    modem->AddTerminal(200);
+    master->AddTerminal(300);
+    modem->BroadcastTerminalAddress = 7;
+    view->ViewUpdate();
+    auto shown = std::make_shared<std::vector<std::string>>();
+    // Notes what the value field starts with and what the check says of it, then types text and
+    // presses OK (when the text is taken) or Cancel.
+    auto answer = [shown](const char* text) {
+        return [shown, text](QWidget*) {
+            shown->push_back(ToStdString(AddTerminalAddressForm->EditValue->text()) + " " +
+                             AddTerminalAddressForm->Led1->LedText());
+            AddTerminalAddressForm->EditValue->setText(text);
+            QPushButton* button = AddTerminalAddressForm->ButtonOK->isEnabled() ? AddTerminalAddressForm->ButtonOK
+                                                                                : AddTerminalAddressForm->ButtonCancel;
+            button->click();
+        };
+    };
+    ModalDriver driver;
+    driver.Then(answer("400")).Then(answer("300")).Then(answer("250")).Then(answer("100")).Then(answer("4000"));
+    page->AddTerminalsButtonClick(); // 400 is free
+    page->AddTerminalsButtonClick(); // 300 is the master's: refused
+    view->ViewUpdate();
+    page->TerminalsListBox->setCurrentRow(1);
+    page->TerminalsListBoxDblClick(); // 200 becomes 250
+    page->TerminalsListBox->setCurrentRow(0);
+    page->TerminalsListBoxDblClick(); // the edited 100 may repeat itself
+    page->ButtonBroadcastAddressClick();
+    EXPECT_EQ(driver.Unexpected(), 0);
+    EXPECT_EQ(*shown, (std::vector<std::string>{" Please enter a value", " Please enter a value", "200 Legal Value",
+                                                "100 Legal Value", "7 Legal Value"}));
+    ASSERT_EQ(modem->GetTerminalCount(), 3);
+    EXPECT_EQ(modem->GetTerminal(0), 100u);
+    EXPECT_EQ(modem->GetTerminal(1), 250u);
+    EXPECT_EQ(modem->GetTerminal(2), 400u);
+    EXPECT_EQ(modem->BroadcastTerminalAddress, 4000u);
+    EXPECT_EQ(dialog->GetTerminalAddress(), -1);
 }
 
 TEST_F(ModemBasicPageTest, BroadcastRoute)

@@ -1,6 +1,7 @@
 #include "RalmoFixture.h"
 
 #include "FormSetupMain.h"
+#include "FrameTreeSystemView.h"
 #include "MNetwork.h"
 #include "MModem.h"
 #include "MSystem.h"
@@ -60,6 +61,18 @@ TMNetwork& RalmoTest::AddNetwork(const std::string& name, int modems)
     for (int i = 1; i <= modems; ++i)
         network->NewModem(true)->SetName("M" + std::to_string(i));
     return *network;
+}
+
+void RalmoTest::RunAction(const std::string& name) const
+{
+    Main().ActionList1->Execute(name);
+}
+
+void RalmoTest::SelectInTree(const std::string& id) const
+{
+    Main().MTreeSystemView1->Refresh();
+    Main().MTreeSystemView1->Refresh();
+    Main().SelectSubject(id, "");
 }
 
 std::string RalmoTest::SamplePath(const std::string& name)

@@ -30,6 +30,10 @@ protected:
     TMNetwork& AddNetwork(const std::string& name, int modems);
     // The calls of that kind that the hooks saw, in order.
     std::vector<ScriptedUserInteraction::Call> CallsOf(ScriptedUserInteraction::CallKind kind) const;
+    // Runs the main window's action of that name as its menu entry would.
+    void RunAction(const std::string& name) const;
+    // Selects the subject in the tree once the tree shows the model's latest state.
+    void SelectInTree(const std::string& id) const;
     // Whether a message, question or prompt had exactly that text.
     bool Said(const std::string& text) const;
     // The sample system file of the data folder.

@@ -186,11 +186,7 @@ TMModem* ModemToReplace(TMSystem& system, TMNetwork* selectedNetwork, const std:
     if (!selectedModemID.empty())
         return system.FindModem(selectedModemID);
     Inform("Select the modem you wish to replace");
-    modemList.SetNetwork(selectedNetwork);
-    if (modemList.exec() != QDialog::Accepted)
-        return nullptr;
-    modemList.ResetSelection();
-    return modemList.GetSelectedModem();
+    return modemList.PickModem(selectedNetwork);
 }
 
 void CheckIDUniqueness(TMSystem& system, TNoticeForm& notice)

@@ -21,13 +21,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -55,37 +53,6 @@ public:
     std::function<void()> OnCloseUp;
 };
 
-void DefaultNotice(const std::string& caption, const std::string& notice, const std::string& details)
-{
-    QMessageBox box(QMessageBox::Information, ToQString(caption), ToQString(notice), QMessageBox::Ok);
-    box.setDetailedText(ToQString(details));
-    box.exec();
-}
-
-int DefaultChooseItem(const std::string& caption, const std::string& title, const std::vector<std::string>& items)
-{
-    QStringList texts;
-    for (const std::string& item : items)
-        texts << ToQString(item);
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(nullptr, ToQString(caption), ToQString(title), texts, 0, false, &ok);
-    return ok ? static_cast<int>(texts.indexOf(chosen)) : -1;
-}
-
-TMModem* DefaultPickModem(TMNetwork* network)
-{
-    QStringList names;
-    std::vector<TMModem*> modems;
-    for (int index = 0; index < network->GetModemCount(); ++index) {
-        modems.push_back(network->GetModem(index));
-        names << ToQString(modems.back()->GetName());
-    }
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(nullptr, "Modems", "Modem", names, 0, false, &ok);
-    const qsizetype index = names.indexOf(chosen);
-    return ok && index >= 0 ? modems[static_cast<size_t>(index)] : nullptr;
-}
-
 QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent)
 {
     auto* button = new QPushButton(caption, parent);
@@ -112,8 +79,7 @@ TMRowSort& TMModemView::SharedSort()
 }
 
 TMModemView::TMModemView(QWidget* parent)
-    : QFrame(parent), ShowNotice(DefaultNotice), ChooseItem(DefaultChooseItem), PickModem(DefaultPickModem),
-      CategoryTable(DefaultCategoryTable())
+    : QFrame(parent), CategoryTable(DefaultCategoryTable())
 {
     std::fill(std::begin(ColumnOn), std::end(ColumnOn), true);
     GridModel = new TModemGridModel(*this);

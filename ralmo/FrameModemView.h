@@ -94,7 +94,8 @@ public:
     void ButtonSyncClick();
     void ButtonImportClick();
 
-    // Seams for the dialogs of the operations.
+    // Seams for the dialogs of the operations; the program installs its dialogs at its start. An
+    // empty one shows nothing and counts as cancelled.
     // The notice dialog: caption, notice, detail lines.
     std::function<void(const std::string&, const std::string&, const std::string&)> ShowNotice;
     // The radio-choice dialog: caption, group title, items; the chosen index, -1 when cancelled.

@@ -141,11 +141,12 @@ void TMModemView::ToolButtonSendSelectedClick()
     std::string lines;
     for (const TKYVValue& problem : problems)
         lines += TKYVIdentifiers::GetIdName(problem.Id) + " " + problem.Value + "\r\n";
-    ShowNotice("Notice",
-               "The modem did not accept some of the settings.\r\nThe problematic settings are listed below.\r\n"
-               "The modem model does not support the values chosen for these settings.\r\nCurrent values will be "
-               "downloaded from the modem.",
-               lines);
+    if (ShowNotice)
+        ShowNotice("Notice",
+                   "The modem did not accept some of the settings.\r\nThe problematic settings are listed below.\r\n"
+                   "The modem model does not support the values chosen for these settings.\r\nCurrent values will be "
+                   "downloaded from the modem.",
+                   lines);
     ReadValues(problems, "Fixing problems");
     Inform("Problematic settings were fixed by downloading them from the modem.");
     Inform(kSaveHint);
@@ -260,8 +261,9 @@ void TMModemView::ButtonSyncClick()
 
 void TMModemView::ButtonImportClick()
 {
-    const int choice = ChooseItem("Import default modem settings", "Import from",
-                                  {"A modem already in the network", "A modem connected to a port"});
+    const int choice = ChooseItem ? ChooseItem("Import default modem settings", "Import from",
+                                               {"A modem already in the network", "A modem connected to a port"})
+                                  : -1;
     if (choice < 0)
         return;
     TMModem* defaultModem = CurrentModem();
@@ -270,7 +272,7 @@ void TMModemView::ButtonImportClick()
         return;
     const std::string defaultModemID = defaultModem->GetID();
     if (choice == 0) {
-        if (TMModem* source = PickModem(network)) {
+        if (TMModem* source = PickModem ? PickModem(network) : nullptr) {
             source->CopyPropertiesTo(defaultModem);
             Inform("Settings copied");
         }

@@ -53,3 +53,11 @@ void TNoticeForm::SetDetails(const std::string& text)
 {
     Memo1->setPlainText(ToQString(text).replace("\r\n", "\n"));
 }
+
+void TNoticeForm::ShowNotice(const std::string& caption, const std::string& notice, const std::string& details)
+{
+    setWindowTitle(ToQString(caption));
+    SetNotice(notice);
+    SetDetails(details);
+    exec();
+}

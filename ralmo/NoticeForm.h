@@ -16,6 +16,8 @@ public:
 
     void SetNotice(const std::string& text);
     void SetDetails(const std::string& text);
+    // Sets the caption, the notice and the details, then shows the dialog modally.
+    void ShowNotice(const std::string& caption, const std::string& notice, const std::string& details);
 
     QLabel* LabelNotice;
     QPlainTextEdit* Memo1;

@@ -56,6 +56,18 @@ void TProtocolForm::UpdateOK()
     Button1->setEnabled(ComboBoxSets->currentIndex() >= 0);
 }
 
+bool TProtocolForm::ChooseSet(const std::string& preselected, TKYVFilterSet& chosen)
+{
+    SelectedSetName = preselected;
+    if (exec() != QDialog::Accepted)
+        return false;
+    const TKYVFilterSet* selected = GetSelectedSet();
+    if (selected == nullptr)
+        return false;
+    chosen.Assign(selected);
+    return true;
+}
+
 TKYVFilterSet* TProtocolForm::GetSelectedSet() const
 {
     int position = ComboBoxSets->currentIndex();

@@ -19,6 +19,9 @@ public:
 
     // The set chosen in the list; none when nothing is chosen.
     TKYVFilterSet* GetSelectedSet() const;
+    // Shows the dialog modally with that set preselected; on OK with a set chosen, chosen becomes
+    // a copy of it and the result is true.
+    bool ChooseSet(const std::string& preselected, TKYVFilterSet& chosen);
 
     // The folder read at each showing.
     std::string Folder;

@@ -52,6 +52,19 @@ std::string TRadioButtonsForm::GetSelectedItem() const
     return RadioGroup1->Item(RadioGroup1->ItemIndex());
 }
 
+int TRadioButtonsForm::Choose(const std::string& caption, const std::string& title,
+                              const std::vector<std::string>& items)
+{
+    ClearItems();
+    setWindowTitle(ToQString(caption));
+    SetTitle(title);
+    for (const std::string& item : items)
+        AddItem(item);
+    if (exec() != QDialog::Accepted)
+        return -1;
+    return RadioGroup1->ItemIndex();
+}
+
 void TRadioButtonsForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);

@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include <string>
+#include <vector>
 
 class QPushButton;
 class TRadioGroup;
@@ -18,6 +19,9 @@ public:
     void ClearItems();
     // The chosen item's text; empty when none is chosen.
     std::string GetSelectedItem() const;
+    // Shows the items under that caption and group title modally; the chosen item's position on
+    // OK, else -1.
+    int Choose(const std::string& caption, const std::string& title, const std::vector<std::string>& items);
 
     TRadioGroup* RadioGroup1;
     QPushButton* ButtonOK;

@@ -10,6 +10,7 @@
 #include "DiffForm.h"
 #include "FormChangePassword.h"
 #include "FormSetupMain.h"
+#include "FrameModemView.h"
 #include "FrequencyForm.h"
 #include "KYVIDSelectForm.h"
 #include "KyvTools.h"
@@ -26,6 +27,32 @@
 #include "SettingsForm.h"
 #include "TriggerForm.h"
 #include "frmModemList.h"
+
+namespace {
+
+// The main window and the modem view ask through replaceable hooks; the program answers them with
+// its dialogs.
+void InstallDialogs()
+{
+    SetupMainForm->ChooseProtocol = [](const std::string& preselected, TKYVFilterSet& chosen) {
+        return ProtocolForm->ChooseSet(preselected, chosen);
+    };
+    SetupMainForm->ShowAboutBox = [] {
+        AboutBox->show();
+        AboutBox->raise();
+    };
+    TMModemView* modemView = SetupMainForm->MModemView1;
+    modemView->ShowNotice = [](const std::string& caption, const std::string& notice, const std::string& details) {
+        NoticeForm->ShowNotice(caption, notice, details);
+    };
+    modemView->ChooseItem = [](const std::string& caption, const std::string& title,
+                               const std::vector<std::string>& items) {
+        return RadioButtonsForm->Choose(caption, title, items);
+    };
+    modemView->PickModem = [](TMNetwork* network) { return frmModemList->PickModem(network); };
+}
+
+} // namespace
 
 void CreateRalmoForms(const std::string& commandLineText)
 {
@@ -52,6 +79,7 @@ void CreateRalmoForms(const std::string& commandLineText)
     DiffForm = new TDiffForm(SetupMainForm);
     PingForm = new TPingForm(SetupMainForm);
     KYVIDSelectForm = new TKYVIDSelectForm(SetupMainForm);
+    InstallDialogs();
 }
 
 void DestroyRalmoForms()

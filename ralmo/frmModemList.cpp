@@ -76,6 +76,16 @@ void TfrmModemList::ResetSelection()
     FCursor = 0;
 }
 
+TMModem* TfrmModemList::PickModem(TMNetwork* network)
+{
+    SetNetwork(network);
+    SetMultiSelect(false);
+    if (exec() != QDialog::Accepted)
+        return nullptr;
+    ResetSelection();
+    return GetSelectedModem();
+}
+
 TMModem* TfrmModemList::GetSelectedModem()
 {
     const int count = static_cast<int>(FModems.size());

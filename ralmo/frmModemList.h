@@ -27,6 +27,9 @@ public:
     void ResetSelection();
     // The first selected modem at or after the cursor, which stays on it; none past the end.
     TMModem* GetSelectedModem();
+    // Lists the network's modems with single selection and shows the dialog modally; the chosen
+    // modem on OK, else none.
+    TMModem* PickModem(TMNetwork* network);
 
     QGroupBox* GroupBox1;
     QListWidget* ListBox1;

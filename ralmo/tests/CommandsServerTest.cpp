@@ -65,7 +65,16 @@ protected:
             Network->GetDefaultModem()->GetProperty(value.Id)->LoadValue(Modems.GetValueText(kAttachedModem, value.Id));
         Master->GetFilterSet()->AddFilter(std::make_unique<TKYVFilter>());
         Remote->AddTerminal(0x10);
-        Network->AddLink(Master, Remote, nullptr);
+        ASSERT_EQ(Network->AddLink(Master, Remote, nullptr), TMNetwork::lrDone);
+    }
+    // The master's routing table as its entries' texts, up to the count.
+    std::vector<std::string> RoutingTableOf(TMModem& modem)
+    {
+        std::vector<std::string> entries;
+        const int count = std::stoi(modem.GetProperty(RoutingTable::Count)->GetValue());
+        for (int entry = 0; entry < count; ++entry)
+            entries.push_back(modem.GetProperty(static_cast<uint16_t>(RoutingTable::FirstEntry + entry))->GetValue());
+        return entries;
     }
 };
 
@@ -107,21 +116,47 @@ TEST_F(CommandsServerTest, CalculateRoutesWritesTheRoutesIntoTheMaster)
     EXPECT_FALSE(RequestLinesStarting(Modems, "SET 0 1.2048").empty());
 }
 
-TEST_F(CommandsServerTest, SetAsMasterRecalculatesTheRoutes)
+// Set as master on the remote modem: the calculation turns the link away from the new master and
+// builds the new master's table; the old master keeps Repeater only while it still relays.
+struct SetAsMasterCase {
+    const char* Name;
+    bool OldMasterRelays; // a third modem hangs behind the old master
+    TMModemRole OldMasterRole;
+    std::vector<std::string> Routes;
+};
+
+class SetAsMasterTest : public CommandsServerTest, public ::testing::WithParamInterface<SetAsMasterCase> {};
+
+TEST_P(SetAsMasterTest, RecalculatesTheRoutesFromTheNewMaster)
 {
     PrepareRoutes();
-    Network->RemoveLinkBetween(Master->GetID(), Remote->GetID());
-    Network->AddLink(Remote, Master, nullptr);
     Master->AddTerminal(0x20);
     Remote->GetFilterSet()->AddFilter(std::make_unique<TKYVFilter>());
+    if (GetParam().OldMasterRelays) {
+        TMModem* third = ModelModem("SN-THIRD", "Gamma", 3);
+        third->AddTerminal(0x30);
+        ASSERT_EQ(Network->AddLink(Master, third, nullptr), TMNetwork::lrDone);
+    }
     Select(Remote->GetID());
     hooks->QueueYesNo(false); // not synchronised: nothing is written
     Main().ActionList1->Execute("ModemSetMaster");
+
     EXPECT_EQ(Network->GetMaster(), Remote);
-    // The calculation ran for the new master: its table was rebuilt and synchronising it offered.
+    EXPECT_EQ(Remote->GetRole(), mrMaster);
+    EXPECT_EQ(Master->GetRole(), GetParam().OldMasterRole);
+    EXPECT_NE(Network->GetLinkBetween(Remote->GetID(), Master->GetID()), nullptr);
+    EXPECT_EQ(Network->GetLinkBetween(Master->GetID(), Remote->GetID()), nullptr);
+    EXPECT_EQ(RoutingTableOf(*Remote), GetParam().Routes);
+    EXPECT_EQ(Remote->GetProperty(static_cast<uint16_t>(RoutingTable::FirstEntry + GetParam().Routes.size()))->GetValue(),
+              "");
     EXPECT_TRUE(Said("Do you wish Synchronize the master now?"));
-    EXPECT_FALSE(Remote->GetProperty(RoutingTable::Count)->GetValue().empty());
     EXPECT_TRUE(RequestLinesStarting(Modems, "SET ").empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandsServerTest, SetAsMasterTest,
+    ::testing::Values(SetAsMasterCase{"OldMasterAsLeaf", false, mrSubstation, {"0001:00000020"}},
+                      SetAsMasterCase{"OldMasterRelays", true, mrRepeater, {"0001:00000020", "0001,0003:00000030"}}),
+    [](const ::testing::TestParamInfo<SetAsMasterCase>& info) { return std::string(info.param.Name); });
 
 } // namespace

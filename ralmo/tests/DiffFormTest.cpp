@@ -64,6 +64,7 @@ TEST_F(DiffFormTest, OnlyDifferingParametersEachFollowedByOneEmptyRow)
         {"one modem", {"5"}, {{"", ""}}},
         {"a differing value", {"5", "6"}, {{AddressName(), "5", "6"}, {"", "", ""}}},
         {"a modem without the parameter takes no part", {"5", "", "5"}, {{"", "", "", ""}}},
+        {"a parameter that only one modem has", {"5", ""}, {{"", "", ""}}},
         {"and shows <null> in a differing row", {"5", "", "7"}, {{AddressName(), "5", "<null>", "7"}, {"", "", "", ""}}},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,10 @@
 // The small dialogs: about box, notice, protocol choice, radio choice, string selection (also as
-// the modem operations' parameter picker) and the modem list.
+// the modem operations' parameter picker) and the modem list; the main window and the modem view
+// ask through them.
 #include "AboutBox.h"
 #include "FormSetupMain.h"
+#include "FrameModemView.h"
+#include "FrameTreeSystemView.h"
 #include "KYVFilterSet.h"
 #include "KYVIdentifiers.h"
 #include "KyvTools.h"
@@ -19,6 +22,7 @@
 #include "frmModemList.h"
 #include "support/DialogTest.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -266,6 +270,100 @@ TEST_F(SmallDialogsTest, ModemListCursor)
     EXPECT_EQ(list.ListBox1->count(), 0);
     list.ResetSelection();
     EXPECT_EQ(list.GetSelectedModem(), nullptr);
+}
+
+TEST_F(SmallDialogsTest, SelectProtocolAsksThroughTheProtocolDialog)
+{
+    TMNetwork& network = AddNetwork("North", 1);
+    TMModem* master = network.GetMaster();
+    for (int slot = 0; slot < ModemParameter::FilterSlots; ++slot)
+        for (uint16_t first : {ModemParameter::FilterHeader, ModemParameter::FilterLines, ModemParameter::FilterName})
+            master->GetProperty(static_cast<uint16_t>(first + slot));
+    ASSERT_TRUE(master->SupportsFilters());
+    network.GetFilterSet()->Name = "Alpha";
+    TTempFolder folder;
+    folder.WriteFile("a.xml", FilterFile({"Alpha", "Beta"}));
+    ProtocolForm->Folder = folder.Path();
+    Main().MTreeSystemView1->Refresh();
+    Main().SelectSubject(network.GetID(), "");
+
+    Driver().Then([](QWidget* window) {
+        EXPECT_EQ(window, ProtocolForm);
+        EXPECT_EQ(ToStdString(ProtocolForm->ComboBoxSets->currentText()), "Alpha");
+        ProtocolForm->ComboBoxSets->setCurrentIndex(1);
+        QTest::mouseClick(ProtocolForm->Button1, Qt::LeftButton);
+    });
+    Main().ActionList1->Execute("NetworkProtocol");
+    EXPECT_EQ(network.GetFilterSet()->Name, "Beta");
+    EXPECT_EQ(master->GetFilterName(), "Beta");
+
+    Driver().Then(ModalDriver::ClickButton("Button2"));
+    Main().ActionList1->Execute("NetworkProtocol");
+    EXPECT_EQ(network.GetFilterSet()->Name, "Beta");
+    EXPECT_EQ(Driver().Seen().size(), 2u);
+    EXPECT_EQ(Driver().Unexpected(), 0);
+}
+
+TEST_F(SmallDialogsTest, TheAboutItemShowsTheAboutBoxWithoutBlocking)
+{
+    QAction* about = Main().findChild<QAction*>("HelpAbout");
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    EXPECT_TRUE(AboutBox->isVisible());
+    EXPECT_FALSE(AboutBox->isModal());
+    EXPECT_FALSE(Text(AboutBox->ProductName).empty());
+    EXPECT_TRUE(Driver().Seen().empty());
+}
+
+TEST_F(SmallDialogsTest, TheModemViewAsksThroughTheDialogs)
+{
+    TMModemView& view = *Main().MModemView1;
+    Driver().Then([](QWidget* window) {
+        EXPECT_EQ(window, NoticeForm);
+        EXPECT_EQ(ToStdString(window->windowTitle()), "Notice");
+        EXPECT_EQ(Text(NoticeForm->LabelNotice), "Refused");
+        EXPECT_EQ(ToStdString(NoticeForm->Memo1->toPlainText()), "1.55 9\n");
+        QTest::mouseClick(NoticeForm->Button1, Qt::LeftButton);
+    });
+    view.ShowNotice("Notice", "Refused", "1.55 9\r\n");
+
+    const std::vector<std::string> items = {"A modem already in the network", "A modem connected to a port"};
+    struct Choice {
+        const char* name;
+        int click; // -1: Cancel
+        int result;
+    };
+    for (const Choice& c : {Choice{"the first", 0, 0}, Choice{"the second", 1, 1}, Choice{"cancelled", -1, -1}}) {
+        SCOPED_TRACE(c.name);
+        Driver().Then([&c, &items](QWidget* window) {
+            EXPECT_EQ(window, RadioButtonsForm);
+            EXPECT_EQ(ToStdString(window->windowTitle()), "Import default modem settings");
+            EXPECT_EQ(ToStdString(RadioButtonsForm->RadioGroup1->title()), "Import from");
+            EXPECT_EQ(RadioButtonsForm->RadioGroup1->Items(), items);
+            if (c.click < 0) {
+                QTest::mouseClick(RadioButtonsForm->ButtonCancel, Qt::LeftButton);
+                return;
+            }
+            ClickItem(RadioButtonsForm->RadioGroup1, c.click);
+            QTest::mouseClick(RadioButtonsForm->ButtonOK, Qt::LeftButton);
+        });
+        EXPECT_EQ(view.ChooseItem("Import default modem settings", "Import from", items), c.result);
+    }
+
+    TMNetwork& network = AddNetwork("Net", 3);
+    frmModemList->SetMultiSelect(true); // left over from another caller
+    Driver().Then([](QWidget* window) {
+        EXPECT_EQ(window, frmModemList);
+        QListWidget* box = frmModemList->ListBox1;
+        EXPECT_EQ(box->count(), 3);
+        EXPECT_EQ(box->selectionMode(), QAbstractItemView::SingleSelection);
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(1)).center());
+        QTest::mouseClick(frmModemList->Button1, Qt::LeftButton);
+    });
+    EXPECT_EQ(view.PickModem(&network), network.GetModem(1));
+    Driver().Then(ModalDriver::ClickButton("Button2"));
+    EXPECT_EQ(view.PickModem(&network), nullptr);
+    EXPECT_EQ(Driver().Unexpected(), 0);
 }
 
 } // namespace

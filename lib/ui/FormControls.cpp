@@ -2,6 +2,10 @@
 
 #include "Latin1.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,23 +14,38 @@
 
 QPushButton* NewPushButton(QWidget* parent, const char* objectName, const std::string& caption)
 {
-    auto* button = new QPushButton(ToQString(caption), parent);
-    button->setObjectName(objectName);
-    return button;
+    return Named(new QPushButton(ToQString(caption), parent), objectName);
 }
 
 QLabel* NewLabel(QWidget* parent, const char* objectName, const std::string& caption)
 {
-    auto* label = new QLabel(ToQString(caption), parent);
-    label->setObjectName(objectName);
-    return label;
+    return Named(new QLabel(ToQString(caption), parent), objectName);
 }
 
 QLineEdit* NewLineEdit(QWidget* parent, const char* objectName)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(objectName);
-    return edit;
+    return Named(new QLineEdit(parent), objectName);
+}
+
+QCheckBox* NewCheckBox(QWidget* parent, const char* objectName, const std::string& caption, bool checked)
+{
+    auto* box = Named(new QCheckBox(ToQString(caption), parent), objectName);
+    box->setChecked(checked);
+    return box;
+}
+
+QGroupBox* NewGroupBox(QWidget* parent, const char* objectName, const std::string& caption)
+{
+    return Named(new QGroupBox(ToQString(caption), parent), objectName);
+}
+
+QComboBox* NewDropDownList(QWidget* parent, const char* objectName, const QStringList& items, int selected)
+{
+    auto* list = Named(new QComboBox(parent), objectName);
+    list->setEditable(false);
+    list->addItems(items);
+    list->setCurrentIndex(selected);
+    return list;
 }
 
 QHBoxLayout* NewButtonRow(std::initializer_list<QWidget*> buttons, TButtonRow placement)
@@ -40,11 +59,43 @@ QHBoxLayout* NewButtonRow(std::initializer_list<QWidget*> buttons, TButtonRow pl
     return row;
 }
 
+QHBoxLayout* NewOkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel)
+{
+    ok = NewPushButton(nullptr, "ButtonOK", "&OK");
+    cancel = NewPushButton(nullptr, "ButtonCancel", "&Cancel");
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return NewButtonRow({ok, cancel});
+}
+
+QHBoxLayout* NewSelectRow(QLineEdit*& edit, QPushButton*& select)
+{
+    edit = new QLineEdit;
+    edit->setReadOnly(true);
+    edit->setStyleSheet("background: #d4d0c8");
+    select = new QPushButton("Select...");
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit);
+    row->addWidget(select);
+    return row;
+}
+
+void FillNamedList(QComboBox* list, const std::vector<std::pair<std::string, std::string>>& namesAndIDs,
+                   const std::string& selectedID)
+{
+    list->clear();
+    int selected = 0;
+    for (size_t i = 0; i < namesAndIDs.size(); ++i) {
+        list->addItem(ToQString(namesAndIDs[i].first));
+        if (namesAndIDs[i].second == selectedID)
+            selected = static_cast<int>(i);
+    }
+    list->setCurrentIndex(list->count() > 0 ? selected : -1);
+}
+
 QTableWidget* NewStringGrid(QWidget* parent, const char* objectName, const std::vector<int>& columnWidths,
                             int rowHeight)
 {
-    auto* grid = new QTableWidget(parent);
-    grid->setObjectName(objectName);
+    auto* grid = Named(new QTableWidget(parent), objectName);
     grid->setColumnCount(static_cast<int>(columnWidths.size()));
     for (size_t column = 0; column < columnWidths.size(); ++column)
         grid->setColumnWidth(static_cast<int>(column), columnWidths[column]);

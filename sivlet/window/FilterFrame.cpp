@@ -2,6 +2,7 @@
 
 #include "DebugTrace.h"
 #include "FilterPage.h"
+#include "FormControls.h"
 #include "Latin1.h"
 #include "SysUtils.h"
 #include "UserInteraction.h"
@@ -81,15 +82,13 @@ TFrameFilter::TFrameFilter(QWidget* parent)
     Panel2->setObjectName("Panel2");
     auto* bottom = new QHBoxLayout(Panel2);
     bottom->setContentsMargins(4, 2, 4, 2);
-    auto* Label3 = new QLabel("Visible size", Panel2);
-    Label3->setObjectName("Label3");
+    QLabel* Label3 = NewLabel(Panel2, "Label3", "Visible size");
     bottom->addWidget(Label3);
     const std::array<std::pair<const char*, const char*>, 4> buttons{
         {{"Button4", "-5"}, {"Button3", "-1"}, {"Button1", "+1"}, {"Button2", "+5"}}};
     for (size_t i = 0; i < buttons.size(); ++i) {
         if (i == 2) {
-            LabelLength = new QLabel(Panel2);
-            LabelLength->setObjectName("LabelLength");
+            LabelLength = NewLabel(Panel2, "LabelLength", "");
             LabelLength->setMinimumWidth(30);
             LabelLength->setAlignment(Qt::AlignCenter);
             bottom->addWidget(LabelLength);

@@ -1,0 +1,32 @@
+#include "NetworkLists.h"
+
+#include "FormControls.h"
+#include "MMainWindowHost.h"
+#include "MModem.h"
+#include "MNetwork.h"
+#include "MSystem.h"
+
+#include <QComboBox>
+
+void FillNetworkList(QComboBox* list, const std::string& selectedID)
+{
+    std::vector<std::pair<std::string, std::string>> networks;
+    TMSystem* system = GetSystem();
+    for (int i = 0; system != nullptr && i < system->GetNetworkCount(); ++i)
+        networks.emplace_back(system->GetNetwork(i)->GetName(), system->GetNetwork(i)->GetID());
+    FillNamedList(list, networks, selectedID);
+}
+
+TMNetwork* SelectedNetwork(const QComboBox* list)
+{
+    TMSystem* system = GetSystem();
+    return system != nullptr ? system->GetNetwork(list->currentIndex()) : nullptr;
+}
+
+std::vector<std::pair<std::string, std::string>> ModemNamesAndIDs(const TMNetwork& network)
+{
+    std::vector<std::pair<std::string, std::string>> modems;
+    for (int i = 0; i < network.GetModemCount(); ++i)
+        modems.emplace_back(network.GetModem(i)->GetName(), network.GetModem(i)->GetID());
+    return modems;
+}

@@ -12,6 +12,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+
+// The room a cell's text needs beside it: the item view's margins and the grid line.
+constexpr int kCellTextMargins = 10;
+
+} // namespace
+
 QPushButton* NewPushButton(QWidget* parent, const char* objectName, const std::string& caption)
 {
     return Named(new QPushButton(ToQString(caption), parent), objectName);
@@ -144,5 +151,9 @@ void SetGridHeader(QTableWidget* grid, const std::vector<std::string>& cells)
         item->setFlags(Qt::ItemIsEnabled);
         item->setBackground(grid->palette().button());
         grid->setItem(0, column, item);
+        // A title wider than its column's designed width widens the column rather than being cut.
+        const int titleWidth = grid->fontMetrics().horizontalAdvance(item->text()) + kCellTextMargins;
+        if (grid->columnWidth(column) < titleWidth)
+            grid->setColumnWidth(column, titleWidth);
     }
 }

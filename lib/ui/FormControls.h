@@ -60,7 +60,8 @@ std::string GridCell(const QTableWidget* grid, int row, int column);
 void SetGridCell(QTableWidget* grid, int row, int column, const std::string& text);
 // Writes the texts into the row from column 0 on.
 void SetGridRow(QTableWidget* grid, int row, const std::vector<std::string>& cells);
-// Writes the header row (row 0): its cells cannot be selected, as fixed cells.
+// Writes the header row (row 0): its cells cannot be selected, as fixed cells; a column too
+// narrow for its title is widened to show it whole.
 void SetGridHeader(QTableWidget* grid, const std::vector<std::string>& cells);
 // Empties every cell of the row.
 void ClearGridRow(QTableWidget* grid, int row);

@@ -2,6 +2,7 @@
 
 #include "ActionForm.h"
 #include "FittedTextDelegate.h"
+#include "FormControls.h"
 #include "KYVIdentifiers.h"
 #include "KyvTools.h"
 #include "Latin1.h"
@@ -149,8 +150,7 @@ QTableView* TMMonitoringSystemView::MakeGrid(TMonitoringListModel* model, const 
     grid->verticalHeader()->setDefaultSectionSize(18);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
-    for (size_t i = 0; i < widths.size(); ++i)
-        grid->setColumnWidth(static_cast<int>(i), widths[i]);
+    SetColumnWidths(grid, widths);
     return grid;
 }
 

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 // The room a cell's text needs beside it: the item view's margins and the grid line.
@@ -97,6 +99,14 @@ void FillNamedList(QComboBox* list, const std::vector<std::pair<std::string, std
             selected = static_cast<int>(i);
     }
     list->setCurrentIndex(list->count() > 0 ? selected : -1);
+}
+
+void SetColumnWidths(QTableView* grid, std::span<const int> widths)
+{
+    for (size_t column = 0; column < widths.size(); ++column) {
+        const int index = static_cast<int>(column);
+        grid->setColumnWidth(index, std::max(widths[column], grid->horizontalHeader()->sectionSizeHint(index)));
+    }
 }
 
 QTableWidget* NewStringGrid(QWidget* parent, const char* objectName, const std::vector<int>& columnWidths,

@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,10 @@ QHBoxLayout* NewSelectRow(QLineEdit*& edit, QPushButton*& select);
 // first; nothing when the list stays empty.
 void FillNamedList(QComboBox* list, const std::vector<std::pair<std::string, std::string>>& namesAndIDs,
                    const std::string& selectedID);
+
+// Sets the columns' widths, each at least as wide as its title in the grid's header (a model
+// grid: its model set first).
+void SetColumnWidths(QTableView* grid, std::span<const int> widths);
 
 // A string grid: one header row (drawn as the grid's first row, row 0), no fixed column, whole
 // rows selected one at a time, cells not edited in place, rows of the given height.

@@ -96,16 +96,6 @@ void SetRowCells(QTableWidget* grid, int row, const std::vector<std::string>& ce
     }
 }
 
-// Each column at least as wide as its header text.
-template <size_t N>
-void SetColumnWidths(QTableWidget* grid, const std::array<int, N>& widths)
-{
-    for (size_t column = 0; column < N; ++column) {
-        const int index = static_cast<int>(column);
-        grid->setColumnWidth(index, std::max(widths[column], grid->horizontalHeader()->sectionSizeHint(index)));
-    }
-}
-
 QLineEdit* NewNumberField(const char* name, const QString& text)
 {
     QLineEdit* field = NewLineEdit(nullptr, name);

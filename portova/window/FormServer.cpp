@@ -113,10 +113,11 @@ QWidget* NewPageOf(const char* name, QWidget* control)
     return page;
 }
 
-// A label that gives the focus to its field.
+// A label that gives the focus to its field; in a narrow window it wraps rather than being cut.
 QLabel* NewFieldLabel(const QString& text, QWidget* buddy = nullptr)
 {
     auto* label = new QLabel(text);
+    label->setWordWrap(buddy != nullptr);
     if (buddy != nullptr)
         label->setBuddy(buddy);
     return label;

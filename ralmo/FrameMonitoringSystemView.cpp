@@ -150,7 +150,7 @@ QTableView* TMMonitoringSystemView::MakeGrid(TMonitoringListModel* model, const 
     grid->verticalHeader()->setDefaultSectionSize(18);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
-    SetColumnWidths(grid, widths);
+    SetColumnWidths(grid->horizontalHeader(), widths);
     return grid;
 }
 

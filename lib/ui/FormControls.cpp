@@ -101,11 +101,11 @@ void FillNamedList(QComboBox* list, const std::vector<std::pair<std::string, std
     list->setCurrentIndex(list->count() > 0 ? selected : -1);
 }
 
-void SetColumnWidths(QTableView* grid, std::span<const int> widths)
+void SetColumnWidths(QHeaderView* header, std::span<const int> widths)
 {
     for (size_t column = 0; column < widths.size(); ++column) {
         const int index = static_cast<int>(column);
-        grid->setColumnWidth(index, std::max(widths[column], grid->horizontalHeader()->sectionSizeHint(index)));
+        header->resizeSection(index, std::max(widths[column], header->sectionSizeHint(index)));
     }
 }
 

@@ -18,6 +18,7 @@ class QComboBox;
 class QDialog;
 class QGroupBox;
 class QHBoxLayout;
+class QHeaderView;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -52,9 +53,9 @@ QHBoxLayout* NewSelectRow(QLineEdit*& edit, QPushButton*& select);
 void FillNamedList(QComboBox* list, const std::vector<std::pair<std::string, std::string>>& namesAndIDs,
                    const std::string& selectedID);
 
-// Sets the columns' widths, each at least as wide as its title in the grid's header (a model
-// grid: its model set first).
-void SetColumnWidths(QTableView* grid, std::span<const int> widths);
+// Sets the widths of a grid's or list's columns through its header, each at least as wide as its
+// title (the view's model or header labels set first).
+void SetColumnWidths(QHeaderView* header, std::span<const int> widths);
 
 // A string grid: one header row (drawn as the grid's first row, row 0), no fixed column, whole
 // rows selected one at a time, cells not edited in place, rows of the given height.

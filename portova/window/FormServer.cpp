@@ -205,7 +205,7 @@ QWidget* TFormServer::CreatePortListPage()
     StringGridPorts->verticalHeader()->hide();
     StringGridPorts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGridPorts->setSelectionMode(QAbstractItemView::NoSelection);
-    SetColumnWidths(StringGridPorts, kPortListWidths);
+    SetColumnWidths(StringGridPorts->horizontalHeader(), kPortListWidths);
 
     PopupMenu1 = new QMenu(StringGridPorts);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -248,7 +248,7 @@ QWidget* TFormServer::CreateCommunicationPage()
     for (const std::string& cell : headerRow)
         header << ToQString(cell);
     StringGridPortSettings->setHorizontalHeaderLabels(header);
-    SetColumnWidths(StringGridPortSettings, kPortSettingsWidths);
+    SetColumnWidths(StringGridPortSettings->horizontalHeader(), kPortSettingsWidths);
     connect(StringGridPortSettings, &QTableWidget::itemChanged, this,
             &TFormServer::StringGridPortSettingsSetEditText);
 

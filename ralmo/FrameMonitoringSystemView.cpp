@@ -780,7 +780,7 @@ void TMMonitoringSystemView::ImportTriggersAndActions()
     choice.caption = "Open";
     choice.filter = kImportFilter;
     choice.filterIndex = 2;
-    choice.folder = Preferences != nullptr ? Preferences->GetWorkingDir() : GetProgramDir();
+    choice.folder = WorkingFolder();
     if (!GetUserInteraction().ChooseFile(choice))
         return;
     TMProgress progress(3, "Opening file");

@@ -23,6 +23,16 @@ TMNetwork* SelectedNetwork(const QComboBox* list)
     return system != nullptr ? system->GetNetwork(list->currentIndex()) : nullptr;
 }
 
+TMNetwork* SelectNetworkOfModem(QComboBox* list, const std::string& modemID)
+{
+    TMSystem* system = GetSystem();
+    TMNetwork* network = nullptr;
+    if (system == nullptr || system->FindModem(modemID, &network) == nullptr || network == nullptr)
+        return nullptr;
+    list->setCurrentIndex(system->IndexOfNetwork(network->GetID()));
+    return network;
+}
+
 std::vector<std::pair<std::string, std::string>> ModemNamesAndIDs(const TMNetwork& network)
 {
     std::vector<std::pair<std::string, std::string>> modems;

@@ -139,14 +139,8 @@ void TPollItemForm::FormShow()
     if (IsIDOfType(PollItem.TargetID, otNetwork)) {
         ComboBoxTargetNetwork->setCurrentIndex(system->IndexOfNetwork(PollItem.TargetID));
     } else if (IsIDOfType(PollItem.TargetID, otModem)) {
-        TMNetwork* network = nullptr;
-        TMModem* modem = system->FindModem(PollItem.TargetID, &network);
-        if (network != nullptr) {
-            ComboBoxTargetNetwork->setCurrentIndex(system->IndexOfNetwork(network->GetID()));
-            FillModems();
-            if (modem != nullptr)
-                ComboBoxTargetModem->setCurrentIndex(network->IndexOfModem(modem->GetID()));
-        }
+        if (SelectNetworkOfModem(ComboBoxTargetNetwork, PollItem.TargetID) != nullptr)
+            FillModems(); // which chooses the modem
     } else {
         // A new item carries the NetID text, which no network has as its object ID.
         if (ComboBoxTargetNetwork->count() > 0)

@@ -23,6 +23,11 @@
 
 TPreferences* Preferences = nullptr;
 
+std::string WorkingFolder()
+{
+    return Preferences != nullptr ? Preferences->GetWorkingDir() : GetProgramDir();
+}
+
 namespace {
 
 const char* const kSettingsKey = "Software\\Tirax\\VarovUZA\\1.0";

@@ -203,14 +203,8 @@ void TTriggerForm::FormShow()
             ComboBoxTargetNetwork->setCurrentIndex(system->IndexOfNetwork(Trigger.TargetID));
     } else if (IsIDOfType(Trigger.TargetID, otModem)) {
         SelectScope(2);
-        TMNetwork* network = nullptr;
-        TMModem* modem = system != nullptr ? system->FindModem(Trigger.TargetID, &network) : nullptr;
-        if (network != nullptr) {
-            ComboBoxTargetNetwork->setCurrentIndex(system->IndexOfNetwork(network->GetID()));
-            FillModems();
-            if (modem != nullptr)
-                ComboBoxTargetModem->setCurrentIndex(network->IndexOfModem(modem->GetID()));
-        }
+        if (SelectNetworkOfModem(ComboBoxTargetNetwork, Trigger.TargetID) != nullptr)
+            FillModems(); // which chooses the modem
     } else {
         SelectScope(0);
     }

@@ -88,15 +88,13 @@ TConnectForm::TConnectForm(QWidget* parent) : QDialog(parent)
     Animate1 = new TAnimate(this, "Animate1");
     LabelTest = NewLabel(this, "LabelTest", "Not tested yet");
     LabelTest->setWordWrap(true);
-    ButtonOK = NewPushButton(this, "ButtonOK", "&OK");
-    ButtonOK->setDefault(true);
-    ButtonCancel = NewPushButton(this, "ButtonCancel", "&Cancel");
 
     auto* test = new QHBoxLayout;
     test->addWidget(ButtonTest);
     test->addWidget(Animate1);
     test->addWidget(LabelTest, 1);
-    QHBoxLayout* buttons = NewButtonRow({ButtonOK, ButtonCancel});
+    QHBoxLayout* buttons = NewOkCancelRow(this, ButtonOK, ButtonCancel);
+    ButtonOK->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addLayout(test);
@@ -104,7 +102,6 @@ TConnectForm::TConnectForm(QWidget* parent) : QDialog(parent)
 
     connect(ButtonTest, &QPushButton::clicked, this, [this] { RunGuarded([this] { TestConnection(); }); });
     connect(ButtonOK, &QPushButton::clicked, this, [this] { OKClicked(); });
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TConnectForm::~TConnectForm()

@@ -5,6 +5,7 @@
 #include "MMainWindowHost.h"
 
 #include <QAction>
+#include <QLayout>
 
 TActionButton::TActionButton(const std::string& objectName, std::string actionName, QWidget* parent)
     : QToolButton(parent), FActionName(std::move(actionName))
@@ -32,6 +33,18 @@ bool TActionButton::BindAction()
 
 void TActionButton::showEvent(QShowEvent* event)
 {
-    BindAction();
+    const bool newlyBound = defaultAction() == nullptr && BindAction();
     QToolButton::showEvent(event);
+    if (newlyBound)
+        FitCaption();
+}
+
+void TActionButton::FitCaption()
+{
+    // The layout sized the button for the command's name before the command's caption came;
+    // lay the row out again now rather than at the next turn of the event loop, so that the
+    // first picture of the view already shows the whole caption.
+    updateGeometry();
+    if (QWidget* parent = parentWidget(); parent != nullptr && parent->layout() != nullptr)
+        parent->layout()->activate();
 }

@@ -20,5 +20,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void FitCaption();
+
     std::string FActionName;
 };

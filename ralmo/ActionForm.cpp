@@ -1,6 +1,6 @@
 #include "ActionForm.h"
 
-#include "DialogRows.h"
+#include "FormControls.h"
 #include "Latin1.h"
 #include "MEmailAction.h"
 #include "MShellAction.h"
@@ -117,7 +117,7 @@ TActionForm::TActionForm(QWidget* parent) : QDialog(parent)
     Memo1->moveCursor(QTextCursor::Start);
     layout->addWidget(Memo1, 1);
 
-    layout->addLayout(OkCancelRow(this, ButtonOK, ButtonCancel));
+    layout->addLayout(NewOkCancelRow(this, ButtonOK, ButtonCancel));
 
     connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
 }

@@ -12,6 +12,7 @@
 #include "StringList.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
+#include "UpDown.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -36,15 +36,12 @@ constexpr uint16_t kModemNameId = 4865;     // 1.769
 constexpr int kFirstStatusReadTimeoutMs = 10000;
 const char* const kTestingText = "Testing...";
 
-QScrollBar* NewUpDown(QWidget* parent, const char* objectName, int maximum)
+constexpr int kTimeoutStepMs = 100;
+
+TUpDown* NewTimeoutArrows(QLineEdit* edit, const char* objectName, int maximum, QWidget* parent)
 {
-    auto* arrows = new QScrollBar(Qt::Vertical, parent);
+    auto* arrows = new TUpDown(edit, kTimeoutStepMs, maximum, parent, kTimeoutStepMs);
     arrows->setObjectName(objectName);
-    arrows->setRange(100, maximum);
-    arrows->setSingleStep(100);
-    arrows->setPageStep(100);
-    arrows->setInvertedAppearance(true); // the upper arrow counts up
-    arrows->setFixedWidth(16);
     return arrows;
 }
 
@@ -91,15 +88,13 @@ TConnectForm::TConnectForm(QWidget* parent) : QDialog(parent)
     Animate1 = new TAnimate(this, "Animate1");
     LabelTest = NewLabel(this, "LabelTest", "Not tested yet");
     LabelTest->setWordWrap(true);
-    ButtonOK = NewPushButton(this, "ButtonOK", "&OK");
-    ButtonOK->setDefault(true);
-    ButtonCancel = NewPushButton(this, "ButtonCancel", "&Cancel");
 
     auto* test = new QHBoxLayout;
     test->addWidget(ButtonTest);
     test->addWidget(Animate1);
     test->addWidget(LabelTest, 1);
-    QHBoxLayout* buttons = NewButtonRow({ButtonOK, ButtonCancel});
+    QHBoxLayout* buttons = NewOkCancelRow(this, ButtonOK, ButtonCancel);
+    ButtonOK->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addLayout(test);
@@ -107,7 +102,6 @@ TConnectForm::TConnectForm(QWidget* parent) : QDialog(parent)
 
     connect(ButtonTest, &QPushButton::clicked, this, [this] { RunGuarded([this] { TestConnection(); }); });
     connect(ButtonOK, &QPushButton::clicked, this, [this] { OKClicked(); });
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TConnectForm::~TConnectForm()
@@ -187,18 +181,12 @@ QWidget* TConnectForm::BuildAdditionalPage()
                                  "user traffic in network to work");
     RadioGroupOnline->SetItems({"Offline (Send immediately)", "Online (Send with user data)"});
     LabeledEditTimeout = NewLineEdit(page, "LabeledEditTimeout");
-    UpDown1 = NewUpDown(page, "UpDown1", 10000);
+    UpDown1 = NewTimeoutArrows(LabeledEditTimeout, "UpDown1", 10000, page);
     LabeledEditOnlineTimeout = NewLineEdit(page, "LabeledEditOnlineTimeout");
-    UpDown2 = NewUpDown(page, "UpDown2", 30000);
-    connect(UpDown1, &QScrollBar::valueChanged, this,
-            [this](int value) { LabeledEditTimeout->setText(QString::number(value)); });
-    connect(UpDown2, &QScrollBar::valueChanged, this,
-            [this](int value) { LabeledEditOnlineTimeout->setText(QString::number(value)); });
-    CheckBoxPassword = new QCheckBox("Host requires a &password", page);
-    CheckBoxPassword->setObjectName("CheckBoxPassword");
+    UpDown2 = NewTimeoutArrows(LabeledEditOnlineTimeout, "UpDown2", 30000, page);
+    CheckBoxPassword = NewCheckBox(page, "CheckBoxPassword", "Host requires a &password");
     connect(CheckBoxPassword, &QCheckBox::clicked, this, [this] { PasswordClicked(); });
-    GroupBoxIP = new QGroupBox("Password options", page);
-    GroupBoxIP->setObjectName("GroupBoxIP");
+    GroupBoxIP = NewGroupBox(page, "GroupBoxIP", "Password options");
     EditTrigger = NewLineEdit(GroupBoxIP, "EditTrigger");
     EditPassword = NewLineEdit(GroupBoxIP, "EditPassword");
     EditPassword->setEchoMode(QLineEdit::Password);
@@ -246,8 +234,7 @@ void TConnectForm::LoadConnectionSettings()
     EditPassword->setText(ToQString(connection.Password));
     for (auto [edit, arrows, value] : {std::tuple{LabeledEditTimeout, UpDown1, connection.Timeout},
                                        std::tuple{LabeledEditOnlineTimeout, UpDown2, connection.OnlineTimeout}}) {
-        const QSignalBlocker blocker(arrows);
-        arrows->setValue(value);
+        arrows->SetPosition(value);
         edit->setText(ToQString(IntToStr(value)));
     }
     RadioGroupOnline->SetItemIndex(connection.Online ? 1 : 0);

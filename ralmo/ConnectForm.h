@@ -19,13 +19,13 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollBar;
 class QTableWidget;
 class QTabWidget;
 class TAnimate;
 class TKYVCommModule;
 class TMProgress;
 class TRadioGroup;
+class TUpDown;
 
 class TConnectForm : public QDialog {
 public:
@@ -62,9 +62,9 @@ public:
     QTableWidget* StringGrid1;
     TRadioGroup* RadioGroupOnline;
     QLineEdit* LabeledEditTimeout;
-    QScrollBar* UpDown1;
+    TUpDown* UpDown1;
     QLineEdit* LabeledEditOnlineTimeout;
-    QScrollBar* UpDown2;
+    TUpDown* UpDown2;
     QCheckBox* CheckBoxPassword;
     QGroupBox* GroupBoxIP;
     QLineEdit* EditTrigger;

@@ -1,5 +1,6 @@
 #include "FormChangePassword.h"
 
+#include "FormControls.h"
 #include "Latin1.h"
 #include "TiraxBase.h"
 
@@ -16,17 +17,13 @@ TChangePasswordForm::TChangePasswordForm(QWidget* parent) : QDialog(parent)
     setObjectName("ChangePasswordForm");
     setWindowTitle("Change password");
     resize(315, 182);
-    LabeledEdit1 = new QLineEdit(this);
-    LabeledEdit1->setObjectName("LabeledEdit1");
+    LabeledEdit1 = NewLineEdit(this, "LabeledEdit1");
     LabeledEdit1->setEchoMode(QLineEdit::Password);
-    LabeledEdit2 = new QLineEdit(this);
-    LabeledEdit2->setObjectName("LabeledEdit2");
+    LabeledEdit2 = NewLineEdit(this, "LabeledEdit2");
     LabeledEdit2->setEchoMode(QLineEdit::Password);
-    ButtonOK = new QPushButton("&OK", this);
-    ButtonOK->setObjectName("ButtonOK");
+    ButtonOK = NewPushButton(this, "ButtonOK", "&OK");
     ButtonOK->setDefault(true);
-    ButtonCancel = new QPushButton("&Cancel", this);
-    ButtonCancel->setObjectName("ButtonCancel");
+    ButtonCancel = NewPushButton(this, "ButtonCancel", "&Cancel");
 
     auto* fields = new QFormLayout;
     fields->setRowWrapPolicy(QFormLayout::WrapAllRows);

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "ConnectForm.h"
 #include "DetectModemForm.h"
+#include "FormControls.h"
 #include "FrameCommNetworkView.h"
 #include "FrameGraphicalNetworkView.h"
 #include "FrameInfoNetworkView.h"
@@ -241,8 +242,7 @@ QWidget* TSetupMainForm::BuildStartPage()
 {
     auto* page = new QWidget;
     page->setObjectName("TabSheetWelcome");
-    auto* label = new QLabel("The system is currently empty", page);
-    label->setObjectName("LabelEmpty");
+    QLabel* label = NewLabel(page, "LabelEmpty", "The system is currently empty");
     QFont font = label->font();
     font.setPixelSize(15);
     label->setFont(font);
@@ -338,8 +338,7 @@ void TSetupMainForm::BuildToolBar()
                 button->setMinimumSize(83, 36);
         }
     }
-    LabelFactoryMode = new QLabel("  Factory Mode");
-    LabelFactoryMode->setObjectName("LabelFactoryMode");
+    LabelFactoryMode = NewLabel(nullptr, "LabelFactoryMode", "  Factory Mode");
     LabelFactoryMode->setStyleSheet("color: red; font-weight: bold; font-family: 'Arial Narrow'; font-size: 15px;");
     ToolBar1->addWidget(LabelFactoryMode)->setVisible(false);
 }

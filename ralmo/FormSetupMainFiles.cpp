@@ -105,7 +105,7 @@ bool TSetupMainForm::ChooseSystemFileName(TMSystem& system, std::string& fileNam
     choice.filterIndex = 1;
     choice.fileName = system.GetFileName();
     if (choice.fileName.empty()) {
-        std::string folder = Preferences != nullptr ? Preferences->GetWorkingDir() : GetProgramDir();
+        std::string folder = WorkingFolder();
         if (!folder.empty() && folder.back() != '/')
             folder += '/';
         if (folder.empty() || !std::filesystem::is_directory(folder))
@@ -236,7 +236,7 @@ void TSetupMainForm::FileOpenExecute()
     choice.caption = "Open";
     choice.filter = kRalmoFileFilter;
     choice.filterIndex = 2;
-    choice.folder = Preferences != nullptr ? Preferences->GetWorkingDir() : GetProgramDir();
+    choice.folder = WorkingFolder();
     if (!GetUserInteraction().ChooseFile(choice))
         return;
     switch (AskSaveChanges("0")) {

@@ -1,5 +1,6 @@
 #include "FrameCommNetworkView.h"
 
+#include "FormControls.h"
 #include "KYVCommModule.h"
 #include "Latin1.h"
 #include "MNetwork.h"
@@ -29,8 +30,7 @@ TMCommNetworkView::TMCommNetworkView(QWidget* parent) : TMNetworkView(parent)
     EditLines->setValue(1000);
     EditLines->setGroupSeparatorShown(false);
     strip->addWidget(EditLines);
-    ButtonClear = new QPushButton("Clear", this);
-    ButtonClear->setObjectName("ButtonClear");
+    ButtonClear = NewPushButton(this, "ButtonClear", "Clear");
     strip->addWidget(ButtonClear);
     strip->addStretch();
     RichEdit1 = new QPlainTextEdit(this);

@@ -3,6 +3,7 @@
 #include "ActionButton.h"
 #include "DebugTrace.h"
 #include "DrawPanel.h"
+#include "FormControls.h"
 #include "ImageList.h"
 #include "KYVFilterSet.h"
 #include "Latin1.h"
@@ -112,8 +113,7 @@ TMGraphicalNetworkView::TMGraphicalNetworkView(QWidget* parent)
 
     PanelRoutingTables = new QWidget;
     PanelRoutingTables->setObjectName("PanelRoutingTables");
-    Label2 = new QLabel(" Routing Tables", PanelRoutingTables);
-    Label2->setObjectName("Label2");
+    Label2 = NewLabel(PanelRoutingTables, "Label2", " Routing Tables");
     Label2->setWordWrap(true);
     Label2->setMinimumHeight(3 * Label2->fontMetrics().height());
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -154,12 +154,10 @@ QWidget* TMGraphicalNetworkView::BuildSettingsStrip()
     auto* choices = new QHBoxLayout;
     rows->addLayout(layout);
     rows->addLayout(choices);
-    Button1 = new QPushButton("Add  &modem using default settings", strip);
-    Button1->setObjectName("Button1");
+    Button1 = NewPushButton(strip, "Button1", "Add  &modem using default settings");
     Button1->setToolTip("Add a new modem with the default modem's settings");
     ButtonAddModem = new TActionButton("ButtonAddModem", "ModemAdd", strip);
-    ComboBoxIconSize = new QComboBox(strip);
-    ComboBoxIconSize->setObjectName("ComboBoxIconSize");
+    ComboBoxIconSize = NewDropDownList(strip, "ComboBoxIconSize");
     ComboBoxIconSize->addItems({"Small Icons", "Large Icons"});
     ComboBoxIconSize->setCurrentIndex(1);
     RadioButtonNames = new QRadioButton("Names", strip);
@@ -171,8 +169,7 @@ QWidget* TMGraphicalNetworkView::BuildSettingsStrip()
     RadioButtonTerminalAddresses->setObjectName("RadioButtonTerminalAddresses");
     RadioButtonAll = new QRadioButton("All", strip);
     RadioButtonAll->setObjectName("RadioButtonAll");
-    CheckBoxShowRoutes = new QCheckBox("Show routing tables", strip);
-    CheckBoxShowRoutes->setObjectName("CheckBoxShowRoutes");
+    CheckBoxShowRoutes = NewCheckBox(strip, "CheckBoxShowRoutes", "Show routing tables");
     layout->addWidget(Button1);
     layout->addWidget(ButtonAddModem);
     layout->addWidget(ComboBoxIconSize);

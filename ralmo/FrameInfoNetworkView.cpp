@@ -1,6 +1,7 @@
 #include "FrameInfoNetworkView.h"
 
 #include "ActionButton.h"
+#include "FormControls.h"
 #include "MMainWindowHost.h"
 #include "MNetwork.h"
 #include "Latin1.h"
@@ -11,26 +12,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* NewValueLabel(const char* name, QWidget* parent)
-{
-    auto* label = new QLabel("Label1", parent);
-    label->setObjectName(name);
-    return label;
-}
-
-} // namespace
-
 TMInfoNetworkView::TMInfoNetworkView(QWidget* parent) : TMNetworkView(parent)
 {
     auto* layout = new QVBoxLayout(this);
 
     auto* info = new QGroupBox("Network information", this);
     auto* infoLayout = new QFormLayout(info);
-    LabelNetID = NewValueLabel("LabelNetID", info);
-    LabelModemCount = NewValueLabel("LabelModemCount", info);
-    LabelLinkCount = NewValueLabel("LabelLinkCount", info);
+    LabelNetID = NewLabel(info, "LabelNetID", "Label1");
+    LabelModemCount = NewLabel(info, "LabelModemCount", "Label1");
+    LabelLinkCount = NewLabel(info, "LabelLinkCount", "Label1");
     infoLayout->addRow("Network ID", LabelNetID);
     infoLayout->addRow("Modem count", LabelModemCount);
     infoLayout->addRow("Link count", LabelLinkCount);
@@ -38,10 +28,8 @@ TMInfoNetworkView::TMInfoNetworkView(QWidget* parent) : TMNetworkView(parent)
 
     auto* design = new QGroupBox("Design-time operations", this);
     auto* designLayout = new QVBoxLayout(design);
-    Label2 = new QLabel("Please use the Design View to design your network", design);
-    Label2->setObjectName("Label2");
-    Button3 = new QPushButton("&Design View", design);
-    Button3->setObjectName("Button3");
+    Label2 = NewLabel(design, "Label2", "Please use the Design View to design your network");
+    Button3 = NewPushButton(design, "Button3", "&Design View");
     designLayout->addWidget(Label2);
     designLayout->addWidget(Button3, 0, Qt::AlignLeft);
     layout->addWidget(design);
@@ -57,8 +45,7 @@ TMInfoNetworkView::TMInfoNetworkView(QWidget* parent) : TMNetworkView(parent)
         testsLayout->addWidget(button, 0, Qt::AlignLeft);
     layout->addWidget(tests);
 
-    GroupBoxPostDeployment = new QGroupBox("Post-deployment operations", this);
-    GroupBoxPostDeployment->setObjectName("GroupBoxPostDeployment");
+    GroupBoxPostDeployment = NewGroupBox(this, "GroupBoxPostDeployment", "Post-deployment operations");
     auto* postLayout = new QVBoxLayout(GroupBoxPostDeployment);
     postLayout->addWidget(new TActionButton("Button4", "ModemAdd", GroupBoxPostDeployment));
     postLayout->addWidget(new TActionButton("Button5", "ModemReplace", GroupBoxPostDeployment));

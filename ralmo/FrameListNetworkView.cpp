@@ -1,5 +1,6 @@
 #include "FrameListNetworkView.h"
 
+#include "FormControls.h"
 #include "KYVConnection.h"
 #include "Latin1.h"
 #include "MLink.h"
@@ -10,6 +11,8 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace {
 
@@ -37,8 +40,10 @@ TMListNetworkView::TMListNetworkView(QWidget* parent) : TMNetworkView(parent)
     ListView1->setHeaderLabels(headers);
     ListView1->header()->setStretchLastSection(false);
     ListView1->header()->setMinimumSectionSize(0);
-    for (int i = 0; i < cCount; ++i)
-        ListView1->setColumnWidth(i, columns[i].second);
+    std::vector<int> widths;
+    for (const auto& column : columns)
+        widths.push_back(column.second);
+    SetColumnWidths(ListView1->header(), widths);
     ListView1->setColumnHidden(cID, true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "FrameModemView.h"
 
 #include "DebugTrace.h"
+#include "FormControls.h"
 #include "Latin1.h"
 #include "MMainWindowHost.h"
 #include "MModem.h"
@@ -52,13 +53,6 @@ public:
     }
     std::function<void()> OnCloseUp;
 };
-
-QPushButton* NamedButton(const char* name, const char* caption, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
 
 } // namespace
 
@@ -117,8 +111,8 @@ void TMModemView::BuildLayout()
     LabelModemName->setObjectName("LabelModemName");
     LabelLastSync = new QLabel(this);
     LabelLastSync->setObjectName("LabelLastSync");
-    ButtonSync = NamedButton("ButtonSync", "Synchronize", this);
-    ButtonImport = NamedButton("ButtonImport", "Import settings....", this);
+    ButtonSync = NewPushButton(this, "ButtonSync", "Synchronize");
+    ButtonImport = NewPushButton(this, "ButtonImport", "Import settings....");
     connect(ButtonSync, &QPushButton::clicked, this, [this] { ButtonSyncClick(); });
     connect(ButtonImport, &QPushButton::clicked, this, [this] { ButtonImportClick(); });
     auto* captionRow = new QHBoxLayout;
@@ -261,7 +255,7 @@ QWidget* TMModemView::BuildCommandsPanel()
     ComboBoxCmdValue = new QComboBox(commands);
     ComboBoxCmdValue->setObjectName("ComboBoxCmdValue");
     ComboBoxCmdValue->setEditable(true);
-    SpeedButtonSendCommand = NamedButton("SpeedButtonSendCommand", "&Send Command", commands);
+    SpeedButtonSendCommand = NewPushButton(commands, "SpeedButtonSendCommand", "&Send Command");
     connect(SpeedButtonSendCommand, &QPushButton::clicked, this, [this] { SpeedButtonSendCommandClick(); });
     auto* commandsLayout = new QHBoxLayout(commands);
     commandsLayout->addWidget(new QLabel("Command", commands));
@@ -270,8 +264,8 @@ QWidget* TMModemView::BuildCommandsPanel()
     commandsLayout->addWidget(ComboBoxCmdValue, 1);
     commandsLayout->addWidget(SpeedButtonSendCommand);
     auto* more = new QGroupBox("More commands", panel);
-    ButtonReset = NamedButton("ButtonReset", "Reset Modem", more);
-    ButtonRestore = NamedButton("ButtonRestore", "Restore factory settings", more);
+    ButtonReset = NewPushButton(more, "ButtonReset", "Reset Modem");
+    ButtonRestore = NewPushButton(more, "ButtonRestore", "Restore factory settings");
     connect(ButtonReset, &QPushButton::clicked, this, [this] { ButtonResetClick(); });
     connect(ButtonRestore, &QPushButton::clicked, this, [this] { ButtonRestoreClick(); });
     auto* moreLayout = new QHBoxLayout(more);

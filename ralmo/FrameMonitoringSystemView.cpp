@@ -2,6 +2,7 @@
 
 #include "ActionForm.h"
 #include "FittedTextDelegate.h"
+#include "FormControls.h"
 #include "KYVIdentifiers.h"
 #include "KyvTools.h"
 #include "Latin1.h"
@@ -149,8 +150,7 @@ QTableView* TMMonitoringSystemView::MakeGrid(TMonitoringListModel* model, const 
     grid->verticalHeader()->setDefaultSectionSize(18);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
-    for (size_t i = 0; i < widths.size(); ++i)
-        grid->setColumnWidth(static_cast<int>(i), widths[i]);
+    SetColumnWidths(grid->horizontalHeader(), widths);
     return grid;
 }
 
@@ -780,7 +780,7 @@ void TMMonitoringSystemView::ImportTriggersAndActions()
     choice.caption = "Open";
     choice.filter = kImportFilter;
     choice.filterIndex = 2;
-    choice.folder = Preferences != nullptr ? Preferences->GetWorkingDir() : GetProgramDir();
+    choice.folder = WorkingFolder();
     if (!GetUserInteraction().ChooseFile(choice))
         return;
     TMProgress progress(3, "Opening file");

@@ -2,6 +2,7 @@
 
 #include "ActionButton.h"
 #include "DebugTrace.h"
+#include "FormControls.h"
 #include "FrequencyForm.h"
 #include "KyvTools.h"
 #include "Latin1.h"
@@ -39,17 +40,9 @@ const char* const kTransparentQuestion =
 // A label in a sunken panel.
 QLabel* SunkenLabel(const char* name, const char* text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
+    QLabel* label = NewLabel(parent, name, text);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setMinimumWidth(140);
-    return label;
-}
-
-QLabel* NamedLabel(const char* name, const char* text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
     return label;
 }
 
@@ -98,16 +91,14 @@ QWidget* TMPropertyNetworkView::BuildNameAndConnection()
     layout->setContentsMargins(0, 0, 0, 0);
     auto* name = new QGroupBox("Name");
     auto* nameLayout = new QFormLayout(name);
-    LabeledEditName = new QLineEdit(name);
-    LabeledEditName->setObjectName("LabeledEditName");
+    LabeledEditName = NewLineEdit(name, "LabeledEditName");
     LabeledEditName->setReadOnly(true);
     Button2 = new TActionButton("Button2", "NetworkName", name);
     nameLayout->addRow("Name of the network", LabeledEditName);
     nameLayout->addRow("", Button2);
     auto* connection = new QGroupBox("Connection");
     auto* connectionLayout = new QFormLayout(connection);
-    EditConnection = new QLineEdit(connection);
-    EditConnection->setObjectName("EditConnection");
+    EditConnection = NewLineEdit(connection, "EditConnection");
     EditConnection->setReadOnly(true);
     EditConnection->setStyleSheet("background: palette(button);");
     Button1 = new TActionButton("Button1", "Connect", connection);
@@ -123,8 +114,7 @@ QWidget* TMPropertyNetworkView::BuildCommonSettings()
     auto* box = new QGroupBox("Settings common to all modems in the network");
     auto* grid = new QGridLayout(box);
     LabelFrequency = SunkenLabel("LabelFrequency", "<unknown>", box);
-    ButtonFrequency = new QPushButton("Change...", box);
-    ButtonFrequency->setObjectName("ButtonFrequency");
+    ButtonFrequency = NewPushButton(box, "ButtonFrequency", "Change...");
     auto* frequencyLabel = new QLabel("&Frequency", box);
     frequencyLabel->setBuddy(ButtonFrequency);
     grid->addWidget(frequencyLabel, 0, 0);
@@ -137,8 +127,7 @@ QWidget* TMPropertyNetworkView::BuildCommonSettings()
     grid->addWidget(netIDLabel, 1, 0);
     grid->addWidget(LabelNetID, 1, 1);
     grid->addWidget(ButtonNetID, 1, 2);
-    RadioGroupNetIDLevel = new QGroupBox("Network ID level", box);
-    RadioGroupNetIDLevel->setObjectName("RadioGroupNetIDLevel");
+    RadioGroupNetIDLevel = NewGroupBox(box, "RadioGroupNetIDLevel", "Network ID level");
     auto* levels = new QVBoxLayout(RadioGroupNetIDLevel);
     RadioLevel0 = new QRadioButton("Level 0", RadioGroupNetIDLevel);
     RadioLevel1 = new QRadioButton("Level 1 (All modem SW V4.0.13 or later)", RadioGroupNetIDLevel);
@@ -146,11 +135,9 @@ QWidget* TMPropertyNetworkView::BuildCommonSettings()
     levels->addWidget(RadioLevel0);
     levels->addWidget(RadioLevel1);
     grid->addWidget(RadioGroupNetIDLevel, 2, 0, 1, 3);
-    CheckBoxFEC = new QCheckBox("F&orward Error Correction ( FEC ) Enabled", box);
-    CheckBoxFEC->setObjectName("CheckBoxFEC");
+    CheckBoxFEC = NewCheckBox(box, "CheckBoxFEC", "F&orward Error Correction ( FEC ) Enabled");
     grid->addWidget(CheckBoxFEC, 3, 0, 1, 3);
-    ButtonEditDefaults = new QPushButton("Edit default modem...", box);
-    ButtonEditDefaults->setObjectName("ButtonEditDefaults");
+    ButtonEditDefaults = NewPushButton(box, "ButtonEditDefaults", "Edit default modem...");
     grid->addWidget(new QLabel("Default modem settings", box), 4, 0);
     grid->addWidget(ButtonEditDefaults, 4, 1);
     connect(ButtonFrequency, &QPushButton::clicked, this, [this] { ButtonFrequencyClick(); });
@@ -165,8 +152,7 @@ QWidget* TMPropertyNetworkView::BuildRouting()
 {
     auto* box = new QGroupBox("Routing");
     auto* layout = new QFormLayout(box);
-    ComboBoxRouting = new QComboBox(box);
-    ComboBoxRouting->setObjectName("ComboBoxRouting");
+    ComboBoxRouting = NewDropDownList(box, "ComboBoxRouting");
     layout->addRow("Routing mode", ComboBoxRouting);
     connect(ComboBoxRouting, &QComboBox::activated, this, [this] { ComboBoxRoutingChange(); });
     return box;
@@ -180,17 +166,16 @@ QWidget* TMPropertyNetworkView::BuildProtocol()
     LabelFilter = SunkenLabel("LabelFilter", "No filter", box);
     grid->addWidget(SpeedButtonChangeProtocol, 0, 0);
     grid->addWidget(LabelFilter, 0, 1);
-    LabelEntry = NamedLabel("LabelEntry", "<unknown>", box);
-    LabelFormat = NamedLabel("LabelFormat", "<unknown>", box);
-    LabelAddressLength = NamedLabel("LabelAddressLength", "<unknown>", box);
+    LabelEntry = NewLabel(box, "LabelEntry", "<unknown>");
+    LabelFormat = NewLabel(box, "LabelFormat", "<unknown>");
+    LabelAddressLength = NewLabel(box, "LabelAddressLength", "<unknown>");
     grid->addWidget(new QLabel("Terminal Address entry format:", box), 1, 0);
     grid->addWidget(LabelEntry, 1, 1);
     grid->addWidget(new QLabel("Terminal Address frame format:", box), 2, 0);
     grid->addWidget(LabelFormat, 2, 1);
     grid->addWidget(new QLabel("Terminal Address Length (bytes):", box), 3, 0);
     grid->addWidget(LabelAddressLength, 3, 1);
-    ButtonSivlet = new QPushButton("Protocol and Filter Editor...", box);
-    ButtonSivlet->setObjectName("ButtonSivlet");
+    ButtonSivlet = NewPushButton(box, "ButtonSivlet", "Protocol and Filter Editor...");
     grid->addWidget(ButtonSivlet, 4, 0);
     connect(ButtonSivlet, &QPushButton::clicked, this, [this] { ButtonSivletClick(); });
     return box;
@@ -226,8 +211,7 @@ QWidget* TMPropertyNetworkView::BuildAdditional()
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(new QLabel("If this is a secondary network, select the primary network below:", box));
     auto* row = new QFormLayout;
-    ComboBoxRedundancy = new QComboBox(box);
-    ComboBoxRedundancy->setObjectName("ComboBoxRedundancy");
+    ComboBoxRedundancy = NewDropDownList(box, "ComboBoxRedundancy");
     ComboBoxRedundancy->addItem("none");
     ComboBoxRedundancy->setCurrentIndex(0);
     row->addRow("Primary Network", ComboBoxRedundancy);

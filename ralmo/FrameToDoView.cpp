@@ -1,5 +1,6 @@
 #include "FrameToDoView.h"
 
+#include "FormControls.h"
 #include "FormSetupMain.h"
 #include "Latin1.h"
 #include "MMainWindowHost.h"
@@ -25,8 +26,7 @@ constexpr int kButtonHeight = 20;
 
 TMToDoView::TMToDoView(QWidget* parent) : TMSystemView(parent)
 {
-    Label1 = new QLabel("TODO List - network", this);
-    Label1->setObjectName("Label1");
+    Label1 = NewLabel(this, "Label1", "TODO List - network");
     ScrollBox = new QScrollArea(this);
     ScrollBox->setWidgetResizable(true);
     ScrollBox->setWidget(NewButtonPanel());

@@ -1,6 +1,7 @@
 #include "FrameTreeSystemView.h"
 
 #include "DebugTrace.h"
+#include "FormControls.h"
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "MMainWindowHost.h"
@@ -120,8 +121,7 @@ TMTreeSystemView::TMTreeSystemView(QWidget* parent) : TMSystemView(parent), Pend
     connect(PendingRefresh, &QTimer::timeout, this, [this] { Refresh(); });
     for (int i = 0; i < 12; ++i)
         Images.push_back(DrawImage(i));
-    PanelSystemName = new QLabel(this);
-    PanelSystemName->setObjectName("PanelSystemName");
+    PanelSystemName = NewLabel(this, "PanelSystemName", "");
     PanelSystemName->setFixedHeight(15);
     PanelSystemName->setAlignment(Qt::AlignCenter);
     TreeView1 = new QTreeWidget(this);

@@ -1,5 +1,6 @@
 #include "FrequencyForm.h"
 
+#include "FormControls.h"
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "MModem.h"
@@ -74,35 +75,25 @@ TFrequencyForm::TFrequencyForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName("FrequencyForm");
     setWindowTitle("Select Frequency");
-    LabelStatus = new QLabel(this);
-    LabelStatus->setObjectName("LabelStatus");
+    LabelStatus = NewLabel(this, "LabelStatus", "");
     LabelStatus->setWordWrap(true);
-    LabelMin = new QLabel(this);
-    LabelMin->setObjectName("LabelMin");
-    LabelMax = new QLabel(this);
-    LabelMax->setObjectName("LabelMax");
-    LabelBand2 = new QLabel("Band 2:", this);
-    LabelBand2->setObjectName("LabelBand2");
-    LabelMin2 = new QLabel(this);
-    LabelMin2->setObjectName("LabelMin2");
-    LabelMax2 = new QLabel(this);
-    LabelMax2->setObjectName("LabelMax2");
-    RadioGroupSource = new QGroupBox("Use limits from", this);
-    RadioGroupSource->setObjectName("RadioGroupSource");
+    LabelMin = NewLabel(this, "LabelMin", "");
+    LabelMax = NewLabel(this, "LabelMax", "");
+    LabelBand2 = NewLabel(this, "LabelBand2", "Band 2:");
+    LabelMin2 = NewLabel(this, "LabelMin2", "");
+    LabelMax2 = NewLabel(this, "LabelMax2", "");
+    RadioGroupSource = NewGroupBox(this, "RadioGroupSource", "Use limits from");
     SourceLayout = new QVBoxLayout(RadioGroupSource);
     SourceButtons = new QButtonGroup(this);
-    ComboBoxCS = new QComboBox(this);
-    ComboBoxCS->setObjectName("ComboBoxCS");
+    ComboBoxCS = NewDropDownList(this, "ComboBoxCS");
     ListBoxFrequencies = new QListWidget(this);
     ListBoxFrequencies->setObjectName("ListBoxFrequencies");
     ListBoxFrequencies->setUniformItemSizes(true);
     ListBoxFrequencies->installEventFilter(this);
     ListBoxFrequencies->viewport()->installEventFilter(this);
-    ButtonOK = new QPushButton("&OK", this);
-    ButtonOK->setObjectName("ButtonOK");
+    ButtonOK = NewPushButton(this, "ButtonOK", "&OK");
     ButtonOK->setDefault(true);
-    ButtonCancel = new QPushButton("&Cancel", this);
-    ButtonCancel->setObjectName("ButtonCancel");
+    ButtonCancel = NewPushButton(this, "ButtonCancel", "&Cancel");
 
     auto* left = new QVBoxLayout;
     left->addWidget(LabelStatus);
@@ -114,8 +105,7 @@ TFrequencyForm::TFrequencyForm(QWidget* parent) : QDialog(parent)
     limits->addWidget(LabelMax2, 4, 0);
     left->addLayout(limits);
     left->addWidget(RadioGroupSource);
-    auto* label3 = new QLabel("Channel spacing", this);
-    label3->setObjectName("Label3");
+    QLabel* label3 = NewLabel(this, "Label3", "Channel spacing");
     left->addWidget(label3);
     left->addWidget(ComboBoxCS);
     left->addStretch();

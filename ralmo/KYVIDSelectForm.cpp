@@ -1,5 +1,6 @@
 #include "KYVIDSelectForm.h"
 
+#include "FormControls.h"
 #include "KYVIdentifiers.h"
 #include "Latin1.h"
 #include "MModem.h"
@@ -27,14 +28,10 @@ TKYVIDSelectForm::TKYVIDSelectForm(QWidget* parent) : QDialog(parent)
     setObjectName("KYVIDSelectForm");
     setWindowTitle("Select KYV ID");
     resize(352, 194);
-    ComboBoxParameter = new QComboBox(this);
-    ComboBoxParameter->setObjectName("ComboBoxParameter");
-    Label1 = new QLabel("New Value", this);
-    Label1->setObjectName("Label1");
-    ComboBoxValue = new QComboBox(this);
-    ComboBoxValue->setObjectName("ComboBoxValue");
-    Button1 = new QPushButton("OK", this);
-    Button1->setObjectName("Button1");
+    ComboBoxParameter = NewDropDownList(this, "ComboBoxParameter");
+    Label1 = NewLabel(this, "Label1", "New Value");
+    ComboBoxValue = NewDropDownList(this, "ComboBoxValue");
+    Button1 = NewPushButton(this, "Button1", "OK");
     Button1->setAutoDefault(false);
     auto* layout = new QGridLayout(this);
     layout->addWidget(ComboBoxParameter, 0, 0, 1, 2);

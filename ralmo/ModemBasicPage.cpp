@@ -42,21 +42,6 @@ constexpr int kSkippedRateChoices = 2;
 
 const char* const kTerminalHint = "Terminal addresses must be defined for all substations and repeaters";
 
-QComboBox* DropDownList(const char* name, QWidget* parent)
-{
-    auto* list = new QComboBox(parent);
-    list->setObjectName(name);
-    list->setEditable(false);
-    return list;
-}
-
-QGroupBox* Group(const char* name, const char* caption, QWidget* parent)
-{
-    auto* group = new QGroupBox(caption, parent);
-    group->setObjectName(name);
-    return group;
-}
-
 } // namespace
 
 void FillChoiceList(QComboBox* list, TMModem& modem, uint16_t id, int firstChoice)
@@ -102,12 +87,11 @@ TModemBasicPage::TModemBasicPage(QWidget* parent) : QScrollArea(parent)
 
 void TModemBasicPage::BuildConnectionGroup(QWidget* page)
 {
-    GroupBoxConnection = Group("GroupBoxConnection", "Connection", page);
-    ComboBoxConnection = DropDownList("ComboBoxConnection", GroupBoxConnection);
+    GroupBoxConnection = NewGroupBox(page, "GroupBoxConnection", "Connection");
+    ComboBoxConnection = NewDropDownList(GroupBoxConnection, "ComboBoxConnection");
     ComboBoxConnection->addItems({"Using network's connection", "Custom connection"});
     LabelCustomConnection = new QLabel("Custom connection settings: ", GroupBoxConnection);
-    EditConnection = new QLineEdit(GroupBoxConnection);
-    EditConnection->setObjectName("EditConnection");
+    EditConnection = NewLineEdit(GroupBoxConnection, "EditConnection");
     EditConnection->setReadOnly(true);
     ButtonConnect = NewPushButton(GroupBoxConnection, "ButtonConnect", "Modify...");
     auto* layout = new QGridLayout(GroupBoxConnection);
@@ -121,22 +105,18 @@ void TModemBasicPage::BuildConnectionGroup(QWidget* page)
 
 void TModemBasicPage::BuildInformationGroups(QWidget* page)
 {
-    GroupBox5 = Group("GroupBox5", "Modem Information", page);
-    LabelModemName2 = new QLabel(GroupBox5);
-    LabelModemName2->setObjectName("LabelModemName2");
-    LabelModel = new QLabel(GroupBox5);
-    LabelModel->setObjectName("LabelModel");
-    LabelSerial = new QLabel(GroupBox5);
-    LabelSerial->setObjectName("LabelSerial");
+    GroupBox5 = NewGroupBox(page, "GroupBox5", "Modem Information");
+    LabelModemName2 = NewLabel(GroupBox5, "LabelModemName2", "");
+    LabelModel = NewLabel(GroupBox5, "LabelModel", "");
+    LabelSerial = NewLabel(GroupBox5, "LabelSerial", "");
     auto* information = new QFormLayout(GroupBox5);
     information->addRow("Name:", LabelModemName2);
     information->addRow("Model:", LabelModel);
     information->addRow("Serial Number:", LabelSerial);
 
-    GroupBox3 = Group("GroupBox3", "Radio Settings", page);
-    ComboBoxPower = DropDownList("ComboBoxPower", GroupBox3);
-    EditPower = new QLineEdit(GroupBox3);
-    EditPower->setObjectName("EditPower");
+    GroupBox3 = NewGroupBox(page, "GroupBox3", "Radio Settings");
+    ComboBoxPower = NewDropDownList(GroupBox3, "ComboBoxPower");
+    EditPower = NewLineEdit(GroupBox3, "EditPower");
     EditPower->hide();
     auto* radio = new QFormLayout(GroupBox3);
     radio->addRow("TX Power:", ComboBoxPower);
@@ -145,7 +125,7 @@ void TModemBasicPage::BuildInformationGroups(QWidget* page)
 
 void TModemBasicPage::BuildTerminalGroup(QWidget* page)
 {
-    GroupBoxTerminals = Group("GroupBoxTerminals", "Terminal address list", page);
+    GroupBoxTerminals = NewGroupBox(page, "GroupBoxTerminals", "Terminal address list");
     TerminalsListBox = new QListWidget(GroupBoxTerminals);
     TerminalsListBox->setObjectName("TerminalsListBox");
     AddTerminalsButton = NewPushButton(GroupBoxTerminals, "AddTerminalsButton", "A&dd...");
@@ -180,24 +160,24 @@ void TModemBasicPage::BuildTerminalGroup(QWidget* page)
 
 void TModemBasicPage::BuildPortGroups(QWidget* page)
 {
-    GroupBox1 = Group("GroupBox1", "Serial Port Functions", page);
-    ComboBoxPort1 = DropDownList("ComboBoxPort1", GroupBox1);
-    ComboBoxPort2 = DropDownList("ComboBoxPort2", GroupBox1);
+    GroupBox1 = NewGroupBox(page, "GroupBox1", "Serial Port Functions");
+    ComboBoxPort1 = NewDropDownList(GroupBox1, "ComboBoxPort1");
+    ComboBoxPort2 = NewDropDownList(GroupBox1, "ComboBoxPort2");
     auto* functions = new QFormLayout(GroupBox1);
     functions->addRow("Port 1", ComboBoxPort1);
     functions->addRow("Port 2", ComboBoxPort2);
     for (QComboBox* list : {ComboBoxPort1, ComboBoxPort2})
         connect(list, &QComboBox::activated, this, [this] { ComboBoxPort2Select(); });
 
-    GroupBoxDataPort = Group("GroupBoxDataPort", "Data Port Settings", page);
-    ComboBoxBps = DropDownList("ComboBoxBps", GroupBoxDataPort);
-    ComboBoxDatabits = DropDownList("ComboBoxDatabits", GroupBoxDataPort);
-    ComboBoxParity = DropDownList("ComboBoxParity", GroupBoxDataPort);
-    ComboBoxStopbits = DropDownList("ComboBoxStopbits", GroupBoxDataPort);
-    GroupBoxHandshaking = Group("GroupBoxHandshaking", "Handshaking", GroupBoxDataPort);
-    ComboBoxCTS = DropDownList("ComboBoxCTS", GroupBoxHandshaking);
-    ComboBoxRTS = DropDownList("ComboBoxRTS", GroupBoxHandshaking);
-    ComboBoxCD = DropDownList("ComboBoxCD", GroupBoxHandshaking);
+    GroupBoxDataPort = NewGroupBox(page, "GroupBoxDataPort", "Data Port Settings");
+    ComboBoxBps = NewDropDownList(GroupBoxDataPort, "ComboBoxBps");
+    ComboBoxDatabits = NewDropDownList(GroupBoxDataPort, "ComboBoxDatabits");
+    ComboBoxParity = NewDropDownList(GroupBoxDataPort, "ComboBoxParity");
+    ComboBoxStopbits = NewDropDownList(GroupBoxDataPort, "ComboBoxStopbits");
+    GroupBoxHandshaking = NewGroupBox(GroupBoxDataPort, "GroupBoxHandshaking", "Handshaking");
+    ComboBoxCTS = NewDropDownList(GroupBoxHandshaking, "ComboBoxCTS");
+    ComboBoxRTS = NewDropDownList(GroupBoxHandshaking, "ComboBoxRTS");
+    ComboBoxCD = NewDropDownList(GroupBoxHandshaking, "ComboBoxCD");
     auto* handshaking = new QFormLayout(GroupBoxHandshaking);
     handshaking->addRow("CTS:", ComboBoxCTS);
     handshaking->addRow("RTS:", ComboBoxRTS);
@@ -217,12 +197,11 @@ void TModemBasicPage::BuildPortGroups(QWidget* page)
 
 void TModemBasicPage::BuildRoleGroup(QWidget* page)
 {
-    GroupBoxRoleAndAddress = Group("GroupBoxRoleAndAddress", "Settings managed by TIRAX KYV PC", page);
+    GroupBoxRoleAndAddress = NewGroupBox(page, "GroupBoxRoleAndAddress", "Settings managed by TIRAX KYV PC");
     GroupBoxRoleAndAddress->setToolTip(
         "These settings are automatically generated every time the Routing TAbles are calculated");
-    ComboBoxRole = DropDownList("ComboBoxRole", GroupBoxRoleAndAddress);
-    LabeledEditAddress = new QLineEdit(GroupBoxRoleAndAddress);
-    LabeledEditAddress->setObjectName("LabeledEditAddress");
+    ComboBoxRole = NewDropDownList(GroupBoxRoleAndAddress, "ComboBoxRole");
+    LabeledEditAddress = NewLineEdit(GroupBoxRoleAndAddress, "LabeledEditAddress");
     LabeledEditAddress->setEnabled(false);
     ButtonChangeAddress = NewPushButton(GroupBoxRoleAndAddress, "ButtonChangeAddress", "Change Address");
     auto* layout = new QFormLayout(GroupBoxRoleAndAddress);

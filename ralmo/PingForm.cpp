@@ -2,6 +2,7 @@
 
 #include "DateTime.h"
 #include "Exception.h"
+#include "FormControls.h"
 #include "KYVCommModule.h"
 #include "KYVOperations.h"
 #include "Latin1.h"
@@ -107,8 +108,7 @@ void TPingForm::BuildLayout()
     ButtonCustomTest = makeButton("ButtonCustomTest", kIdleCaption);
     LabeledEditCount = new QLineEdit("3", this);
     LabeledEditCount->setObjectName("LabeledEditCount");
-    EditAddress = new QLineEdit(this);
-    EditAddress->setObjectName("EditAddress");
+    EditAddress = NewLineEdit(this, "EditAddress");
 
     PageControlTests = new QTabWidget(this);
     PageControlTests->setObjectName("PageControlTests");

@@ -1,6 +1,6 @@
 #include "PollItemForm.h"
 
-#include "DialogRows.h"
+#include "FormControls.h"
 #include "KYVCommModule.h"
 #include "KYVIdentifiers.h"
 #include "Latin1.h"
@@ -10,6 +10,7 @@
 #include "MObjectID.h"
 #include "MSystem.h"
 #include "Msetupoperations.h"
+#include "NetworkLists.h"
 #include "TiraxBase.h"
 
 #include <QButtonGroup>
@@ -59,7 +60,7 @@ TPollItemForm::TPollItemForm(QWidget* parent) : QDialog(parent)
     EditValue = new QLineEdit;
     fields->addRow(new QLabel("Message value (required if message type is SETVAL)"));
     fields->addRow(EditValue);
-    fields->addRow("KYVID", ParameterRow(EditKYVID, ButtonSelect));
+    fields->addRow("KYVID", NewSelectRow(EditKYVID, ButtonSelect));
     ComboBoxTargetNetwork = new QComboBox;
     fields->addRow("Network", ComboBoxTargetNetwork);
     ComboBoxTargetModem = new QComboBox;
@@ -71,7 +72,7 @@ TPollItemForm::TPollItemForm(QWidget* parent) : QDialog(parent)
     layout->addLayout(fields);
     layout->addStretch();
 
-    layout->addLayout(OkCancelRow(this, ButtonOK, ButtonCancel));
+    layout->addLayout(NewOkCancelRow(this, ButtonOK, ButtonCancel));
     ButtonOK->setDefault(true);
 
     connect(RadioSetVal, &QRadioButton::toggled, this, [this] { RadioGroupTypeClick(); });
@@ -138,14 +139,8 @@ void TPollItemForm::FormShow()
     if (IsIDOfType(PollItem.TargetID, otNetwork)) {
         ComboBoxTargetNetwork->setCurrentIndex(system->IndexOfNetwork(PollItem.TargetID));
     } else if (IsIDOfType(PollItem.TargetID, otModem)) {
-        TMNetwork* network = nullptr;
-        TMModem* modem = system->FindModem(PollItem.TargetID, &network);
-        if (network != nullptr) {
-            ComboBoxTargetNetwork->setCurrentIndex(system->IndexOfNetwork(network->GetID()));
-            FillModems();
-            if (modem != nullptr)
-                ComboBoxTargetModem->setCurrentIndex(network->IndexOfModem(modem->GetID()));
-        }
+        if (SelectNetworkOfModem(ComboBoxTargetNetwork, PollItem.TargetID) != nullptr)
+            FillModems(); // which chooses the modem
     } else {
         // A new item carries the NetID text, which no network has as its object ID.
         if (ComboBoxTargetNetwork->count() > 0)

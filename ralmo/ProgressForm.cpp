@@ -1,6 +1,7 @@
 #include "ProgressForm.h"
 
 #include "BusyInputFilter.h"
+#include "FormControls.h"
 #include "ValueBar.h"
 
 #include <QApplication>
@@ -69,8 +70,7 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent), busyFilter_(new
     Bar1->vSetTextEnabled(true);
 
     PanelDetails = NewPanel(this, "PanelDetails", kDetailsPanelHeight);
-    LabelDetails = new QLabel("Details", PanelDetails);
-    LabelDetails->setObjectName("LabelDetails");
+    LabelDetails = NewLabel(PanelDetails, "LabelDetails", "Details");
     LabelDetails->setGeometry(13, 4, 304, 16);
     MemoDetails = new QPlainTextEdit(PanelDetails);
     MemoDetails->setObjectName("MemoDetails");
@@ -79,8 +79,7 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent), busyFilter_(new
     MemoDetails->setGeometry(13, 22, 304, 89);
 
     PanelButtons = NewPanel(this, "PanelButtons", kButtonPanelHeight);
-    ButtonOk = new QPushButton("&Ok", PanelButtons);
-    ButtonOk->setObjectName("ButtonOk");
+    ButtonOk = NewPushButton(PanelButtons, "ButtonOk", "&Ok");
     ButtonOk->setGeometry(128, 8, 75, 25);
     ButtonOk->setEnabled(false);
     connect(ButtonOk, &QPushButton::clicked, this, [this] { EndWait(); });

@@ -18,8 +18,7 @@ TProtocolForm::TProtocolForm(QWidget* parent)
     setObjectName("ProtocolForm");
     setWindowTitle("Select Protocol");
     resize(378, 80);
-    ComboBoxSets = new QComboBox(this);
-    ComboBoxSets->setObjectName("ComboBoxSets");
+    ComboBoxSets = NewDropDownList(this, "ComboBoxSets");
     Button1 = NewPushButton(this, "Button1", "&OK");
     Button2 = NewPushButton(this, "Button2", "&Cancel");
     QHBoxLayout* buttons = NewButtonRow({Button1, Button2});

@@ -15,15 +15,12 @@ TRadioButtonsForm::TRadioButtonsForm(QWidget* parent) : QDialog(parent)
     setObjectName("RadioButtonsForm");
     resize(281, 124);
     RadioGroup1 = new TRadioGroup(this, "RadioGroup1", "");
-    ButtonOK = NewPushButton(this, "ButtonOK", "&OK");
+    QHBoxLayout* buttons = NewOkCancelRow(this, ButtonOK, ButtonCancel);
     ButtonOK->setDefault(true);
-    ButtonCancel = NewPushButton(this, "ButtonCancel", "&Cancel");
-    QHBoxLayout* buttons = NewButtonRow({ButtonOK, ButtonCancel});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(RadioGroup1, 1);
     layout->addLayout(buttons);
     connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TRadioButtonsForm::~TRadioButtonsForm()

@@ -38,9 +38,7 @@ TSelectStringDialog::TSelectStringDialog(QWidget* parent) : QDialog(parent)
     advanced->addWidget(ButtonBasic, 0, Qt::AlignRight);
     PanelAdvanced->hide();
 
-    ButtonOK = NewPushButton(this, "ButtonOK", "&OK");
-    ButtonCancel = NewPushButton(this, "ButtonCancel", "&Cancel");
-    QHBoxLayout* buttons = NewButtonRow({ButtonOK, ButtonCancel});
+    QHBoxLayout* buttons = NewOkCancelRow(this, ButtonOK, ButtonCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PanelBasic, 1);
     layout->addWidget(PanelAdvanced, 1);
@@ -53,7 +51,6 @@ TSelectStringDialog::TSelectStringDialog(QWidget* parent) : QDialog(parent)
         TakeChoice();
         accept();
     });
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TSelectStringDialog::~TSelectStringDialog()

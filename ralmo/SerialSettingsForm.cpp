@@ -21,14 +21,6 @@ namespace {
 // Parity items in list order with their letters.
 const char kParityLetters[] = {'N', 'O', 'E', 'M', 'S'};
 
-QComboBox* NewDropDownList(QWidget* parent, const char* objectName, const QStringList& items)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(objectName);
-    box->addItems(items);
-    return box;
-}
-
 std::string ChosenText(const QComboBox* box)
 {
     return box->currentIndex() >= 0 ? ToStdString(box->currentText()) : std::string();

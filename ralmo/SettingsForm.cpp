@@ -1,6 +1,7 @@
 #include "SettingsForm.h"
 
 #include "FormChangePassword.h"
+#include "FormControls.h"
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "PasswordHash.h"
@@ -22,24 +23,15 @@
 
 TPreferences* Preferences = nullptr;
 
+std::string WorkingFolder()
+{
+    return Preferences != nullptr ? Preferences->GetWorkingDir() : GetProgramDir();
+}
+
 namespace {
 
 const char* const kSettingsKey = "Software\\Tirax\\VarovUZA\\1.0";
 const char* const kSection = "Preferences";
-
-QCheckBox* NewCheckBox(QWidget* parent, const char* name, const char* caption)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
 
 } // namespace
 
@@ -90,17 +82,15 @@ void TPreferences::BuildLayout()
         NewCheckBox(general, "chkModemPropertiesAutoShow", "Show modem properties dialog on new modem creation");
     CheckBoxAutoloadSystemFile =
         NewCheckBox(general, "CheckBoxAutoloadSystemFile", "Automatically load last system on startup");
-    EditWorkingDir = new QLineEdit(general);
-    EditWorkingDir->setObjectName("EditWorkingDir");
-    ButtonBrowse = NewButton(general, "ButtonBrowse", "Browse...");
+    EditWorkingDir = NewLineEdit(general, "EditWorkingDir");
+    ButtonBrowse = NewPushButton(general, "ButtonBrowse", "Browse...");
     CheckBoxCopySettings = NewCheckBox(general, "CheckBoxCopySettings",
                                        "Copy Modem Default Settings to new modems when they are created");
     CheckBoxCopySettings->setChecked(true);
     CheckBoxCopySettings->hide();
-    GroupBoxPasswords = new QGroupBox("Passwords", general);
-    GroupBoxPasswords->setObjectName("GroupBoxPasswords");
+    GroupBoxPasswords = NewGroupBox(general, "GroupBoxPasswords", "Passwords");
     CheckBoxWantPassword = NewCheckBox(GroupBoxPasswords, "CheckBoxWantPassword", "Password required for setup mode");
-    ButtonSetPassword = NewButton(GroupBoxPasswords, "ButtonSetPassword", "Set setup mode password");
+    ButtonSetPassword = NewPushButton(GroupBoxPasswords, "ButtonSetPassword", "Set setup mode password");
     auto* passwords = new QVBoxLayout(GroupBoxPasswords);
     passwords->addWidget(CheckBoxWantPassword);
     passwords->addWidget(ButtonSetPassword);
@@ -118,9 +108,9 @@ void TPreferences::BuildLayout()
     page->addWidget(GroupBoxPasswords);
     page->addStretch();
 
-    cmdOK = NewButton(this, "cmdOK", "&OK");
+    cmdOK = NewPushButton(this, "cmdOK", "&OK");
     cmdOK->setDefault(true);
-    cmdCancel = NewButton(this, "cmdCancel", "&Cancel");
+    cmdCancel = NewPushButton(this, "cmdCancel", "&Cancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdOK);

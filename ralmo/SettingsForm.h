@@ -89,3 +89,6 @@ private:
 };
 
 extern TPreferences* Preferences;
+
+// The user's working folder; the program's folder while there are no preferences.
+std::string WorkingFolder();

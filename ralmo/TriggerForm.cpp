@@ -1,6 +1,6 @@
 #include "TriggerForm.h"
 
-#include "DialogRows.h"
+#include "FormControls.h"
 #include "KYVIdentifiers.h"
 #include "Latin1.h"
 #include "MLink.h"
@@ -11,6 +11,7 @@
 #include "MObjectID.h"
 #include "MSystem.h"
 #include "Msetupoperations.h"
+#include "NetworkLists.h"
 #include "TiraxBase.h"
 
 #include <QCheckBox>
@@ -63,7 +64,7 @@ TTriggerForm::TTriggerForm(QWidget* parent)
     top->addRow("Trigger type", ComboBoxType);
     EditThreshold = new QLineEdit;
     top->addRow("Threshold", EditThreshold);
-    top->addRow("KYVID", ParameterRow(EditKYVID, ButtonSelect));
+    top->addRow("KYVID", NewSelectRow(EditKYVID, ButtonSelect));
     layout->addLayout(top);
     layout->addWidget(Bevel());
 
@@ -92,7 +93,7 @@ TTriggerForm::TTriggerForm(QWidget* parent)
     CheckListBoxAction = new QListWidget;
     layout->addWidget(CheckListBoxAction, 1);
 
-    layout->addLayout(OkCancelRow(this, ButtonOK, ButtonCancel));
+    layout->addLayout(NewOkCancelRow(this, ButtonOK, ButtonCancel));
 
     connect(ComboBoxTargetNetwork, QOverload<int>::of(&QComboBox::activated), this,
             [this] { ComboBoxTargetNetworkSelect(); });
@@ -202,14 +203,8 @@ void TTriggerForm::FormShow()
             ComboBoxTargetNetwork->setCurrentIndex(system->IndexOfNetwork(Trigger.TargetID));
     } else if (IsIDOfType(Trigger.TargetID, otModem)) {
         SelectScope(2);
-        TMNetwork* network = nullptr;
-        TMModem* modem = system != nullptr ? system->FindModem(Trigger.TargetID, &network) : nullptr;
-        if (network != nullptr) {
-            ComboBoxTargetNetwork->setCurrentIndex(system->IndexOfNetwork(network->GetID()));
-            FillModems();
-            if (modem != nullptr)
-                ComboBoxTargetModem->setCurrentIndex(network->IndexOfModem(modem->GetID()));
-        }
+        if (SelectNetworkOfModem(ComboBoxTargetNetwork, Trigger.TargetID) != nullptr)
+            FillModems(); // which chooses the modem
     } else {
         SelectScope(0);
     }

@@ -18,8 +18,7 @@ TfrmModemList::TfrmModemList(QWidget* parent) : QDialog(parent)
     setObjectName("frmModemList");
     setWindowTitle("Select Modems");
     resize(298, 246);
-    GroupBox1 = new QGroupBox("Activate the modems you wish to select", this);
-    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1 = NewGroupBox(this, "GroupBox1", "Activate the modems you wish to select");
     ListBox1 = new QListWidget(GroupBox1);
     ListBox1->setObjectName("ListBox1");
     Button3 = NewPushButton(GroupBox1, "Button3", "All");

@@ -1,5 +1,6 @@
 #include "CommPortSetupDialogWin.h"
 
+#include "FormControls.h"
 #include "Latin1.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
@@ -19,8 +20,7 @@ constexpr int FormHeight = 342;
 
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* caption, int top)
 {
-    auto* group = new QGroupBox(QString::fromLatin1(caption), parent);
-    group->setObjectName(QString::fromLatin1(name));
+    QGroupBox* group = NewGroupBox(parent, name, caption);
     group->setGeometry(4, top, 185, 53);
     return group;
 }
@@ -28,10 +28,8 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* caption, int
 // A list that only offers its entries, disabled until its item is enabled.
 QComboBox* MakeList(QGroupBox* group, const char* name, std::initializer_list<const char*> entries)
 {
-    auto* list = new QComboBox(group);
-    list->setObjectName(QString::fromLatin1(name));
+    QComboBox* list = NewDropDownList(group, name);
     list->setGeometry(12, 20, 161, 21);
-    list->setEditable(false);
     for (const char* entry : entries)
         list->addItem(QString::fromLatin1(entry));
     list->setEnabled(false);
@@ -40,8 +38,7 @@ QComboBox* MakeList(QGroupBox* group, const char* name, std::initializer_list<co
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int top)
 {
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
+    QPushButton* button = NewPushButton(parent, name, caption);
     button->setGeometry(192, top, 77, 25);
     // Enter does not confirm the form: only a click on a button does.
     button->setAutoDefault(false);

@@ -1,5 +1,6 @@
 #include "GenericProtocolEditor.h"
 
+#include "FormControls.h"
 #include "Latin1.h"
 #include "TiraxBase.h"
 
@@ -52,24 +53,21 @@ void FillBox(QComboBox* box, int count, F name)
 
 QComboBox* AddBox(QFormLayout* form, const char* objectName, const char* label)
 {
-    auto* box = new QComboBox;
-    box->setObjectName(QString::fromLatin1(objectName));
+    QComboBox* box = NewDropDownList(nullptr, objectName);
     form->addRow(QString::fromLatin1(label), box);
     return box;
 }
 
 QLineEdit* AddEdit(QFormLayout* form, const char* objectName, const char* label)
 {
-    auto* edit = new QLineEdit;
-    edit->setObjectName(QString::fromLatin1(objectName));
+    QLineEdit* edit = NewLineEdit(nullptr, objectName);
     form->addRow(QString::fromLatin1(label), edit);
     return edit;
 }
 
 QPushButton* AddCloseButton(QFormLayout* form, const char* objectName)
 {
-    auto* button = new QPushButton(QStringLiteral("Close"));
-    button->setObjectName(QString::fromLatin1(objectName));
+    QPushButton* button = NewPushButton(nullptr, objectName, "Close");
     form->addRow(button);
     return button;
 }

@@ -1,5 +1,6 @@
 #include "SelectDirDialogWin.h"
 
+#include "FormControls.h"
 #include "Latin1.h"
 #include "TiraxBase.h"
 #include "UserInteraction.h"
@@ -119,8 +120,7 @@ TSelectDirForm::TSelectDirForm(QWidget* parent)
     auto* tools = new QHBoxLayout(top);
     tools->setContentsMargins(2, 2, 2, 2);
     tools->setSpacing(0);
-    DriveComboBox = new QComboBox(top);
-    DriveComboBox->setObjectName("DriveComboBox");
+    DriveComboBox = NewDropDownList(top, "DriveComboBox");
     DriveComboBox->setFixedWidth(225);
     QFont driveFont = DriveComboBox->font();
     driveFont.setPixelSize(13);
@@ -143,10 +143,8 @@ TSelectDirForm::TSelectDirForm(QWidget* parent)
     bottom->setFixedHeight(29);
     auto* buttons = new QHBoxLayout(bottom);
     buttons->setContentsMargins(2, 2, 2, 2);
-    OkButton = new QPushButton("Ok", bottom);
-    OkButton->setObjectName("OkButton");
-    CancelButton = new QPushButton("Cancel", bottom);
-    CancelButton->setObjectName("CancelButton");
+    OkButton = NewPushButton(bottom, "OkButton", "Ok");
+    CancelButton = NewPushButton(bottom, "CancelButton", "Cancel");
     for (QPushButton* button : {OkButton, CancelButton}) {
         button->setFixedSize(75, 25);
         button->setAutoDefault(false);

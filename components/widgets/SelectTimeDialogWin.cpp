@@ -1,5 +1,7 @@
 #include "SelectTimeDialogWin.h"
 
+#include "FormControls.h"
+
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,8 +14,7 @@ constexpr int kBoxWidth = 61;
 
 QGroupBox* UnitBox(QWidget* parent, const char* name, const char* caption, int x)
 {
-    auto* box = new QGroupBox(caption, parent);
-    box->setObjectName(name);
+    QGroupBox* box = NewGroupBox(parent, name, caption);
     box->setGeometry(x, 4, kBoxWidth, 53);
     return box;
 }
@@ -59,11 +60,9 @@ TSelectTimeDialogForm::TSelectTimeDialogForm(QWidget* parent) : QDialog(parent)
     auto* panel = new QWidget(this);
     panel->setObjectName("ButtonPanel");
     panel->setGeometry(289 - 89, 0, 89, 67);
-    SetButton = new QPushButton("Set", panel);
-    SetButton->setObjectName("SetButton");
+    SetButton = NewPushButton(panel, "SetButton", "Set");
     SetButton->setGeometry(7, 8, 75, 21);
-    CancelButton = new QPushButton("Cancel", panel);
-    CancelButton->setObjectName("CancelButton");
+    CancelButton = NewPushButton(panel, "CancelButton", "Cancel");
     CancelButton->setGeometry(7, 37, 75, 21);
     connect(SetButton, &QPushButton::clicked, this, [this] { vSet(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { vCancel(); });

@@ -1,5 +1,6 @@
 #include "FormCustomButtonDialog.h"
 
+#include "FormControls.h"
 #include "Latin1.h"
 
 #include <QApplication>
@@ -10,11 +11,10 @@
 
 namespace {
 
-QPushButton* MakeButton(QDialog* dialog, const char* name, const QString& caption, const QRect& geometry,
+QPushButton* MakeButton(QDialog* dialog, const char* name, const std::string& caption, const QRect& geometry,
                         int modalResult)
 {
-    auto* button = new QPushButton(caption, dialog);
-    button->setObjectName(QString::fromLatin1(name));
+    QPushButton* button = NewPushButton(dialog, name, caption);
     button->setGeometry(geometry);
     QObject::connect(button, &QPushButton::clicked, dialog, [dialog, modalResult] { dialog->done(modalResult); });
     return button;
@@ -29,9 +29,9 @@ TCustomButtonDlg::TCustomButtonDlg(QWidget* parent) : QDialog(parent)
     setFixedSize(358, 148);
 
     // Created in tab order: OK, custom button, Cancel.
-    ButtonOK = MakeButton(this, "ButtonOK", QStringLiteral("&OK"), QRect(8, 115, 75, 25), mrOk);
-    ButtonCustom = MakeButton(this, "ButtonCustom", QStringLiteral("ButtonCustom"), QRect(96, 115, 161, 25), mrYes);
-    ButtonCancel = MakeButton(this, "ButtonCancel", QStringLiteral("&Cancel"), QRect(274, 115, 75, 25), mrCancel);
+    ButtonOK = MakeButton(this, "ButtonOK", "&OK", QRect(8, 115, 75, 25), mrOk);
+    ButtonCustom = MakeButton(this, "ButtonCustom", "ButtonCustom", QRect(96, 115, 161, 25), mrYes);
+    ButtonCancel = MakeButton(this, "ButtonCancel", "&Cancel", QRect(274, 115, 75, 25), mrCancel);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-TUpDown::TUpDown(QLineEdit* associate, int minimum, int maximum, QWidget* parent)
-    : QWidget(parent), Associate(associate), Min(minimum), Max(maximum), Pos(minimum)
+TUpDown::TUpDown(QLineEdit* associate, int minimum, int maximum, QWidget* parent, int increment)
+    : QWidget(parent), Associate(associate), Min(minimum), Max(maximum), Pos(minimum), Increment(increment)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -31,9 +31,9 @@ void TUpDown::SetPosition(int position)
         Associate->setText(QString::number(Pos));
 }
 
-void TUpDown::Click(int step)
+void TUpDown::Click(int direction)
 {
-    SetPosition(Pos + step);
+    SetPosition(Pos + direction * Increment);
     if (OnClick)
         OnClick(Pos);
 }

@@ -1,6 +1,7 @@
 #include "FormServer.h"
 
 #include "Application.h"
+#include "FormControls.h"
 #include "Guarded.h"
 #include "KyvTools.h"
 #include "Latin1.h"
@@ -95,43 +96,28 @@ void SetRowCells(QTableWidget* grid, int row, const std::vector<std::string>& ce
     }
 }
 
-// Each column at least as wide as its header text.
-template <size_t N>
-void SetColumnWidths(QTableWidget* grid, const std::array<int, N>& widths)
-{
-    for (size_t column = 0; column < N; ++column) {
-        const int index = static_cast<int>(column);
-        grid->setColumnWidth(index, std::max(widths[column], grid->horizontalHeader()->sectionSizeHint(index)));
-    }
-}
-
 QLineEdit* NewNumberField(const char* name, const QString& text)
 {
-    auto* field = new QLineEdit(text);
-    field->setObjectName(name);
+    QLineEdit* field = NewLineEdit(nullptr, name);
+    field->setText(text);
     field->setMaximumWidth(kNumberFieldWidth);
     return field;
-}
-
-QWidget* NewPage(const char* name)
-{
-    auto* page = new QWidget;
-    page->setObjectName(name);
-    return page;
 }
 
 // A page that holds one control filling it.
 QWidget* NewPageOf(const char* name, QWidget* control)
 {
-    QWidget* page = NewPage(name);
+    QWidget* page = Named(new QWidget, name);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(control);
     return page;
 }
 
-QLabel* NewLabel(const QString& text, QWidget* buddy = nullptr)
+// A label that gives the focus to its field; in a narrow window it wraps rather than being cut.
+QLabel* NewFieldLabel(const QString& text, QWidget* buddy = nullptr)
 {
     auto* label = new QLabel(text);
+    label->setWordWrap(buddy != nullptr);
     if (buddy != nullptr)
         label->setBuddy(buddy);
     return label;
@@ -219,7 +205,7 @@ QWidget* TFormServer::CreatePortListPage()
     StringGridPorts->verticalHeader()->hide();
     StringGridPorts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGridPorts->setSelectionMode(QAbstractItemView::NoSelection);
-    SetColumnWidths(StringGridPorts, kPortListWidths);
+    SetColumnWidths(StringGridPorts->horizontalHeader(), kPortListWidths);
 
     PopupMenu1 = new QMenu(StringGridPorts);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -235,7 +221,7 @@ QWidget* TFormServer::CreatePortListPage()
 
 QWidget* TFormServer::CreateCommunicationPage()
 {
-    QWidget* page = NewPage("TabSheetSettings");
+    QWidget* page = Named(new QWidget, "TabSheetSettings");
     EditCommandPort = NewNumberField("EditCommandPort", "55555");
     connect(EditCommandPort, &QLineEdit::textChanged, this, &TFormServer::ApplyFields);
     EditPassword = new QLineEdit;
@@ -243,8 +229,7 @@ QWidget* TFormServer::CreateCommunicationPage()
     EditPassword->setEchoMode(QLineEdit::Password);
     EditPassword->setMaximumWidth(kPasswordFieldWidth);
     connect(EditPassword, &QLineEdit::textChanged, this, &TFormServer::ApplyFields);
-    CheckBoxNoPassword = new QCheckBox("No password");
-    CheckBoxNoPassword->setObjectName("CheckBoxNoPassword");
+    CheckBoxNoPassword = NewCheckBox(nullptr, "CheckBoxNoPassword", "No password");
     SetHint(CheckBoxNoPassword, "Command line clients are not asked for a password.");
     connect(CheckBoxNoPassword, &QCheckBox::toggled, this, &TFormServer::ApplyFields);
     connect(CheckBoxNoPassword, &QCheckBox::toggled, EditPassword, &QWidget::setDisabled);
@@ -263,26 +248,27 @@ QWidget* TFormServer::CreateCommunicationPage()
     for (const std::string& cell : headerRow)
         header << ToQString(cell);
     StringGridPortSettings->setHorizontalHeaderLabels(header);
-    SetColumnWidths(StringGridPortSettings, kPortSettingsWidths);
+    SetColumnWidths(StringGridPortSettings->horizontalHeader(), kPortSettingsWidths);
     connect(StringGridPortSettings, &QTableWidget::itemChanged, this,
             &TFormServer::StringGridPortSettingsSetEditText);
 
     auto* examples = new QHBoxLayout;
-    examples->addWidget(NewLabel("Examples:"));
+    examples->addWidget(NewFieldLabel("Examples:"));
     const char* const exampleTexts[] = {"COM1", "9600", "8N1", "55561"};
     for (size_t column = 0; column < std::size(exampleTexts); ++column) {
-        QLabel* example = NewLabel(exampleTexts[column]);
+        QLabel* example = NewFieldLabel(exampleTexts[column]);
         example->setFixedWidth(StringGridPortSettings->columnWidth(static_cast<int>(column)));
         examples->addWidget(example);
     }
     examples->addStretch();
 
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(NewLabel("IP port for interactive command line mode (default 55555)", EditCommandPort));
+    layout->addWidget(NewFieldLabel("IP port for interactive command line mode (default 55555)", EditCommandPort));
     layout->addWidget(EditCommandPort);
-    layout->addWidget(NewLabel("Password for command line connections (leave empty to keep it)", EditPassword));
+    layout->addWidget(NewFieldLabel("Password for command line connections (leave empty to keep it)", EditPassword));
     layout->addLayout(password);
-    layout->addWidget(NewLabel("Predefined port settings (default values in parentheses)", StringGridPortSettings));
+    layout->addWidget(
+        NewFieldLabel("Predefined port settings (default values in parentheses)", StringGridPortSettings));
     layout->addWidget(StringGridPortSettings, 1);
     layout->addLayout(examples);
     layout->addWidget(CreateSaveButtons("ButtonSave", "ButtonCancel"));
@@ -291,18 +277,15 @@ QWidget* TFormServer::CreateCommunicationPage()
 
 QWidget* TFormServer::CreateAdditionalPage()
 {
-    QWidget* page = NewPage("TabSheetAdditional");
-    CheckBoxExtraLogs = new QCheckBox("Detailed server logs");
-    CheckBoxExtraLogs->setObjectName("CheckBoxExtraLogs");
+    QWidget* page = Named(new QWidget, "TabSheetAdditional");
+    CheckBoxExtraLogs = NewCheckBox(nullptr, "CheckBoxExtraLogs", "Detailed server logs");
     SetHint(CheckBoxExtraLogs, "Print transmitted data in hex into the log, etc.");
-    CheckBoxInUseTesting = new QCheckBox("Automatic port status detection");
-    CheckBoxInUseTesting->setObjectName("CheckBoxInUseTesting");
+    CheckBoxInUseTesting = NewCheckBox(nullptr, "CheckBoxInUseTesting", "Automatic port status detection");
     SetHint(CheckBoxInUseTesting,
             "The program will try to open every comm port to find out if they are In Use or Available. Disable "
             "this if the operation is too slow and you don't need the port detection feature.");
     EditTimeout = NewNumberField("EditTimeout", "3000");
-    CheckBoxKeepOpen = new QCheckBox("Keep COM ports open (hardware compatibility setting)");
-    CheckBoxKeepOpen->setObjectName("CheckBoxKeepOpen");
+    CheckBoxKeepOpen = NewCheckBox(nullptr, "CheckBoxKeepOpen", "Keep COM ports open (hardware compatibility setting)");
     CheckBoxKeepOpen->setChecked(true);
     SetHint(CheckBoxKeepOpen, "Does not close COM ports every time an KYV client closes the connection. Enabling "
                               "this can help in case of serial port problems");
@@ -318,12 +301,12 @@ QWidget* TFormServer::CreateAdditionalPage()
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(CheckBoxExtraLogs);
     layout->addWidget(CheckBoxInUseTesting);
-    layout->addWidget(NewLabel("Timeout (ms)", EditTimeout));
+    layout->addWidget(NewFieldLabel("Timeout (ms)", EditTimeout));
     layout->addWidget(EditTimeout);
     layout->addWidget(CheckBoxKeepOpen);
-    layout->addWidget(NewLabel("Time to keep port open (seconds)", EditKeepOpenTime));
+    layout->addWidget(NewFieldLabel("Time to keep port open (seconds)", EditKeepOpenTime));
     layout->addWidget(EditKeepOpenTime);
-    layout->addWidget(NewLabel("Maximum Server Log size (lines in memory)", EditLogSize));
+    layout->addWidget(NewFieldLabel("Maximum Server Log size (lines in memory)", EditLogSize));
     layout->addWidget(EditLogSize);
     layout->addStretch();
     layout->addWidget(CreateSaveButtons("ButtonSave2", "ButtonCancel2"));

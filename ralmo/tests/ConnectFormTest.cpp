@@ -9,6 +9,7 @@
 #include "RadioGroup.h"
 #include "SerialSettingsForm.h"
 #include "TraceCapture.h"
+#include "UpDown.h"
 #include "support/DialogTest.h"
 
 #include <QCheckBox>
@@ -18,8 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -108,12 +109,17 @@ TEST_F(ConnectFormTest, LoadsTheRecordAndNamesTheConnectionInTheCaption)
     EXPECT_EQ(Text(Form().EditTrigger), "pw?");
     EXPECT_EQ(GridCell(Form().StringGrid1, 0, 4), "RAW IP Port");
     // The arrows step by 100 within their ranges and write plain numbers.
-    Form().UpDown1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    Form().UpDown1->ButtonUp->click();
     EXPECT_EQ(Text(Form().LabeledEditTimeout), "1600");
-    Form().UpDown2->triggerAction(QAbstractSlider::SliderToMaximum);
+    Form().UpDown1->ButtonDown->click();
+    Form().UpDown1->ButtonDown->click();
+    EXPECT_EQ(Text(Form().LabeledEditTimeout), "1400");
+    Form().UpDown2->SetPosition(29950);
+    Form().UpDown2->ButtonUp->click();
     EXPECT_EQ(Text(Form().LabeledEditOnlineTimeout), "30000");
-    Form().UpDown1->triggerAction(QAbstractSlider::SliderToMaximum);
-    EXPECT_EQ(Text(Form().LabeledEditTimeout), "10000");
+    Form().UpDown1->SetPosition(0);
+    Form().UpDown1->ButtonDown->click();
+    EXPECT_EQ(Text(Form().LabeledEditTimeout), "100");
     SaveWidgetPicture(&Form(), "ralmo-connect-form");
     Form().PageControl1->setCurrentIndex(1);
     SaveWidgetPicture(&Form(), "ralmo-connect-form-additional");

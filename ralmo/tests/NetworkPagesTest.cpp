@@ -1,4 +1,5 @@
 // The network's information page and its modem list page.
+#include "ActionButton.h"
 #include "FormSetupMain.h"
 #include "FrameGraphicalNetworkView.h"
 #include "FrameInfoNetworkView.h"
@@ -63,6 +64,11 @@ TEST_F(NetworkPagesTest, InformationCountsAndTheWayToTheDesign)
     EXPECT_EQ(ToStdString(info.LabelModemCount->text()), "3");
     EXPECT_EQ(ToStdString(info.LabelLinkCount->text()), "1");
     EXPECT_EQ(ToStdString(info.LabelNetID->text()), "Hill");
+    // The test buttons take their commands' captions when first shown, and at once show them whole.
+    for (TActionButton* button : {info.Button1, info.Button7, info.Button2, info.Button8}) {
+        EXPECT_NE(button->text(), ToQString(button->ActionName())) << button->ActionName();
+        EXPECT_GE(button->width(), button->sizeHint().width()) << ToStdString(button->text());
+    }
     SaveWidgetPicture(&info, "ralmo-network-info-view");
 
     QTest::mouseClick(info.Button3, Qt::LeftButton);

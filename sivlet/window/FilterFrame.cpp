@@ -2,10 +2,12 @@
 
 #include "DebugTrace.h"
 #include "FilterPage.h"
+#include "FormControls.h"
 #include "Latin1.h"
 #include "SysUtils.h"
 #include "UserInteraction.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +40,9 @@ constexpr int kRulerTop = 4;
 constexpr int kRulerHeight = TFrameFilter::UsedRowTop + TFrameFilter::BlockHeight;
 constexpr int kNumbersTop = kRulerTop + kRulerHeight + 4;
 constexpr int kBevelHeight = TFrameFilter::UsedRowTop - TFrameFilter::BlockHeight;
+constexpr int kBlockFontPixels = 11;
+constexpr int kSmallestBlockFontPixels = 7;
+constexpr int kBlockTextMargins = 4; // the border on both sides and a pixel of air
 
 QLabel* RowLabel(QWidget* parent, const char* text, int top, bool bold)
 {
@@ -48,6 +53,19 @@ QLabel* RowLabel(QWidget* parent, const char* text, int top, bool bold)
     label->adjustSize();
     label->move(4, top);
     return label;
+}
+
+// The caption in the largest of the block fonts in which it fits the block whole.
+void SetBlockCaption(QLabel* block, const QString& caption)
+{
+    QFont font = block->font();
+    for (int pixels = kBlockFontPixels; pixels >= kSmallestBlockFontPixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(caption) <= TFrameFilter::BlockWidth - kBlockTextMargins)
+            break;
+    }
+    block->setFont(font);
+    block->setText(caption);
 }
 
 std::string BlockTypeName(const QLabel* block) { return ToStdString(block->objectName()).substr(5); }
@@ -81,15 +99,13 @@ TFrameFilter::TFrameFilter(QWidget* parent)
     Panel2->setObjectName("Panel2");
     auto* bottom = new QHBoxLayout(Panel2);
     bottom->setContentsMargins(4, 2, 4, 2);
-    auto* Label3 = new QLabel("Visible size", Panel2);
-    Label3->setObjectName("Label3");
+    QLabel* Label3 = NewLabel(Panel2, "Label3", "Visible size");
     bottom->addWidget(Label3);
     const std::array<std::pair<const char*, const char*>, 4> buttons{
         {{"Button4", "-5"}, {"Button3", "-1"}, {"Button1", "+1"}, {"Button2", "+5"}}};
     for (size_t i = 0; i < buttons.size(); ++i) {
         if (i == 2) {
-            LabelLength = new QLabel(Panel2);
-            LabelLength->setObjectName("LabelLength");
+            LabelLength = NewLabel(Panel2, "LabelLength", "");
             LabelLength->setMinimumWidth(30);
             LabelLength->setAlignment(Qt::AlignCenter);
             bottom->addWidget(LabelLength);
@@ -119,15 +135,13 @@ void TFrameFilter::CreateBlocks()
 {
     for (int i = 0; i < BlockCount; ++i) {
         const TBlockKind& kind = kBlocks[static_cast<size_t>(i)];
-        auto* block = new QLabel(QString::fromLatin1(kind.caption), Panel1);
+        auto* block = new QLabel(Panel1);
         block->setObjectName(QString("Field") + kind.typeName);
         block->setAlignment(Qt::AlignCenter);
         block->setFrameStyle(QFrame::Panel | QFrame::Raised);
         block->setAutoFillBackground(true);
         block->setStyleSheet(QString("QLabel { background-color: %1; border: 1px solid #404040; padding: 0px; }").arg(kind.colour));
-        QFont font = block->font();
-        font.setPixelSize(11);
-        block->setFont(font);
+        SetBlockCaption(block, QString::fromLatin1(kind.caption));
         block->setGeometry(i * BlockWidth, AvailableRowTop, BlockWidth, BlockHeight);
         block->installEventFilter(this);
         Blocks[static_cast<size_t>(i)] = block;
@@ -191,7 +205,7 @@ void TFrameFilter::SetFieldsFromLines(const TKYVFilterLine& line)
         SetVisibleLength(line.GetPosition() + 2);
     block->move(line.GetPosition() * BlockWidth, UsedRowTop);
     if (line.GetTypeName() == "start")
-        block->setText(ToQString(StartBlockCaption(line)));
+        SetBlockCaption(block, ToQString(StartBlockCaption(line)));
 }
 
 bool TFrameFilter::IsFieldUsed(int index) const { return Block(index)->y() > 0; }
@@ -234,7 +248,7 @@ void TFrameFilter::ProtoFieldClick(QLabel* block)
     const std::string newCaption = caption.substr(0, 6) + ":" + value;
     if (newCaption == caption)
         return;
-    block->setText(ToQString(newCaption));
+    SetBlockCaption(block, ToQString(newCaption));
     Changed();
 }
 

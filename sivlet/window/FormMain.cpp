@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Exception.h"
 #include "FilterFrame.h"
+#include "FormControls.h"
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "NewFilterFile.h"
@@ -79,8 +80,7 @@ TMainForm::TMainForm(QWidget* parent)
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
-    LabelPath = new QLabel(central);
-    LabelPath->setObjectName("LabelPath");
+    LabelPath = NewLabel(central, "LabelPath", "");
     layout->addWidget(LabelPath);
 
     auto* splitter = new QSplitter(Qt::Horizontal, central);

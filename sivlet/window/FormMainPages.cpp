@@ -5,6 +5,7 @@
 #include "FormMain.h"
 
 #include "Exception.h"
+#include "FormControls.h"
 #include "Latin1.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
@@ -41,20 +42,12 @@ QLabel* HelpLabel(const char* text)
 
 QLabel* BoldLabel(const char* name, const char* text, const char* colour)
 {
-    auto* label = new QLabel(QString::fromLatin1(text));
-    label->setObjectName(QString::fromLatin1(name));
+    QLabel* label = NewLabel(nullptr, name, text);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
     if (colour)
         label->setStyleSheet(QString("color: %1;").arg(colour));
-    return label;
-}
-
-QLabel* CountLabel(const char* name)
-{
-    auto* label = new QLabel("NN");
-    label->setObjectName(QString::fromLatin1(name));
     return label;
 }
 
@@ -243,9 +236,9 @@ QWidget* TMainForm::CreateSetPage()
     auto* form = new QFormLayout(general);
     EditSetName = LabeledEdit("EditSetName", "Protocol Name (Visible in TIRAX KYV Setup)", "");
     form->addRow("Protocol Name (Visible in TIRAX KYV Setup)", EditSetName);
-    LabelSetFilterCount = CountLabel("LabelSetFilterCount");
+    LabelSetFilterCount = NewLabel(nullptr, "LabelSetFilterCount", "NN");
     form->addRow("Filter count:", LabelSetFilterCount);
-    LabelAddressLength = CountLabel("LabelAddressLength");
+    LabelAddressLength = NewLabel(nullptr, "LabelAddressLength", "NN");
     form->addRow("AddressLength:", LabelAddressLength);
     LabelAddressWarning = BoldLabel(
         "LabelAddressWarning", "WARNING: The filters in this protocol have different address lengths! This may be OK in some cases",
@@ -290,9 +283,9 @@ QWidget* TMainForm::CreateFilePage()
     auto* form = new QFormLayout;
     EditFileName = LabeledEdit("EditFileName", "File name", "");
     form->addRow("File name", EditFileName);
-    LabelFileSetCount = CountLabel("LabelFileSetCount");
+    LabelFileSetCount = NewLabel(nullptr, "LabelFileSetCount", "NN");
     form->addRow("Filter set count:", LabelFileSetCount);
-    LabelFileFilterCount = CountLabel("LabelFileFilterCount");
+    LabelFileFilterCount = NewLabel(nullptr, "LabelFileFilterCount", "NN");
     form->addRow("Total filter count:", LabelFileFilterCount);
     EditComment = LabeledEdit("EditComment", "Comment", "");
     form->addRow("Comment", EditComment);

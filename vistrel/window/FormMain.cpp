@@ -1,5 +1,5 @@
 #include "FormMain.h"
-#include "FormMainControls.h"
+#include "FormControls.h"
 
 #include "ImageList.h"
 
@@ -91,7 +91,7 @@ TFormMain::TFormMain(std::vector<std::string> arguments, QWidget* parent)
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
-    PanelAlarms = Named(new QLabel("NO ALARMS"), "PanelAlarms");
+    PanelAlarms = NewLabel(nullptr, "PanelAlarms", "NO ALARMS");
     PanelAlarms->setAlignment(Qt::AlignCenter);
     PanelAlarms->setFixedHeight(35);
     PanelAlarms->setAutoFillBackground(true);
@@ -157,10 +157,10 @@ QWidget* TFormMain::CreateLinkMapPage()
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     auto* bar = new QHBoxLayout;
-    ComboBoxNet = Named(new QComboBox, "ComboBoxNet");
+    ComboBoxNet = NewDropDownList(nullptr, "ComboBoxNet");
     ComboBoxNet->setMinimumContentsLength(24);
-    ComboBoxIconSize = DropDownList("ComboBoxIconSize", {"Large Icons", "Small Icons"}, 0);
-    CheckBoxAdditionalInfo = CheckBox("CheckBoxAdditionalInfo", "Show diagnostics on labels", false);
+    ComboBoxIconSize = NewDropDownList(nullptr, "ComboBoxIconSize", {"Large Icons", "Small Icons"}, 0);
+    CheckBoxAdditionalInfo = NewCheckBox(nullptr, "CheckBoxAdditionalInfo", "Show diagnostics on labels");
     bar->addWidget(ComboBoxNet);
     bar->addWidget(ComboBoxIconSize);
     bar->addWidget(CheckBoxAdditionalInfo);
@@ -178,7 +178,7 @@ QWidget* TFormMain::CreateLogPage()
     auto* layout = new QVBoxLayout(page);
     Memo1 = Memo("Memo1");
     Memo1->setPlainText("Monitoring Idle");
-    LabelLogFileName = Named(new QLabel("Log file name"), "LabelLogFileName");
+    LabelLogFileName = NewLabel(nullptr, "LabelLogFileName", "Log file name");
     layout->addWidget(Memo1, 1);
     layout->addWidget(LabelLogFileName);
     return page;
@@ -215,7 +215,7 @@ QWidget* TFormMain::CreateAlarmsPage()
         auto* column = new QVBoxLayout;
         column->addWidget(new QLabel(QString::fromLatin1(half.title)));
         column->addWidget(Memo(half.memo), 1);
-        column->addWidget(Button(half.button, half.caption));
+        column->addWidget(NewPushButton(nullptr, half.button, half.caption));
         layout->addLayout(column);
     }
     return page;
@@ -227,7 +227,7 @@ QWidget* TFormMain::CreateMemoPage(const char* title, const char* memoName, cons
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(QString::fromLatin1(title)));
     layout->addWidget(Memo(memoName), 1);
-    layout->addWidget(Button(buttonName, "Clear"));
+    layout->addWidget(NewPushButton(nullptr, buttonName, "Clear"));
     return page;
 }
 

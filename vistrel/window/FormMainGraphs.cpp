@@ -1,7 +1,7 @@
 // The "Trend Graphs" page of the main window: the scope panels in their arrangement, the series
 // grid with its popup, the selection buttons, the view length, the pickers and the colours.
 #include "FormMain.h"
-#include "FormMainControls.h"
+#include "FormControls.h"
 
 #include "KYVIdentifiers.h"
 #include "Latin1.h"
@@ -11,13 +11,16 @@
 #include "VarovUzaValue.h"
 
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -122,18 +125,19 @@ QWidget* TFormMain::CreateTrendGraphsPage()
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     auto* bar = new QHBoxLayout;
-    ComboBoxArrange = DropDownList("ComboBoxArrange", {"All in one", "By modems", "By KYVID"}, kArrangeAllInOne);
-    ComboBoxViewLength = DropDownList("ComboBoxViewLength",
-                                      {"Fit all", "1 minute", "5 minutes", "30 minutes", "1 hour", "5 hours",
-                                       "24 hours", "1 week", "1 month", "1 year"},
-                                      2);
+    ComboBoxArrange =
+        NewDropDownList(nullptr, "ComboBoxArrange", {"All in one", "By modems", "By KYVID"}, kArrangeAllInOne);
+    ComboBoxViewLength = NewDropDownList(nullptr, "ComboBoxViewLength",
+                                         {"Fit all", "1 minute", "5 minutes", "30 minutes", "1 hour", "5 hours",
+                                          "24 hours", "1 week", "1 month", "1 year"},
+                                         2);
     DatePicker = Named(new QDateEdit, "DatePicker");
     TimePicker = Named(new QTimeEdit, "TimePicker");
     TimePicker->setDisplayFormat("HH:mm:ss");
-    ButtonScopeSettings = Button("ButtonScopeSettings", "Colors");
-    CheckBoxAutoscroll = CheckBox("CheckBoxAutoscroll", "Autoscroll", true);
-    CheckBoxCursor = CheckBox("CheckBoxCursor", "Crosshairs", false);
-    LabelCursor = Named(new QLabel("Cursor position"), "LabelCursor");
+    ButtonScopeSettings = NewPushButton(nullptr, "ButtonScopeSettings", "Colors");
+    CheckBoxAutoscroll = NewCheckBox(nullptr, "CheckBoxAutoscroll", "Autoscroll", true);
+    CheckBoxCursor = NewCheckBox(nullptr, "CheckBoxCursor", "Crosshairs");
+    LabelCursor = NewLabel(nullptr, "LabelCursor", "Cursor position");
     for (QWidget* control : std::initializer_list<QWidget*>{ComboBoxArrange, ComboBoxViewLength, DatePicker, TimePicker,
                                                            ButtonScopeSettings, CheckBoxAutoscroll, CheckBoxCursor})
         bar->addWidget(control);
@@ -145,12 +149,12 @@ QWidget* TFormMain::CreateTrendGraphsPage()
     auto* seriesLayout = new QVBoxLayout(seriesSide);
     seriesLayout->setContentsMargins(0, 0, 0, 0);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Button("ButtonAll", "&All"));
-    buttons->addWidget(Button("None", "&None"));
+    buttons->addWidget(NewPushButton(nullptr, "ButtonAll", "&All"));
+    buttons->addWidget(NewPushButton(nullptr, "None", "&None"));
     seriesLayout->addLayout(buttons);
     auto* sameButtons = new QHBoxLayout;
-    sameButtons->addWidget(Button("ButtonSameModem", "Same &Modem"));
-    sameButtons->addWidget(Button("ButtonSameID", "Same &ID"));
+    sameButtons->addWidget(NewPushButton(nullptr, "ButtonSameModem", "Same &Modem"));
+    sameButtons->addWidget(NewPushButton(nullptr, "ButtonSameID", "Same &ID"));
     seriesLayout->addLayout(sameButtons);
     DrawGrid1 = Named(new QTableWidget(1, kGridColumns), "DrawGrid1");
     DrawGrid1->setHorizontalHeaderLabels({"", "", "Modem", "KYVID", "Value", ""});
@@ -169,7 +173,7 @@ QWidget* TFormMain::CreateTrendGraphsPage()
     DrawGrid1->setColumnWidth(4, 40);
     seriesLayout->addWidget(DrawGrid1, 1);
     Splitter2->addWidget(seriesSide);
-    Panel4 = Named(new QLabel("No file loaded"), "Panel4");
+    Panel4 = NewLabel(nullptr, "Panel4", "No file loaded");
     Panel4->setAlignment(Qt::AlignCenter);
     Panel4->setFrameShape(QFrame::StyledPanel);
     auto* panels = new QVBoxLayout(Panel4);

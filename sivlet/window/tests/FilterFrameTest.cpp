@@ -6,6 +6,7 @@
 #include "ScriptedUserInteraction.h"
 #include "UiTestSupport.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -125,6 +126,9 @@ TEST_F(FilterFrame, StartValuesTypedInTheInputBox)
     Hooks->QueueInput(std::string("3a-4F"));
     QTest::mouseDClick(Frame->Block(Start1), Qt::LeftButton);
     EXPECT_EQ(Frame->Block(Start1)->text(), "Start1:3a-4F");
+    // A long caption takes a smaller font rather than being cut by the block's edges.
+    const QLabel* block = Frame->Block(Start1);
+    EXPECT_LE(QFontMetrics(block->font()).horizontalAdvance(block->text()), block->width());
     const TKYVFilterLine line = Frame->GetFieldLine(Start1);
     EXPECT_EQ(line.GetValueCount(), 2);
     EXPECT_EQ(line.GetValue1(), 0x3A);

@@ -2,6 +2,7 @@
 
 #include "Latin1.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QPointer>
@@ -126,6 +127,8 @@ void SaveWidgetPicture(QWidget* widget, const std::string& name)
 {
     const std::filesystem::path folder = std::filesystem::path(TIRAX_TEST_BIN_DIR).parent_path() / "screenshots" / "ui";
     std::filesystem::create_directories(folder);
+    // Texts set since the last turn of the event loop are laid out before anything is painted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     widget->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
 }
 

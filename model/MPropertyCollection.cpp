@@ -38,13 +38,14 @@ TMProperty* TMPropertyCollection::GetProperty(uint16_t id)
 {
     if (id == 0)
         return nullptr;
-    auto found = Properties.find(id);
-    if (found == Properties.end()) {
-        std::unique_ptr<TMProperty> property = CreateProperty(id);
-        property->SetParent(Owner);
-        found = Properties.emplace(id, std::move(property)).first;
-    }
-    return found->second.get();
+    const auto found = Properties.find(id);
+    return found != Properties.end() ? found->second.get() : Adopt(id, CreateProperty(id));
+}
+
+TMProperty* TMPropertyCollection::Adopt(uint16_t id, std::unique_ptr<TMProperty> property)
+{
+    property->SetParent(Owner);
+    return Properties.emplace(id, std::move(property)).first->second.get();
 }
 
 bool TMPropertyCollection::HasProperty(uint16_t id) const
@@ -187,8 +188,20 @@ void TMPropertyCollection::LoadFromXML(TXMLNode* element)
     for (uint32_t i = 0; i < element->Nodes.u32GetCount(); ++i) {
         TXMLNode* child = (*element)[i];
         const uint16_t id = StringToIdentifier(child->strGetAttribute("KYVID", ""));
-        if (TMProperty* property = GetProperty(id))
-            property->LoadFromXML(child);
+        if (id == 0)
+            continue;
+        TMProperty* property = nullptr;
+        if (const auto found = Properties.find(id); found != Properties.end()) {
+            property = found->second.get();
+        } else if (const TXMLAttribute* objectID = child->GetAttribute("ID", false)) {
+            // Made under the file's ID, not under a new one drawn only to be replaced.
+            auto made = std::make_unique<TMProperty>(objectID->Value);
+            made->SetKYVID(id);
+            property = Adopt(id, std::move(made));
+        } else {
+            property = GetProperty(id);
+        }
+        property->LoadFromXML(child);
     }
 }
 

@@ -76,6 +76,9 @@ public:
 private:
     using PropertyMap = std::map<uint16_t, std::unique_ptr<TMProperty>>;
 
+    // Takes the new property of that identifier, with the owner as Parent.
+    TMProperty* Adopt(uint16_t id, std::unique_ptr<TMProperty> property);
+
     PropertyMap Properties;
     PropertyMap::iterator Position;
     TMSubject* Owner;

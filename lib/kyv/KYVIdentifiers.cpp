@@ -6,6 +6,7 @@
 #include "VarovUzaBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 
@@ -21,6 +22,7 @@ struct TTableIndex {
     std::unordered_map<std::string, uint32_t> byName;
     std::string filePathForTesting;
     bool missingFileShown = false;
+    std::atomic<uint64_t> generation{0};
 };
 
 TTableIndex& Index()
@@ -60,6 +62,8 @@ void RebuildIndex(const TVarovUzaValueList& values)
         index.byId.emplace(StringToIdentifier(definition->IdText), definition);
         index.byName.emplace(LowerCase(MakeInfo(definition).name), i);
     }
+    if (values.u32GetCount() > 0)
+        ++index.generation;
 }
 
 std::string IdentifierFilePath()
@@ -146,6 +150,11 @@ void TKYVIdentifiers::Load()
     }
     if (tellMissingFile)
         TellMissingFile();
+}
+
+uint64_t TKYVIdentifiers::GetTableGeneration()
+{
+    return Index().generation.load();
 }
 
 int32_t TKYVIdentifiers::GetIdCount()
@@ -280,6 +289,7 @@ void TKYVIdentifiers::ResetForTesting()
     Index().byId.clear();
     Index().byName.clear();
     Index().missingFileShown = false;
+    ++Index().generation;
 }
 
 std::string ErrorCodeToString(uint16_t code)

@@ -37,6 +37,10 @@ public:
     // hooks. Any thread; a caller must not hold the load lock.
     static void Load();
 
+    // Changes whenever the definitions are read or reset: what a cache took from the table is
+    // stale once this differs from what it was then. Any thread; reads nothing.
+    static uint64_t GetTableGeneration();
+
     static int32_t GetIdCount();
     static _KyvParameterInfo GetIdInfo(uint16_t id);
     // In file order; the default record when out of range.

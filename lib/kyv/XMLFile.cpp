@@ -383,9 +383,9 @@ TXMLNode* TXMLNode::AddNode(const std::string& name)
     return Nodes.Add(name);
 }
 
-TXMLAttribute* TXMLNode::AddAttribute(const std::string& name, const std::string& value)
+TXMLAttribute* TXMLNode::AddAttribute(std::string name, std::string value)
 {
-    return Attributes.Add(name, value);
+    return Attributes.Add(std::move(name), std::move(value));
 }
 
 TXMLAttribute* TXMLNode::AddAttribute(const std::string& name)

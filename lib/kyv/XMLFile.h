@@ -63,7 +63,7 @@ public:
     TXMLNode* operator[](unsigned index) const;
     TXMLNode* AddNode(const std::string& name);
     // Appends without looking for an existing value line of that name.
-    TXMLAttribute* AddAttribute(const std::string& name, const std::string& value);
+    TXMLAttribute* AddAttribute(std::string name, std::string value);
     TXMLAttribute* AddAttribute(const std::string& name);
     TXMLAttribute* AddAttribute();
     // First direct child of that name; appended when missing and create is true, else null.

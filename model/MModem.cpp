@@ -374,7 +374,8 @@ void TMModem::MarkSynchronised()
 
 bool TMModem::IsSyncNeeded() const
 {
-    return Properties.IsSyncNeeded() || LastSync == 0 || ForceSync;
+    // The flags first: the properties are a walk over hundreds.
+    return LastSync == 0 || ForceSync || Properties.IsSyncNeeded();
 }
 
 bool TMModem::IsSaveNeeded()

@@ -26,7 +26,18 @@ const TEntity* EntityAt(std::string_view text, size_t pos)
     return nullptr;
 }
 
-bool IsSpecial(char c) { return c == '&' || c == '<' || c == '>' || c == '\r' || c == '\n'; }
+// The bytes the writer may have to replace, as a table: millions of texts pass through it.
+struct TSpecialBytes {
+    bool special[256] = {};
+    constexpr TSpecialBytes()
+    {
+        for (const unsigned char c : {'&', '<', '>', '\r', '\n'})
+            special[c] = true;
+    }
+};
+constexpr TSpecialBytes kSpecialBytes;
+
+bool IsSpecial(char c) { return kSpecialBytes.special[static_cast<unsigned char>(c)]; }
 
 // Names and values may hold any byte; <, >, CR and LF would break the one-item-per-line layout.
 // A "&" is written as an entity only where what follows it would read as one, so that a text such

@@ -118,15 +118,18 @@ bool IsHexString(const std::string& text)
 
 uint32_t StringHexToInt(const std::string& text)
 {
-    std::string digits;
-    for (char c : UpperCase(text))
-        if (c != '\\')
-            digits += c;
     uint32_t value = 0;
-    for (char c : digits) {
+    for (char c : text) {
+        if (c == '\\')
+            continue;
         const int digit = HexDigitValue(c);
-        if (digit < 0)
+        if (digit < 0) {
+            std::string digits;
+            for (char shown : UpperCase(text))
+                if (shown != '\\')
+                    digits += shown;
             throw Exception(BaseError("Invalid HexString '" + digits + "'", "StringHexToInt"));
+        }
         value = (value << 4) | static_cast<uint32_t>(digit);
     }
     return value;

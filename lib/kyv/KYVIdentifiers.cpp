@@ -10,6 +10,9 @@
 #include <cstring>
 #include <unordered_map>
 
+// Marks the table as read again or reset; the one writer of the generation.
+void AdvanceTableGeneration();
+
 namespace {
 
 constexpr char kFileName[] = "VarovUZA.ID";
@@ -22,7 +25,6 @@ struct TTableIndex {
     std::unordered_map<std::string, uint32_t> byName;
     std::string filePathForTesting;
     bool missingFileShown = false;
-    std::atomic<uint64_t> generation{0};
 };
 
 TTableIndex& Index()
@@ -63,7 +65,7 @@ void RebuildIndex(const TVarovUzaValueList& values)
         index.byName.emplace(LowerCase(MakeInfo(definition).name), i);
     }
     if (values.u32GetCount() > 0)
-        ++index.generation;
+        AdvanceTableGeneration();
 }
 
 std::string IdentifierFilePath()
@@ -128,6 +130,11 @@ auto LoadedLookup(Lookup lookup)
 
 } // namespace
 
+void AdvanceTableGeneration()
+{
+    TKYVIdentifiers::TableGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
 TVarovUzaBase* TKYVIdentifiers::GetBase()
 {
     static TVarovUzaBase base;
@@ -150,11 +157,6 @@ void TKYVIdentifiers::Load()
     }
     if (tellMissingFile)
         TellMissingFile();
-}
-
-uint64_t TKYVIdentifiers::GetTableGeneration()
-{
-    return Index().generation.load();
 }
 
 int32_t TKYVIdentifiers::GetIdCount()
@@ -289,7 +291,7 @@ void TKYVIdentifiers::ResetForTesting()
     Index().byId.clear();
     Index().byName.clear();
     Index().missingFileShown = false;
-    ++Index().generation;
+    AdvanceTableGeneration();
 }
 
 std::string ErrorCodeToString(uint16_t code)

@@ -176,11 +176,23 @@ TKYVParameter::TKYVParameter(const TKYVParameter& other) : Kind(other.Kind), Kin
     SetWireData(other.GetWireData());
 }
 
-const TKYVParameterKind& TKYVParameter::GetKind() const
+bool TKYVParameter::IsKindCurrent() const
 {
-    if (Kind == nullptr || Kind->id != Id || KindGeneration != TKYVIdentifiers::GetTableGeneration())
+    return Kind != nullptr && Kind->id == Id && KindGeneration == TKYVIdentifiers::GetTableGeneration();
+}
+
+const TKYVParameterKind& TKYVParameter::GetKind()
+{
+    if (!IsKindCurrent())
         std::tie(Kind, KindGeneration) = KindOf(Id);
     return *Kind;
+}
+
+template <class Read> auto TKYVParameter::ReadKind(const Read& read) const
+{
+    if (IsKindCurrent())
+        return read(*Kind);
+    return read(*KindOf(Id).first);
 }
 
 const TStringList& TKYVParameter::GetChoiceDescriptions() const
@@ -301,17 +313,17 @@ TKYVValueType TKYVParameter::GetType()
 
 bool TKYVParameter::IsDefinedId() const
 {
-    return GetKind().defined;
+    return ReadKind([](const TKYVParameterKind& kind) { return kind.defined; });
 }
 
 TKYVValueType TKYVParameter::LookUpType() const
 {
-    return GetKind().type;
+    return ReadKind([](const TKYVParameterKind& kind) { return kind.type; });
 }
 
 bool TKYVParameter::IsWriteOnly() const
 {
-    return GetKind().writeOnly;
+    return ReadKind([](const TKYVParameterKind& kind) { return kind.writeOnly; });
 }
 
 std::string TKYVParameter::GetName()

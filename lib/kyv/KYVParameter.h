@@ -119,10 +119,14 @@ private:
     std::string Value;
     // What the identifier table says of Id, looked up once per identifier and table rather than
     // at every conversion: a large system file converts millions of values.
-    mutable std::shared_ptr<const TKYVParameterKind> Kind;
-    mutable uint64_t KindGeneration = 0;
+    std::shared_ptr<const TKYVParameterKind> Kind;
+    uint64_t KindGeneration = 0;
 
-    const TKYVParameterKind& GetKind() const;
+    bool IsKindCurrent() const;
+    // The kind of Id, taken again (and kept) when the identifier or the table changed.
+    const TKYVParameterKind& GetKind();
+    // The same for the const readers, which keep nothing: they may run on several threads at once.
+    template <class Read> auto ReadKind(const Read& read) const;
     bool IsDefinedId() const;
     // The value type without touching the status; vtNONE for an undefined identifier.
     TKYVValueType LookUpType() const;

@@ -374,7 +374,8 @@ void TMModem::MarkSynchronised()
 
 bool TMModem::IsSyncNeeded() const
 {
-    return Properties.IsSyncNeeded() || LastSync == 0 || ForceSync;
+    // The flags first: the properties are a walk over hundreds.
+    return LastSync == 0 || ForceSync || Properties.IsSyncNeeded();
 }
 
 bool TMModem::IsSaveNeeded()
@@ -461,9 +462,10 @@ void TMModem::LoadFromXML(TXMLNode* element)
         if (TryStrToInt64(element->strGetAttribute("BroadcastTerminalAddress", ""), broadcast) && broadcast >= 0 &&
             broadcast <= 0xFFFFFFFFll)
             BroadcastTerminalAddress = static_cast<uint32_t>(broadcast);
-        const std::string filterSet =
-            element->strGetAttribute("FilterSet", TiraxBase::EncodeEscapedText(FilterSet.GetText(), 4, ""));
-        FilterSet.SetFromText(TiraxBase::DecodeEscapedText(filterSet));
+        // Defaults are worked out only for values the file lacks: a large system has many modems.
+        const TXMLAttribute* filterSet = element->GetAttribute("FilterSet", false);
+        FilterSet.SetFromText(TiraxBase::DecodeEscapedText(
+            filterSet ? filterSet->Value : TiraxBase::EncodeEscapedText(FilterSet.GetText(), 4, "")));
         ReadTerminals(element->GetNode("Terminals", false));
         Properties.LoadFromXML(element->GetNode("Properties", false));
         // A missing name or serial keeps the value, without creating its property.
@@ -472,7 +474,8 @@ void TMModem::LoadFromXML(TXMLNode* element)
         SetRoleText(element->strGetAttribute("Role", GetRoleText()));
         if (element->GetAttribute("Serial", false) != nullptr)
             LoadPropertyValue(ModemParameter::Serial, element->strGetAttribute("Serial", ""));
-        Connection.SetSettingsText(element->strGetAttribute("Connection", Connection.GetSettingsText()));
+        const TXMLAttribute* connection = element->GetAttribute("Connection", false);
+        Connection.SetSettingsText(connection ? connection->Value : Connection.GetSettingsText());
     }
     SetChanged(false);
     SetForceSync(false);

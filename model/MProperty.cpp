@@ -22,9 +22,11 @@ constexpr uint16_t kModemAddressId = 0x118E; // 1.398
 
 } // namespace
 
-TMProperty::TMProperty()
+TMProperty::TMProperty() : TMProperty(MakeObjectID(otProperty)) {}
+
+TMProperty::TMProperty(std::string objectID)
 {
-    SetID(MakeObjectID(otProperty));
+    SetID(objectID);
 }
 
 std::unique_ptr<TMProperty> CreateProperty(uint16_t id)
@@ -186,15 +188,40 @@ void TMProperty::LoadFromXML(TXMLNode* element)
 {
     if (element == nullptr)
         return;
-    SetID(element->strGetAttribute("ID", GetID()));
-    SetRawValue(element->strGetAttribute("Value", GetValue()));
-    SetSaveNeeded(false);
-    SyncNeeded = IsPositiveInteger(element->strGetAttribute("SyncNeeded", FlagText(SyncNeeded)));
-    LastSeen = ReadTimeStamp(element->strGetAttribute("LastSeen", TiraxBase::DateTimeToText(LastSeen)));
-    UndoValue = element->strGetAttribute("UndoValue", UndoValue);
+    // Each value is looked up once, and what a missing one defaults to is worked out only then:
+    // a large system file holds millions of these elements.
+    const auto value = [element](const char* name) -> const std::string* {
+        const TXMLAttribute* line = element->GetAttribute(name, false);
+        return line ? &line->Value : nullptr;
+    };
+    if (const std::string* id = value("ID"))
+        SetID(*id);
+    if (const std::string* text = value("Value"))
+        LoadFileValue(*text);
+    else
+        LoadFileValue(GetValue());
+    SaveNeeded = false;
+    if (const std::string* sync = value("SyncNeeded"))
+        SyncNeeded = IsPositiveInteger(*sync);
+    const std::string* lastSeen = value("LastSeen");
+    LastSeen = ReadTimeStamp(lastSeen ? *lastSeen : TiraxBase::DateTimeToText(LastSeen));
+    const std::string* undo = value("UndoValue");
+    UndoValue = undo ? *undo : GetValue();
     int32_t count = 0;
-    if (TryStrToInt(element->strGetAttribute("ReceivedCount", std::to_string(ReceivedCount)), count))
+    if (const std::string* received = value("ReceivedCount"); received && TryStrToInt(*received, count))
         ReceivedCount = count;
+}
+
+void TMProperty::LoadFileValue(const std::string& text)
+{
+    std::string oldBytes = Parameter.GetRawValue();
+    try {
+        Parameter.SetValue(text);
+    } catch (...) {
+        // As SetRawValue: a refused text must not lose the value.
+        Parameter.SetRawValue(oldBytes);
+        throw;
+    }
 }
 
 // ---- version 1.0 import ----

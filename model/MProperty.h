@@ -22,6 +22,8 @@ class TMProperty : public TMSubject {
 public:
     // Identifier 0xFFFF, no value bytes, nothing pending, a new ID of the property kind.
     TMProperty();
+    // The same under an object ID already made (read from a file).
+    explicit TMProperty(std::string objectID);
     TMProperty(const TMProperty&) = delete;
     TMProperty& operator=(const TMProperty&) = delete;
 
@@ -89,6 +91,9 @@ public:
     TDateTime LastSeen = 0;
 
 private:
+    // The value of a file: SetRawValue without what it does to UndoValue, which the file sets.
+    void LoadFileValue(const std::string& text);
+
     bool SaveNeeded = false;
     bool SyncNeeded = false;
     std::string UndoValue;

@@ -9,7 +9,9 @@
 #include "VarovUzaValue.h"
 #include "XMLFile.h"
 
-TMPropertyCollection::TMPropertyCollection(TMSubject* owner) : Position(Properties.end()), Owner(owner) {}
+#include <algorithm>
+
+TMPropertyCollection::TMPropertyCollection(TMSubject* owner) : Owner(owner) {}
 
 TMPropertyCollection::~TMPropertyCollection()
 {
@@ -22,7 +24,7 @@ void TMPropertyCollection::Clear()
     for (auto& [id, property] : Properties)
         property.reset();
     Properties.clear();
-    Position = Properties.end();
+    Position = kWalkAtEnd;
 }
 
 void TMPropertyCollection::Assign(const TMPropertyCollection& other)
@@ -38,18 +40,33 @@ TMProperty* TMPropertyCollection::GetProperty(uint16_t id)
 {
     if (id == 0)
         return nullptr;
-    auto found = Properties.find(id);
-    if (found == Properties.end()) {
-        std::unique_ptr<TMProperty> property = CreateProperty(id);
-        property->SetParent(Owner);
-        found = Properties.emplace(id, std::move(property)).first;
-    }
-    return found->second.get();
+    TMProperty* found = Find(id);
+    return found != nullptr ? found : Adopt(id, CreateProperty(id));
+}
+
+TMPropertyCollection::PropertyList::const_iterator TMPropertyCollection::LowerBound(uint16_t id) const
+{
+    return std::lower_bound(Properties.begin(), Properties.end(), id,
+                            [](const auto& entry, uint16_t wanted) { return entry.first < wanted; });
+}
+
+TMProperty* TMPropertyCollection::Find(uint16_t id) const
+{
+    const auto found = LowerBound(id);
+    return found != Properties.end() && found->first == id ? found->second.get() : nullptr;
+}
+
+TMProperty* TMPropertyCollection::Adopt(uint16_t id, std::unique_ptr<TMProperty> property)
+{
+    property->SetParent(Owner);
+    // A file lists its properties in identifier order: each goes to the end.
+    const auto position = Properties.empty() || Properties.back().first < id ? Properties.end() : LowerBound(id);
+    return Properties.emplace(position, id, std::move(property))->second.get();
 }
 
 bool TMPropertyCollection::HasProperty(uint16_t id) const
 {
-    return Properties.count(id) != 0;
+    return Find(id) != nullptr;
 }
 
 TMProperty* TMPropertyCollection::GetPropertyByName(const std::string& name)
@@ -76,21 +93,25 @@ std::vector<TMProperty*> TMPropertyCollection::GetProperties() const
 
 TMProperty* TMPropertyCollection::First()
 {
-    Position = Properties.begin();
-    return Position == Properties.end() ? nullptr : Position->second.get();
+    Position = Properties.empty() ? kWalkAtEnd : Properties.front().first;
+    return Properties.empty() ? nullptr : Properties.front().second.get();
 }
 
 TMProperty* TMPropertyCollection::Next()
 {
     if (Properties.empty())
         return nullptr;
-    if (Position != Properties.end())
-        ++Position;
-    if (Position == Properties.end()) {
-        Position = Properties.begin();
+    // By identifier, so that a property added meanwhile neither repeats nor skips an entry.
+    auto next = Properties.cend();
+    if (Position != kWalkAtEnd)
+        next = std::upper_bound(Properties.begin(), Properties.end(), static_cast<uint16_t>(Position),
+                                [](uint16_t wanted, const auto& entry) { return wanted < entry.first; });
+    if (next == Properties.end()) {
+        Position = Properties.front().first;
         return nullptr;
     }
-    return Position->second.get();
+    Position = next->first;
+    return next->second.get();
 }
 
 void TMPropertyCollection::GetKYVValues(TdKYVValues& values) const
@@ -187,8 +208,19 @@ void TMPropertyCollection::LoadFromXML(TXMLNode* element)
     for (uint32_t i = 0; i < element->Nodes.u32GetCount(); ++i) {
         TXMLNode* child = (*element)[i];
         const uint16_t id = StringToIdentifier(child->strGetAttribute("KYVID", ""));
-        if (TMProperty* property = GetProperty(id))
-            property->LoadFromXML(child);
+        if (id == 0)
+            continue;
+        TMProperty* property = Find(id);
+        const TXMLAttribute* objectID = child->GetAttribute("ID", false);
+        if (property == nullptr && objectID != nullptr) {
+            // Made under the file's ID, not under a new one drawn only to be replaced.
+            auto made = std::make_unique<TMProperty>(objectID->Value);
+            made->SetKYVID(id);
+            property = Adopt(id, std::move(made));
+        }
+        if (property == nullptr)
+            property = GetProperty(id);
+        property->LoadFromXML(child);
     }
 }
 

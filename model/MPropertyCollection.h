@@ -7,7 +7,6 @@
 #include "MProperty.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,9 +73,19 @@ public:
     void LoadFromIni(const TMemIniFile& file, const std::string& modemSection);
 
 private:
-    using PropertyMap = std::map<uint16_t, std::unique_ptr<TMProperty>>;
+    // Sorted by identifier: a modem holds a few hundred, walked far more often than added.
+    using PropertyList = std::vector<std::pair<uint16_t, std::unique_ptr<TMProperty>>>;
 
-    PropertyMap Properties;
-    PropertyMap::iterator Position;
+    // The first entry at or after the identifier.
+    PropertyList::const_iterator LowerBound(uint16_t id) const;
+    // The property of that identifier; null when there is none.
+    TMProperty* Find(uint16_t id) const;
+    // Takes the new property of that identifier, with the owner as Parent.
+    TMProperty* Adopt(uint16_t id, std::unique_ptr<TMProperty> property);
+
+    PropertyList Properties;
+    // The identifier the walk stands on; kWalkAtEnd past the last.
+    static constexpr int32_t kWalkAtEnd = -1;
+    int32_t Position = kWalkAtEnd;
     TMSubject* Owner;
 };

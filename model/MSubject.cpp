@@ -1,5 +1,7 @@
 #include "MSubject.h"
 
+#include <utility>
+
 #include "DebugTrace.h"
 #include "Exception.h"
 #include "MObserver.h"
@@ -123,8 +125,7 @@ void TMSubject::SetID(const std::string& id)
 {
     if (id == ID)
         return;
-    const std::string oldID = ID;
-    ID = id;
+    const std::string oldID = std::exchange(ID, id);
     if (IDOwner != nullptr)
         IDOwner->SubjectIDChanged(*this, oldID);
 }

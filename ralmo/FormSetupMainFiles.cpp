@@ -136,7 +136,7 @@ bool TSetupMainForm::WriteSystemFile(TMSystem& system)
     try {
         TXMLFile document;
         system.SaveToXML(document);
-        const std::string text = document.strGetAsText();
+        const std::string text = document.GetText();
         if (ProtectorDisabled()) {
             progress.Step("Saving...");
             if (!SaveTextSafely(system.GetFileName(), text))
@@ -165,7 +165,7 @@ void TSetupMainForm::SaveElementFile(const std::string& fileName, const std::str
     TMProgress progress(1, title);
     TXMLFile document;
     write(document.AddNode(element));
-    const std::string text = document.strGetAsText();
+    const std::string text = document.GetText();
     bool saved = true;
     if (ProtectorDisabled()) {
         saved = SaveTextSafely(fileName, text);

@@ -76,7 +76,7 @@ void WriteLargeSystem(const std::string& path)
     TXMLFile document;
     system.SaveToXML(document);
     TCompressor compressor;
-    SaveVarovuzaContainer(path, compressor.CompressString(document.strGetAsText()));
+    SaveVarovuzaContainer(path, compressor.CompressString(document.GetText()));
 }
 
 } // namespace

@@ -55,7 +55,9 @@ TStringList SettingsLines(const TKYVConnection& c, const std::string& passwordVa
 
 TKYVConnection::TKYVConnection()
 {
-    StoredSettings = GetSettingsText();
+    // Every new connection holds the same defaults: their text is made once, not once per modem.
+    static const std::string defaults = GetSettingsText();
+    StoredSettings = defaults;
 }
 
 std::string TKYVConnection::GetSettingsText() const

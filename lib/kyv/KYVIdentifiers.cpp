@@ -6,8 +6,12 @@
 #include "VarovUzaBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
+
+// Marks the table as read again or reset; the one writer of the generation.
+void AdvanceTableGeneration();
 
 namespace {
 
@@ -60,6 +64,8 @@ void RebuildIndex(const TVarovUzaValueList& values)
         index.byId.emplace(StringToIdentifier(definition->IdText), definition);
         index.byName.emplace(LowerCase(MakeInfo(definition).name), i);
     }
+    if (values.u32GetCount() > 0)
+        AdvanceTableGeneration();
 }
 
 std::string IdentifierFilePath()
@@ -123,6 +129,11 @@ auto LoadedLookup(Lookup lookup)
 }
 
 } // namespace
+
+void AdvanceTableGeneration()
+{
+    TKYVIdentifiers::TableGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
 
 TVarovUzaBase* TKYVIdentifiers::GetBase()
 {
@@ -280,6 +291,7 @@ void TKYVIdentifiers::ResetForTesting()
     Index().byId.clear();
     Index().byName.clear();
     Index().missingFileShown = false;
+    AdvanceTableGeneration();
 }
 
 std::string ErrorCodeToString(uint16_t code)

@@ -6,6 +6,7 @@
 #include "Sync.h"
 #include "ValueTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -37,6 +38,10 @@ public:
     // hooks. Any thread; a caller must not hold the load lock.
     static void Load();
 
+    // Changes whenever the definitions are read or reset: what a cache took from the table is
+    // stale once this differs from what it was then. Any thread; reads nothing.
+    static uint64_t GetTableGeneration() { return TableGeneration.load(std::memory_order_acquire); }
+
     static int32_t GetIdCount();
     static _KyvParameterInfo GetIdInfo(uint16_t id);
     // In file order; the default record when out of range.
@@ -59,6 +64,11 @@ public:
     // missing-file message was shown.
     static void SetFilePathForTesting(const std::string& path);
     static void ResetForTesting();
+
+private:
+    // Read inline: every value conversion checks it.
+    static inline std::atomic<uint64_t> TableGeneration{0};
+    friend void AdvanceTableGeneration();
 };
 
 // Text of a protocol error code: "Access denied", "No route to destination", ...

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,9 +95,114 @@ bool IsDefined(const _KyvParameterInfo& info, uint16_t id)
 
 } // namespace
 
-TKYVParameter::TKYVParameter(const TKYVParameter& other)
+namespace {
+
+std::shared_ptr<const TKYVParameterKind> BuildKind(uint16_t id)
+{
+    auto kind = std::make_shared<TKYVParameterKind>();
+    const _KyvParameterInfo info = TKYVIdentifiers::GetIdInfo(id);
+    kind->id = id;
+    kind->defined = IsDefined(info, id);
+    kind->writeOnly = kind->defined && info.writable && !info.readable;
+    kind->type = kind->defined ? info.type : vtNONE;
+    kind->name = info.name;
+    const StringPairVector fileChoices = TKYVIdentifiers::GetIdChoices(id);
+    if (!fileChoices.empty()) {
+        for (const auto& [description, value] : fileChoices) {
+            kind->choiceDescriptions.Add(description);
+            kind->choiceValues.Add(value);
+        }
+    } else if (const BuiltInChoices* builtIn = FindBuiltInChoices(id)) {
+        for (const std::string& description : builtIn->descriptions)
+            kind->choiceDescriptions.Add(description);
+        kind->choiceValues.SetCommaText(builtIn->values);
+    } else if (kind->type == vtBOOLEAN) {
+        kind->choiceDescriptions.Add("False");
+        kind->choiceDescriptions.Add("True");
+        kind->choiceValues.SetCommaText("0,1");
+    }
+    return kind;
+}
+
+// The kinds of the identifiers looked up so far, for one generation of the table. Any thread.
+struct TKindCache {
+    std::mutex lock;
+    uint64_t generation = 0;
+    std::unordered_map<uint16_t, std::shared_ptr<const TKYVParameterKind>> kinds;
+};
+
+TKindCache& KindCache()
+{
+    static TKindCache cache;
+    return cache;
+}
+
+// The kind of the identifier and the table generation it belongs to. The table is read (and a
+// missing file told) before the cache lock is taken: telling waits for the main thread.
+std::pair<std::shared_ptr<const TKYVParameterKind>, uint64_t> KindOf(uint16_t id)
+{
+    TKYVIdentifiers::Load();
+    const uint64_t generation = TKYVIdentifiers::GetTableGeneration();
+    TKindCache& cache = KindCache();
+    {
+        std::lock_guard<std::mutex> guard(cache.lock);
+        if (cache.generation == generation) {
+            const auto found = cache.kinds.find(id);
+            if (found != cache.kinds.end())
+                return {found->second, generation};
+        }
+    }
+    std::shared_ptr<const TKYVParameterKind> kind = BuildKind(id);
+    std::lock_guard<std::mutex> guard(cache.lock);
+    if (generation > cache.generation) {
+        cache.kinds.clear();
+        cache.generation = generation;
+    }
+    if (generation == cache.generation)
+        kind = cache.kinds.emplace(id, kind).first->second;
+    return {kind, generation};
+}
+
+const TKYVParameterKind& NoKind()
+{
+    static const TKYVParameterKind none;
+    return none;
+}
+
+} // namespace
+
+TKYVParameter::TKYVParameter(const TKYVParameter& other) : Kind(other.Kind), KindGeneration(other.KindGeneration)
 {
     SetWireData(other.GetWireData());
+}
+
+bool TKYVParameter::IsKindCurrent() const
+{
+    return Kind != nullptr && Kind->id == Id && KindGeneration == TKYVIdentifiers::GetTableGeneration();
+}
+
+const TKYVParameterKind& TKYVParameter::GetKind()
+{
+    if (!IsKindCurrent())
+        std::tie(Kind, KindGeneration) = KindOf(Id);
+    return *Kind;
+}
+
+template <class Read> auto TKYVParameter::ReadKind(const Read& read) const
+{
+    if (IsKindCurrent())
+        return read(*Kind);
+    return read(*KindOf(Id).first);
+}
+
+const TStringList& TKYVParameter::GetChoiceDescriptions() const
+{
+    return (Kind ? *Kind : NoKind()).choiceDescriptions;
+}
+
+const TStringList& TKYVParameter::GetChoiceValues() const
+{
+    return (Kind ? *Kind : NoKind()).choiceValues;
 }
 
 TKYVParameter& TKYVParameter::operator=(const TKYVParameter& other)
@@ -123,9 +231,8 @@ std::string TKYVParameter::GetWireData() const
 
 void TKYVParameter::SetID(uint16_t id)
 {
-    Status = psNoError;
     Id = id;
-    GetName();
+    Status = GetKind().defined ? psNoError : psUnknownID;
 }
 
 uint16_t TKYVParameter::GetID() const
@@ -199,41 +306,31 @@ std::string TKYVParameter::GetStatusText() const
 
 TKYVValueType TKYVParameter::GetType()
 {
-    Status = psNoError;
-    const _KyvParameterInfo info = TKYVIdentifiers::GetIdInfo(Id);
-    if (!IsDefined(info, Id)) {
-        Status = psUnknownID;
-        return vtNONE;
-    }
-    return info.type;
+    const TKYVParameterKind& kind = GetKind();
+    Status = kind.defined ? psNoError : psUnknownID;
+    return kind.type;
 }
 
 bool TKYVParameter::IsDefinedId() const
 {
-    return IsDefined(TKYVIdentifiers::GetIdInfo(Id), Id);
+    return ReadKind([](const TKYVParameterKind& kind) { return kind.defined; });
 }
 
 TKYVValueType TKYVParameter::LookUpType() const
 {
-    const _KyvParameterInfo info = TKYVIdentifiers::GetIdInfo(Id);
-    return IsDefined(info, Id) ? info.type : vtNONE;
+    return ReadKind([](const TKYVParameterKind& kind) { return kind.type; });
 }
 
 bool TKYVParameter::IsWriteOnly() const
 {
-    const _KyvParameterInfo info = TKYVIdentifiers::GetIdInfo(Id);
-    return IsDefined(info, Id) && info.writable && !info.readable;
+    return ReadKind([](const TKYVParameterKind& kind) { return kind.writeOnly; });
 }
 
 std::string TKYVParameter::GetName()
 {
-    Status = psNoError;
-    const _KyvParameterInfo info = TKYVIdentifiers::GetIdInfo(Id);
-    if (!IsDefined(info, Id)) {
-        Status = psUnknownID;
-        return "Unknown ID";
-    }
-    return info.name;
+    const TKYVParameterKind& kind = GetKind();
+    Status = kind.defined ? psNoError : psUnknownID;
+    return kind.defined ? kind.name : "Unknown ID";
 }
 
 std::string TKYVParameter::GetTypeName()
@@ -274,39 +371,23 @@ double TKYVParameter::GetValueAsFloat()
 
 void TKYVParameter::UpdateChoices()
 {
-    ChoiceDescriptions.Clear();
-    ChoiceValues.Clear();
-    const StringPairVector fileChoices = TKYVIdentifiers::GetIdChoices(Id);
-    if (!fileChoices.empty()) {
-        for (const auto& [description, value] : fileChoices) {
-            ChoiceDescriptions.Add(description);
-            ChoiceValues.Add(value);
-        }
-    } else if (const BuiltInChoices* builtIn = FindBuiltInChoices(Id)) {
-        for (const std::string& description : builtIn->descriptions)
-            ChoiceDescriptions.Add(description);
-        ChoiceValues.SetCommaText(builtIn->values);
-    } else if (LookUpType() == vtBOOLEAN) {
-        ChoiceDescriptions.Add("False");
-        ChoiceDescriptions.Add("True");
-        ChoiceValues.SetCommaText("0,1");
-    }
+    GetKind();
 }
 
 std::string TKYVParameter::GetChoiceText(const std::string& valueText)
 {
-    UpdateChoices();
-    const int index = ChoiceValues.IndexOf(valueText);
-    if (index < 0 || index >= ChoiceDescriptions.Count())
+    const TKYVParameterKind& kind = GetKind();
+    const int index = kind.choiceValues.IndexOf(valueText);
+    if (index < 0 || index >= kind.choiceDescriptions.Count())
         return valueText;
-    return ChoiceDescriptions[index];
+    return kind.choiceDescriptions[index];
 }
 
 std::string TKYVParameter::ChoiceValueOf(const std::string& text)
 {
-    UpdateChoices();
-    const int index = ChoiceDescriptions.IndexOf(text);
-    if (index < 0 || index >= ChoiceValues.Count())
+    const TKYVParameterKind& kind = GetKind();
+    const int index = kind.choiceDescriptions.IndexOf(text);
+    if (index < 0 || index >= kind.choiceValues.Count())
         return text;
-    return ChoiceValues[index];
+    return kind.choiceValues[index];
 }

@@ -9,9 +9,21 @@
 #include "ValueTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct TValueReading;
+
+// What the identifier table says of one identifier, as the conversions need it.
+struct TKYVParameterKind {
+    uint16_t id = 0xFFFF;
+    bool defined = false;
+    bool writeOnly = false;
+    TKYVValueType type = vtNONE;
+    std::string name;
+    TStringList choiceDescriptions;
+    TStringList choiceValues;
+};
 
 enum TKYVParameterStatus : uint8_t {
     psNoError = 0,
@@ -71,12 +83,14 @@ public:
     // The number the views and the route calculation read (RSSI, tenths of volts, choice values).
     double GetValueAsFloat();
 
-    // Fills the choice lists: the identifier file's choices, else the built-in ones, else
-    // False/True for a BOOLEAN.
+    // Takes the choice lists of the identifier: the identifier file's choices, else the built-in
+    // ones, else False/True for a BOOLEAN.
     void UpdateChoices();
-    // The lists belong to the parameter; UpdateChoices refreshes them.
-    const TStringList& GetChoiceDescriptions() const { return ChoiceDescriptions; }
-    const TStringList& GetChoiceValues() const { return ChoiceValues; }
+    // The lists as the parameter last took them (by UpdateChoices or any conversion): shared by
+    // every parameter of the identifier, valid while this parameter keeps its identifier and
+    // the identifier table stays as it is. Empty before the first.
+    const TStringList& GetChoiceDescriptions() const;
+    const TStringList& GetChoiceValues() const;
     // The description of a choice value text; other texts unchanged. Letter case is ignored.
     std::string GetChoiceText(const std::string& valueText);
     // The value text of a choice description; other texts unchanged. Letter case is ignored.
@@ -103,9 +117,16 @@ private:
     uint8_t LengthByte = 2;
     uint16_t Id = 0xFFFF;
     std::string Value;
-    TStringList ChoiceDescriptions;
-    TStringList ChoiceValues;
+    // What the identifier table says of Id, looked up once per identifier and table rather than
+    // at every conversion: a large system file converts millions of values.
+    std::shared_ptr<const TKYVParameterKind> Kind;
+    uint64_t KindGeneration = 0;
 
+    bool IsKindCurrent() const;
+    // The kind of Id, taken again (and kept) when the identifier or the table changed.
+    const TKYVParameterKind& GetKind();
+    // The same for the const readers, which keep nothing: they may run on several threads at once.
+    template <class Read> auto ReadKind(const Read& read) const;
     bool IsDefinedId() const;
     // The value type without touching the status; vtNONE for an undefined identifier.
     TKYVValueType LookUpType() const;

@@ -431,9 +431,9 @@ void TKYVParameter::StoreValue(const std::string& bytes)
 
 std::string TKYVParameter::ReadValueText(const std::string& text, TValueReading& reading)
 {
-    UpdateChoices();
-    if (ChoiceDescriptions.Count() > 0 && ChoiceDescriptions.IndexOf(text) < 0 && ChoiceValues.IndexOf(text) < 0)
-        reading.Inexact("not one of the choices " + ChoiceDescriptions.CommaText());
+    const TStringList& descriptions = GetKind().choiceDescriptions;
+    if (descriptions.Count() > 0 && descriptions.IndexOf(text) < 0 && GetKind().choiceValues.IndexOf(text) < 0)
+        reading.Inexact("not one of the choices " + descriptions.CommaText());
     const TKYVValueType type = LookUpType();
     const std::string valueText = ChoiceValueOf(text);
     return type == vtDIAGNOSTICS_MESSAGE_1 ? TextToDiagnostics(valueText, reading)

@@ -43,7 +43,7 @@ std::string SourceRouteToText(const std::string& value, uint8_t& status)
     std::string text;
     for (int hop = 0; hop < hops; ++hop)
         text += (hop > 0 ? "," : "") + WordToHexText(Word(value, 5 + 2 * hop));
-    return text + ":" + FormatText("%08X", Long(value, 0));
+    return text + ":" + IntToHex(Long(value, 0), 8);
 }
 
 std::string IdentifierListToText(const std::string& value)

@@ -50,26 +50,62 @@ uint8_t TStreamString::GetByte(size_t offset)
     return byte;
 }
 
-std::string TStreamString::ReadFile(const std::string& path)
+namespace {
+
+void RaiseUnlessRead(TFileReadResult result, const std::string& path, const std::string& error)
 {
-    std::string bytes;
-    std::string error;
-    switch (ReadWholeFile(path, bytes, &error)) {
+    switch (result) {
     case TFileReadResult::Read:
-        break;
+        return;
     case TFileReadResult::Missing:
         throw Exception("Cannot open file \"" + path + "\". No such file or directory");
     case TFileReadResult::Failed:
         throw Exception("Cannot open file \"" + path + "\". " + error);
     }
+}
+
+[[noreturn]] void RaiseNotCreated(const std::string& path, const std::string& error)
+{
+    throw Exception("Cannot create file \"" + path + "\". " + error);
+}
+
+} // namespace
+
+std::string TStreamString::ReadFile(const std::string& path)
+{
+    std::string bytes;
+    std::string error;
+    RaiseUnlessRead(ReadWholeFile(path, bytes, &error), path, error);
     return bytes;
+}
+
+void TStreamString::ReadFilePieces(const std::string& path, size_t pieceSize,
+                                   const std::function<void(std::string_view)>& piece)
+{
+    std::string error;
+    RaiseUnlessRead(ReadFileInPieces(path, pieceSize, piece, &error), path, error);
 }
 
 void TStreamString::WriteFile(const std::string& path, const std::string& bytes)
 {
     std::string error;
     if (!WriteFileAtomically(path, bytes, &error))
-        throw Exception("Cannot create file \"" + path + "\". " + error);
+        RaiseNotCreated(path, error);
+}
+
+void TStreamString::WriteFilePieces(const std::string& path, const std::function<void(const TPieceWriter&)>& produce)
+{
+    TAtomicFileWriter file(path);
+    std::string error;
+    if (!file.Open(&error))
+        RaiseNotCreated(path, error);
+    produce([&file, &path](std::string_view piece) {
+        std::string error;
+        if (!file.Write(piece, &error))
+            RaiseNotCreated(path, error);
+    });
+    if (!file.Commit(&error))
+        RaiseNotCreated(path, error);
 }
 
 void TStreamString::LoadFromFile(const std::string& path)

@@ -3,7 +3,9 @@
 // the protected-file container do their work in it.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TStreamString
@@ -31,8 +33,16 @@ public:
     void LoadFromFile(const std::string& path);
     // The whole file as LoadFromFile reads it, without a stream; raises what LoadFromFile raises.
     static std::string ReadFile(const std::string& path);
+    // The file as ReadFile reads it, handed to piece as it is read (at most pieceSize bytes at a
+    // time); raises what ReadFile raises, after some pieces when a read fails part way.
+    static void ReadFilePieces(const std::string& path, size_t pieceSize,
+                               const std::function<void(std::string_view)>& piece);
     // Replaces the file as SaveToFile does, from bytes held elsewhere; raises what it raises.
     static void WriteFile(const std::string& path, const std::string& bytes);
+    // The same from pieces: produce gets a function that appends a piece to the new file (and
+    // raises when that fails); the file is replaced once produce returns.
+    using TPieceWriter = std::function<void(std::string_view)>;
+    static void WriteFilePieces(const std::string& path, const std::function<void(const TPieceWriter&)>& produce);
     // Replaces the file as a whole: a failed save raises and leaves the old file as it was.
     void SaveToFile(const std::string& path) const;
 

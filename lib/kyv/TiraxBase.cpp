@@ -18,6 +18,44 @@ bool IsAsciiAlphanumeric(unsigned char c)
 // The C locale's white space: tab, line feed, vertical tab, form feed, carriage return, blank.
 bool IsCWhiteSpace(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == ' '; }
 
+// The number in decimal, with leading zeros up to width digits (as "%0*d" for these values).
+void AppendDigits(std::string& text, unsigned value, size_t width)
+{
+    char digits[16];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    if (count < width)
+        text.append(width - count, '0');
+    while (count > 0)
+        text += digits[--count];
+}
+
+// The number of the digits at text[first, first + count); false when one is no digit.
+bool ReadDigits(const std::string& text, size_t first, size_t count, unsigned short& value)
+{
+    unsigned number = 0;
+    for (size_t i = first; i < first + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        number = number * 10 + static_cast<unsigned>(text[i] - '0');
+    }
+    value = static_cast<unsigned short>(number);
+    return true;
+}
+
+// "yyyymmdd hh:mm:ss:zzz" exactly, digits and separators in place (text holds at least 21 bytes).
+bool ReadWrittenTimeStamp(const std::string& text, unsigned short& year, unsigned short& month, unsigned short& day,
+                          unsigned short& hour, unsigned short& minute, unsigned short& second,
+                          unsigned short& millisecond)
+{
+    return text[8] == ' ' && text[11] == ':' && text[14] == ':' && text[17] == ':' && ReadDigits(text, 0, 4, year) &&
+           ReadDigits(text, 4, 2, month) && ReadDigits(text, 6, 2, day) && ReadDigits(text, 9, 2, hour) &&
+           ReadDigits(text, 12, 2, minute) && ReadDigits(text, 15, 2, second) && ReadDigits(text, 18, 3, millisecond);
+}
+
 uint8_t ReverseBits8(uint8_t value)
 {
     uint8_t result = 0;
@@ -80,15 +118,18 @@ bool IsHexString(const std::string& text)
 
 uint32_t StringHexToInt(const std::string& text)
 {
-    std::string digits;
-    for (char c : UpperCase(text))
-        if (c != '\\')
-            digits += c;
     uint32_t value = 0;
-    for (char c : digits) {
+    for (char c : text) {
+        if (c == '\\')
+            continue;
         const int digit = HexDigitValue(c);
-        if (digit < 0)
+        if (digit < 0) {
+            std::string digits;
+            for (char shown : UpperCase(text))
+                if (shown != '\\')
+                    digits += shown;
             throw Exception(BaseError("Invalid HexString '" + digits + "'", "StringHexToInt"));
+        }
         value = (value << 4) | static_cast<uint32_t>(digit);
     }
     return value;
@@ -225,20 +266,28 @@ std::string TimeToText(TDateTime value)
 {
     uint16_t hour = 0, minute = 0, second = 0, millisecond = 0;
     DecodeTime(value, hour, minute, second, millisecond);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d:%03d", hour, minute, second, millisecond);
-    return buffer;
+    std::string text;
+    AppendDigits(text, hour, 2);
+    text += ':';
+    AppendDigits(text, minute, 2);
+    text += ':';
+    AppendDigits(text, second, 2);
+    text += ':';
+    AppendDigits(text, millisecond, 3);
+    return text;
 }
 
 std::string DateToText(const std::string& separator, TDateTime value)
 {
     uint16_t year = 0, month = 0, day = 0;
     DecodeDate(value, year, month, day);
-    char yearText[8], monthText[8], dayText[8];
-    std::snprintf(yearText, sizeof yearText, "%04d", year);
-    std::snprintf(monthText, sizeof monthText, "%02d", month);
-    std::snprintf(dayText, sizeof dayText, "%02d", day);
-    return yearText + separator + monthText + separator + dayText;
+    std::string text;
+    AppendDigits(text, year, 4);
+    text += separator;
+    AppendDigits(text, month, 2);
+    text += separator;
+    AppendDigits(text, day, 2);
+    return text;
 }
 
 std::string DateTimeToText(TDateTime value) { return DateToText("", value) + " " + TimeToText(value); }
@@ -248,10 +297,13 @@ TDateTime TimeStampText(const std::string& text)
     if (text.size() < 21)
         return 0;
     unsigned short year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
-    const int fields = std::sscanf(text.c_str(), "%04hu%02hu%02hu %02hu:%02hu:%02hu:%03hu", &year, &month, &day,
-                                   &hour, &minute, &second, &millisecond);
-    if (fields != 7)
-        return 0;
+    // The form the writer gives is read without the scanner, which is slow for millions of them.
+    if (!ReadWrittenTimeStamp(text, year, month, day, hour, minute, second, millisecond)) {
+        const int fields = std::sscanf(text.c_str(), "%04hu%02hu%02hu %02hu:%02hu:%02hu:%03hu", &year, &month, &day,
+                                       &hour, &minute, &second, &millisecond);
+        if (fields != 7)
+            return 0;
+    }
     return ComposeDateTime(EncodeDate(year, month, day), EncodeTime(hour, minute, second, millisecond));
 }
 

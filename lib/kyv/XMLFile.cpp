@@ -4,6 +4,7 @@
 #include "StreamString.h"
 #include "SysUtils.h"
 
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -25,34 +26,49 @@ const TEntity* EntityAt(std::string_view text, size_t pos)
     return nullptr;
 }
 
+// The bytes the writer may have to replace, as a table: millions of texts pass through it.
+struct TSpecialBytes {
+    bool special[256] = {};
+    constexpr TSpecialBytes()
+    {
+        for (const unsigned char c : {'&', '<', '>', '\r', '\n'})
+            special[c] = true;
+    }
+};
+constexpr TSpecialBytes kSpecialBytes;
+
+bool IsSpecial(char c) { return kSpecialBytes.special[static_cast<unsigned char>(c)]; }
+
 // Names and values may hold any byte; <, >, CR and LF would break the one-item-per-line layout.
 // A "&" is written as an entity only where what follows it would read as one, so that a text such
 // as "R&D" is written as files have always held it.
 // Appends the encoded text to encoded.
 void AppendEncoded(std::string& encoded, std::string_view text)
 {
+    size_t run = 0; // start of the bytes still to copy as they are
     for (size_t pos = 0; pos < text.size(); ++pos) {
-        switch (text[pos]) {
-        case '&': encoded += EntityAt(text, pos) ? "&amp;" : "&"; break;
+        const char c = text[pos];
+        if (!IsSpecial(c) || (c == '&' && !EntityAt(text, pos)))
+            continue;
+        encoded.append(text.data() + run, pos - run);
+        run = pos + 1;
+        switch (c) {
+        case '&': encoded += "&amp;"; break;
         case '<': encoded += "&lt;"; break;
         case '>': encoded += "&gt;"; break;
         case '\r': encoded += "&#13;"; break;
-        case '\n': encoded += "&#10;"; break;
-        default: encoded += text[pos];
+        default: encoded += "&#10;";
         }
     }
+    encoded.append(text.data() + run, text.size() - run);
 }
 
-std::string EncodeText(const std::string& text)
-{
-    std::string encoded;
-    encoded.reserve(text.size());
-    AppendEncoded(encoded, text);
-    return encoded;
-}
-
+// Most texts hold no entity: they are taken as they stand.
 std::string DecodeText(std::string_view text)
 {
+    const void* ampersand = text.empty() ? nullptr : std::memchr(text.data(), '&', text.size());
+    if (ampersand == nullptr)
+        return std::string(text);
     std::string decoded;
     decoded.reserve(text.size());
     for (size_t pos = 0; pos < text.size();) {
@@ -79,72 +95,197 @@ std::string_view TextBetween(std::string_view line, char open, char close)
     return line.substr(start + 1, end - start - 1);
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// A break is CR, LF or CR LF; a break at the very end opens no further line.
-TXMLLines SplitLines(const std::string& text)
+size_t Count(std::string_view text, char c)
 {
-    TXMLLines lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
+    size_t count = 0;
+    for (size_t pos = 0; (pos = text.find(c, pos)) != std::string_view::npos; ++pos)
+        ++count;
+    return count;
+}
+
+// <name>value</name>, encoded.
+void AppendValueLine(std::string& text, std::string_view name, std::string_view value)
+{
+    text += '<';
+    AppendEncoded(text, name);
+    text += '>';
+    AppendEncoded(text, value);
+    text += "</";
+    AppendEncoded(text, name);
+    text += '>';
+}
+
+std::string_view Trimmed(std::string_view line)
+{
+    size_t first = 0;
+    size_t last = line.size();
+    while (first < last && IsBlankOrTab(line[first]))
+        ++first;
+    while (last > first && IsBlankOrTab(line[last - 1]))
+        --last;
+    return line.substr(first, last - first);
+}
+
+std::string_view ElementName(std::string_view line)
+{
+    if (line.starts_with("</"))
+        line.remove_prefix(2);
+    if (line.starts_with("<"))
+        line.remove_prefix(1);
+    // Only the first "/>" and the first ">" count, and only where they end the name.
+    const size_t selfClose = line.find("/>");
+    if (selfClose != std::string_view::npos && selfClose + 2 == line.size())
+        line.remove_suffix(2);
+    const size_t close = line.find('>');
+    if (close != std::string_view::npos && close + 1 == line.size())
+        line.remove_suffix(1);
+    return line;
+}
+
+// Hands each line of text to line; a line ends at CR or LF (a CR LF pair gives an empty line
+// between them, which the reader skips like any blank line). Returns the bytes after the last
+// break: the start of a line that the next piece of a file continues.
+template <class Line>
+std::string_view SplitLines(std::string_view text, const Line& line)
+{
+    const char* pos = text.data();
+    const char* const end = pos + text.size();
+    while (pos < end) {
+        const auto* feed = static_cast<const char*>(std::memchr(pos, '\n', static_cast<size_t>(end - pos)));
+        const char* stop = feed ? feed : end;
+        const auto* ret = static_cast<const char*>(std::memchr(pos, '\r', static_cast<size_t>(stop - pos)));
+        const char* lineEnd = ret ? ret : feed;
+        if (lineEnd == nullptr)
+            break;
+        line(std::string_view(pos, static_cast<size_t>(lineEnd - pos)));
+        pos = lineEnd + 1;
+    }
+    return std::string_view(pos, static_cast<size_t>(end - pos));
+}
+
+// The element tree, built one line at a time as the lines come: a value line goes to the open
+// element, an opening line opens a child of it, any closing line closes it; outside every element
+// only opening lines count.
+class TTreeBuilder {
+public:
+    explicit TTreeBuilder(TXMLNodes& top) : top_(top) {}
+
+    // One line as read, blanks and tabs around it included.
+    void Line(std::string_view raw)
+    {
+        const std::string_view line = Trimmed(raw);
+        if (line.empty())
+            return;
+        const uint32_t index = lines_++;
+        const TXMLLineKind kind = ClassifyLine(line);
+        if (open_.empty()) {
+            if (kind == TXMLLineKind::Opening)
+                Open(top_, line, index);
+            return;
+        }
+        switch (kind) {
+        case TXMLLineKind::Closing:
+            open_.pop_back();
+            break;
+        case TXMLLineKind::Value:
+            {
+                const size_t nameEnd = line.find('>');
+                const size_t valueEnd = line.find('<', nameEnd + 1);
+                const std::string_view value =
+                    valueEnd == std::string_view::npos ? std::string_view() : line.substr(nameEnd + 1, valueEnd - nameEnd - 1);
+                open_.back()->Attributes.Add(DecodeText(line.substr(1, nameEnd - 1)), DecodeText(value));
+            }
+            break;
+        case TXMLLineKind::Opening:
+            Open(open_.back()->Nodes, line, index);
+            break;
+        default:
             break;
         }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n')
-            ++start;
     }
-    return lines;
-}
 
-std::string JoinLines(const TXMLLines& lines)
-{
-    size_t size = 0;
-    for (const std::string& line : lines)
-        size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
+    uint32_t Lines() const { return lines_; }
+    // Elements still open: each would have read one line past the end.
+    uint32_t OpenCount() const { return static_cast<uint32_t>(open_.size()); }
+    bool TooDeep() const { return tooDeep_; }
+
+private:
+    void Open(TXMLNodes& siblings, std::string_view line, uint32_t index)
+    {
+        if (open_.size() >= TXMLNode::MaxDepth) {
+            tooDeep_ = true;
+            throw Exception("The XML text nests elements deeper than " + IntToStr(TXMLNode::MaxDepth) +
+                            " levels (line " + IntToStr(static_cast<int32_t>(index + 1)) + ")");
+        }
+        open_.push_back(siblings.Add(DecodeText(ElementName(line))));
     }
-    return text;
-}
 
-// The first element or value line of the list whose name equals name exactly.
-template <class T>
-T* FindByName(const TDynamicList<T>& list, const std::string& name)
-{
-    for (uint32_t i = 0; i < list.u32GetCount(); ++i) {
-        T* item = list.pGetAt(i);
-        if (item->Name == name)
-            return item;
+    TXMLNodes& top_;
+    std::vector<TXMLNode*> open_;
+    uint32_t lines_ = 0;
+    bool tooDeep_ = false;
+};
+
+// Writes elements as indented lines into text; a full piece goes to flush when there is one.
+class TTextWriter {
+public:
+    TTextWriter(std::string& text, bool indent, const TStreamString::TPieceWriter* flush = nullptr)
+        : text_(text), indent_(indent), flush_(flush)
+    {
     }
-    return nullptr;
-}
 
-TXMLNode* AppendNode(TXMLNodes& nodes, const std::string& name)
-{
-    auto* node = new TXMLNode();
-    node->Name = name;
-    nodes.strAdd(node, "");
-    return node;
-}
+    void Element(const TXMLNode& node, size_t depth)
+    {
+        if (!node.Name.empty())
+            Tag(depth, "<", node.Name);
+        const size_t inner = node.Name.empty() ? depth : depth + 1;
+        node.Attributes.ForEach([this, inner](const TXMLAttribute& attribute) {
+            Tabs(inner);
+            AppendValueLine(text_, attribute.Name, attribute.Value);
+            EndLine();
+        });
+        node.Nodes.ForEach([this, inner](const TXMLNode& child) { Element(child, inner); });
+        if (!node.Name.empty())
+            Tag(depth, "</", node.Name);
+    }
+
+private:
+    static constexpr size_t kPieceSize = 1 << 20;
+
+    void Tag(size_t depth, const char* open, const std::string& name)
+    {
+        Tabs(depth);
+        text_ += open;
+        AppendEncoded(text_, name);
+        text_ += '>';
+        EndLine();
+    }
+
+    void Tabs(size_t depth)
+    {
+        if (indent_)
+            text_.append(depth, '\t');
+    }
+
+    void EndLine()
+    {
+        text_ += "\r\n";
+        if (flush_ != nullptr && text_.size() >= kPieceSize) {
+            (*flush_)(text_);
+            text_.clear();
+        }
+    }
+
+    std::string& text_;
+    const bool indent_;
+    const TStreamString::TPieceWriter* flush_;
+};
 
 } // namespace
 
 uint32_t CountChar(const std::string& line, const std::string& text)
 {
-    if (text.empty())
-        return 0;
-    uint32_t count = 0;
-    for (char c : line)
-        if (c == text[0])
-            ++count;
-    return count;
+    return text.empty() ? 0 : static_cast<uint32_t>(Count(line, text[0]));
 }
 
 std::string TagOfLine(const std::string& line)
@@ -157,15 +298,24 @@ std::string ValueOfLine(const std::string& line)
     return std::string(TextBetween(line, '>', '<'));
 }
 
-TXMLLineKind ClassifyLine(const std::string& line)
+TXMLLineKind ClassifyLine(std::string_view line)
 {
     if (line.empty() || line.front() != '<' || line.back() != '>')
         return TXMLLineKind::Other;
-    if (Contains(line, "<?"))
-        return TXMLLineKind::Other;
-    if (line.starts_with("<!--") && Contains(line, "-->"))
+    // One walk over the "<" gives their number and what follows each.
+    size_t opens = 0;
+    bool closingTag = false;
+    for (size_t pos = 0; (pos = line.find('<', pos)) != std::string_view::npos; ++pos) {
+        ++opens;
+        if (pos + 1 < line.size()) {
+            if (line[pos + 1] == '?')
+                return TXMLLineKind::Other;
+            closingTag = closingTag || line[pos + 1] == '/';
+        }
+    }
+    if (line.starts_with("<!--") && line.find("-->") != std::string_view::npos)
         return TXMLLineKind::Comment;
-    if (CountChar(line, "<") == 2 && CountChar(line, ">") == 2 && Contains(line, "</"))
+    if (opens == 2 && closingTag && Count(line, '>') == 2)
         return TXMLLineKind::Value;
     if (line.size() > 1 && line[1] == '/')
         return TXMLLineKind::Closing;
@@ -174,18 +324,7 @@ TXMLLineKind ClassifyLine(const std::string& line)
 
 std::string ElementNameOfLine(const std::string& line)
 {
-    std::string name = line;
-    if (name.starts_with("</"))
-        name.erase(0, 2);
-    if (name.starts_with("<"))
-        name.erase(0, 1);
-    const size_t selfClose = name.find("/>");
-    if (selfClose != std::string::npos && selfClose + 2 == name.size())
-        name.erase(selfClose);
-    const size_t close = name.find('>');
-    if (close != std::string::npos && close + 1 == name.size())
-        name.erase(close);
-    return name;
+    return std::string(ElementName(line));
 }
 
 void TrimLines(TXMLLines& lines)
@@ -193,15 +332,11 @@ void TrimLines(TXMLLines& lines)
     // In place: a large file's lines are neither copied nor allocated again.
     size_t kept = 0;
     for (std::string& line : lines) {
-        size_t first = 0;
-        size_t last = line.size();
-        while (first < last && IsBlankOrTab(line[first]))
-            ++first;
-        while (last > first && IsBlankOrTab(line[last - 1]))
-            --last;
-        if (first == last)
+        const std::string_view trimmed = Trimmed(line);
+        if (trimmed.empty())
             continue;
-        line.erase(last);
+        const size_t first = static_cast<size_t>(trimmed.data() - line.data());
+        line.erase(first + trimmed.size());
         line.erase(0, first);
         if (&lines[kept] != &line)
             lines[kept] = std::move(line);
@@ -245,15 +380,8 @@ std::string TXMLAttribute::GetText(size_t indent) const
 
 void TXMLAttribute::AppendText(std::string& text, size_t indent) const
 {
-    const std::string name = EncodeText(Name);
     text.append(indent, '\t');
-    text += '<';
-    text += name;
-    text += '>';
-    AppendEncoded(text, Value);
-    text += "</";
-    text += name;
-    text += '>';
+    AppendValueLine(text, Name, Value);
 }
 
 TXMLNode* TXMLNode::operator[](unsigned index) const
@@ -263,14 +391,12 @@ TXMLNode* TXMLNode::operator[](unsigned index) const
 
 TXMLNode* TXMLNode::AddNode(const std::string& name)
 {
-    return AppendNode(Nodes, name);
+    return Nodes.Add(name);
 }
 
-TXMLAttribute* TXMLNode::AddAttribute(const std::string& name, const std::string& value)
+TXMLAttribute* TXMLNode::AddAttribute(std::string name, std::string value)
 {
-    auto* attribute = new TXMLAttribute(name, value);
-    Attributes.strAdd(attribute, "");
-    return attribute;
+    return Attributes.Add(std::move(name), std::move(value));
 }
 
 TXMLAttribute* TXMLNode::AddAttribute(const std::string& name)
@@ -285,7 +411,7 @@ TXMLAttribute* TXMLNode::AddAttribute()
 
 TXMLNode* TXMLNode::GetNode(const std::string& name, bool create)
 {
-    TXMLNode* node = FindByName(Nodes, name);
+    TXMLNode* node = Nodes.Find([&name](const TXMLNode& child) { return child.Name == name; });
     if (!node && create)
         node = AddNode(name);
     return node;
@@ -293,7 +419,7 @@ TXMLNode* TXMLNode::GetNode(const std::string& name, bool create)
 
 TXMLAttribute* TXMLNode::GetAttribute(const std::string& name, bool create)
 {
-    TXMLAttribute* attribute = FindByName(Attributes, name);
+    TXMLAttribute* attribute = Attributes.Find([&name](const TXMLAttribute& line) { return line.Name == name; });
     if (!attribute && create)
         attribute = AddAttribute(name);
     return attribute;
@@ -301,7 +427,8 @@ TXMLAttribute* TXMLNode::GetAttribute(const std::string& name, bool create)
 
 std::string TXMLNode::strGetAttribute(const std::string& name, const std::string& defaultText) const
 {
-    const TXMLAttribute* attribute = FindByName(Attributes, name);
+    const TXMLAttribute* attribute =
+        Attributes.Find([&name](const TXMLAttribute& line) { return line.Name == name; });
     return attribute ? attribute->Value : defaultText;
 }
 
@@ -313,41 +440,6 @@ int32_t TXMLNode::i32GetAttribute(const TXMLNode* node, const std::string& name,
     return StrToInt(defaultText);
 }
 
-void TXMLNode::ReadLines(const TXMLLines& lines, uint32_t& index)
-{
-    ReadLines(lines, index, 1);
-}
-
-void TXMLNode::ReadLines(const TXMLLines& lines, uint32_t& index, uint32_t depth)
-{
-    if (index >= lines.size())
-        return;
-    if (depth > MaxDepth)
-        throw Exception("The XML text nests elements deeper than " + IntToStr(MaxDepth) + " levels (line " +
-                        IntToStr(index + 1) + ")");
-    Name = DecodeText(ElementNameOfLine(lines[index]));
-    ++index;
-    while (index < lines.size()) {
-        switch (ClassifyLine(lines[index])) {
-        case TXMLLineKind::Closing:
-            return;
-        case TXMLLineKind::Value:
-            {
-                auto* attribute = new TXMLAttribute();
-                attribute->SetText(lines[index]);
-                Attributes.strAdd(attribute, "");
-            }
-            break;
-        case TXMLLineKind::Opening:
-            AppendNode(Nodes, "")->ReadLines(lines, index, depth + 1);
-            break;
-        default:
-            break;
-        }
-        ++index;
-    }
-}
-
 void TXMLNode::WriteLines(TXMLLines& lines) const
 {
     WriteLines(lines, 0, false);
@@ -355,36 +447,17 @@ void TXMLNode::WriteLines(TXMLLines& lines) const
 
 void TXMLNode::WriteLines(TXMLLines& lines, size_t depth, bool indent) const
 {
-    Write([&lines](std::string&& line) { lines.push_back(std::move(line)); }, depth, indent);
+    std::string text;
+    TTextWriter(text, indent).Element(*this, depth);
+    SplitLines(text, [&lines](std::string_view line) {
+        if (!line.empty())
+            lines.emplace_back(line);
+    });
 }
 
 void TXMLNode::AppendText(std::string& text, size_t depth) const
 {
-    Write(
-        [&text](std::string&& line) {
-            text += line;
-            text += "\r\n";
-        },
-        depth, true);
-}
-
-template <class Sink> void TXMLNode::Write(const Sink& sink, size_t depth, bool indent) const
-{
-    const std::string name = EncodeText(Name);
-    const size_t tabs = indent ? depth : 0;
-    if (!Name.empty())
-        sink(std::string(tabs, '\t') + "<" + name + ">");
-    const size_t inner = Name.empty() ? depth : depth + 1;
-    std::string line;
-    for (uint32_t i = 0; i < Attributes.u32GetCount(); ++i) {
-        line.clear();
-        Attributes.pGetAt(i)->AppendText(line, indent ? inner : 0);
-        sink(std::move(line));
-    }
-    for (uint32_t i = 0; i < Nodes.u32GetCount(); ++i)
-        Nodes.pGetAt(i)->Write(sink, inner, indent);
-    if (!Name.empty())
-        sink(std::string(tabs, '\t') + "</" + name + ">");
+    TTextWriter(text, true).Element(*this, depth);
 }
 
 void TXMLFile::Clear()
@@ -392,60 +465,101 @@ void TXMLFile::Clear()
     Nodes.vClear();
 }
 
+template <class Feed> void TXMLFile::Build(const Feed& feed)
+{
+    TXMLNodes built;
+    TTreeBuilder builder(built);
+    try {
+        feed(builder);
+    } catch (...) {
+        if (builder.TooDeep()) {
+            Nodes.vClear();
+            lineTotal_ = builder.Lines();
+            lineIndex_ = builder.Lines() - 1;
+        }
+        throw;
+    }
+    Nodes.Swap(built);
+    lineTotal_ = builder.Lines();
+    lineIndex_ = builder.Lines() + builder.OpenCount();
+}
+
 void TXMLFile::LoadFromFile(const std::string& path)
 {
-    const std::string text = TStreamString::ReadFile(path);
-    Clear();
+    // Pieces of the file go straight into the tree; a line cut at a piece's end waits for the rest.
+    Build([&path](TTreeBuilder& builder) {
+        std::string carried;
+        TStreamString::ReadFilePieces(path, 1 << 20, [&builder, &carried](std::string_view piece) {
+            if (!carried.empty()) {
+                const size_t end = piece.find_first_of("\r\n");
+                carried.append(piece.substr(0, end));
+                if (end == std::string_view::npos)
+                    return;
+                builder.Line(carried);
+                carried.clear();
+                piece.remove_prefix(end);
+            }
+            carried = SplitLines(piece, [&builder](std::string_view line) { builder.Line(line); });
+        });
+        builder.Line(carried);
+    });
     Lines.clear();
-    LoadFromText(text);
 }
 
 void TXMLFile::LoadFromText(const std::string& text)
 {
-    if (!text.empty())
-        Lines = SplitLines(text);
-    TrimLines(Lines);
-    Parse();
+    if (text.empty()) {
+        Parse();
+        return;
+    }
+    Build([&text](TTreeBuilder& builder) {
+        builder.Line(SplitLines(text, [&builder](std::string_view line) { builder.Line(line); }));
+    });
+    Lines.clear();
 }
 
 void TXMLFile::Parse()
 {
-    Nodes.vClear();
-    lineTotal_ = static_cast<uint32_t>(Lines.size());
-    try {
-        for (lineIndex_ = 0; lineIndex_ < Lines.size(); ++lineIndex_) {
-            if (ClassifyLine(Lines[lineIndex_]) == TXMLLineKind::Opening)
-                AppendNode(Nodes, "")->ReadLines(Lines, lineIndex_);
-        }
-    } catch (...) {
-        Nodes.vClear();
-        throw;
-    }
+    Build([this](TTreeBuilder& builder) {
+        for (const std::string& line : Lines)
+            builder.Line(line);
+    });
 }
 
 void TXMLFile::SaveToFile(const std::string& path)
 {
-    // Straight into one text: a large document's lines are not kept as well.
+    // Piece by piece: a large document is never held as one text as well.
+    TStreamString::WriteFilePieces(path, [this](const TStreamString::TPieceWriter& write) {
+        std::string piece;
+        TTextWriter writer(piece, true, &write);
+        Nodes.ForEach([&writer](const TXMLNode& node) { writer.Element(node, 0); });
+        write(piece);
+    });
+}
+
+std::string TXMLFile::GetText() const
+{
     std::string text;
-    for (uint32_t i = 0; i < Nodes.u32GetCount(); ++i)
-        Nodes.pGetAt(i)->AppendText(text, 0);
-    TStreamString::WriteFile(path, text);
+    TTextWriter writer(text, true);
+    Nodes.ForEach([&writer](const TXMLNode& node) { writer.Element(node, 0); });
+    return text;
 }
 
 std::string TXMLFile::strGetAsText()
 {
-    // The lines come out indented as IndentLines would indent them, without a second pass.
+    std::string text = GetText();
     Lines.clear();
-    for (uint32_t i = 0; i < Nodes.u32GetCount(); ++i)
-        Nodes.pGetAt(i)->WriteLines(Lines, 0, true);
-    return JoinLines(Lines);
+    SplitLines(text, [this](std::string_view line) {
+        if (!line.empty())
+            Lines.emplace_back(line);
+    });
+    return text;
 }
 
 void TXMLFile::BuildLines()
 {
     Lines.clear();
-    for (uint32_t i = 0; i < Nodes.u32GetCount(); ++i)
-        Nodes.pGetAt(i)->WriteLines(Lines);
+    Nodes.ForEach([this](const TXMLNode& node) { node.WriteLines(Lines); });
 }
 
 TXMLNode* TXMLFile::operator[](unsigned index) const
@@ -455,17 +569,17 @@ TXMLNode* TXMLFile::operator[](unsigned index) const
 
 TXMLNode* TXMLFile::operator[](const std::string& name) const
 {
-    return FindByName(Nodes, name);
+    return Nodes.Find([&name](const TXMLNode& node) { return node.Name == name; });
 }
 
 TXMLNode* TXMLFile::AddNode(const std::string& name)
 {
-    return AppendNode(Nodes, name);
+    return Nodes.Add(name);
 }
 
 TXMLNode* TXMLFile::AddNode(TXMLNode* parent)
 {
-    return AppendNode(parent ? parent->Nodes : Nodes, "");
+    return (parent ? parent->Nodes : Nodes).Add();
 }
 
 TXMLNode* TXMLFile::GetNode(const std::string& name, bool create)

@@ -1,17 +1,19 @@
 #pragma once
 // The system's own line XML document: every tag and every value sits on a line of its own, so the
 // reader parses one line at a time and the writer only indents. Not a general XML parser.
-#include "DynamicList.h"
+#include "XMLList.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TXMLNode;
 class TXMLAttribute;
 
-using TXMLNodes = TDynamicList<TXMLNode>;
-using TXMLAttributes = TDynamicList<TXMLAttribute>;
+// Most elements of a system file hold a handful of value lines (a property eight).
+using TXMLNodes = TXMLList<TXMLNode, 4>;
+using TXMLAttributes = TXMLList<TXMLAttribute, 8>;
 using TXMLLines = std::vector<std::string>;
 
 enum class TXMLLineKind { Other, Comment, Value, Opening, Closing };
@@ -23,7 +25,7 @@ std::string TagOfLine(const std::string& line);
 // Text between the first ">" and the next "<"; empty when the line lacks them.
 std::string ValueOfLine(const std::string& line);
 // For a trimmed, non-empty line.
-TXMLLineKind ClassifyLine(const std::string& line);
+TXMLLineKind ClassifyLine(std::string_view line);
 // Name of an opening or closing line: everything between the brackets.
 std::string ElementNameOfLine(const std::string& line);
 // Strips blanks and tabs at both ends of every line and drops the lines left empty.
@@ -52,13 +54,8 @@ public:
 class TXMLNode
 {
 public:
-    // Elements and value lines are found by their own names: the lists draw no names of their own,
-    // which would cost a random text and an index entry per line of a large file.
-    TXMLNode()
-    {
-        Nodes.bGenerateNames = 0;
-        Attributes.bGenerateNames = 0;
-    }
+    TXMLNode() = default;
+    explicit TXMLNode(std::string name) : Name(std::move(name)) {}
     TXMLNode(const TXMLNode&) = delete;
     TXMLNode& operator=(const TXMLNode&) = delete;
 
@@ -66,7 +63,7 @@ public:
     TXMLNode* operator[](unsigned index) const;
     TXMLNode* AddNode(const std::string& name);
     // Appends without looking for an existing value line of that name.
-    TXMLAttribute* AddAttribute(const std::string& name, const std::string& value);
+    TXMLAttribute* AddAttribute(std::string name, std::string value);
     TXMLAttribute* AddAttribute(const std::string& name);
     TXMLAttribute* AddAttribute();
     // First direct child of that name; appended when missing and create is true, else null.
@@ -82,9 +79,6 @@ public:
     // damaged or hostile file would otherwise overflow it.
     static constexpr uint32_t MaxDepth = 1000;
 
-    // From the opening line at index; leaves index on the closing line (or past the end). Raises
-    // Exception for elements nested deeper than MaxDepth.
-    void ReadLines(const TXMLLines& lines, uint32_t& index);
     void WriteLines(TXMLLines& lines) const;
     // With indent, each line starts with one tab per element open around it (depth of them
     // around this element), as IndentLines gives.
@@ -92,36 +86,39 @@ public:
     // The indented lines, each ended by CR LF, appended to text.
     void AppendText(std::string& text, size_t depth) const;
 
-    TXMLNodes Nodes{"TXMLNode::NodeList"};
-    TXMLAttributes Attributes{""};
+    TXMLNodes Nodes;
+    TXMLAttributes Attributes;
     // Free text lines: neither read nor written.
     TXMLLines Texts;
     std::string Name;
-
-private:
-    void ReadLines(const TXMLLines& lines, uint32_t& index, uint32_t depth);
-    // Hands each line to sink, in order.
-    template <class Sink> void Write(const Sink& sink, size_t depth, bool indent) const;
 };
 
 class TXMLFile
 {
 public:
-    TXMLFile() { Nodes.bGenerateNames = 0; }
+    TXMLFile() = default;
     TXMLFile(const TXMLFile&) = delete;
     TXMLFile& operator=(const TXMLFile&) = delete;
 
     // Empties the element tree; the lines stay.
     void Clear();
-    // Raises Exception when the file cannot be read; the document is then unchanged.
+    // Raises Exception when the file cannot be read; the document is then unchanged. Read piece by
+    // piece straight into the tree; the lines are emptied.
     void LoadFromFile(const std::string& path);
-    // An empty text parses the current lines again. Raises Exception, and leaves no element, for
-    // elements nested deeper than TXMLNode::MaxDepth.
+    // Straight into the tree; the lines are emptied. An empty text parses the current lines
+    // again. Raises Exception, and leaves no element, for elements nested deeper than
+    // TXMLNode::MaxDepth (as LoadFromFile does).
     void LoadFromText(const std::string& text);
+    // The tree from the current lines.
     void Parse();
-    // Replaces the file as a whole: a failed save raises and leaves the old file as it was.
+    // Replaces the file as a whole, written piece by piece: a failed save raises and leaves the
+    // old file as it was.
     void SaveToFile(const std::string& path);
+    // The indented text, each line ended by CR LF; the lines are left as they were.
+    std::string GetText() const;
+    // The same, with the lines set to its lines.
     std::string strGetAsText();
+    // The lines without indentation.
     void BuildLines();
 
     TXMLNode* operator[](unsigned index) const;
@@ -136,10 +133,15 @@ public:
     TXMLAttribute* AddAttribute(const std::string& elementName);
     uint32_t u32GetProgressStatus() const;
 
-    TXMLNodes Nodes{"TXMLFile::NodeList"};
+    TXMLNodes Nodes;
+    // The lines of the last strGetAsText or BuildLines.
     TXMLLines Lines;
 
 private:
+    // Builds a new tree from the lines feed hands over and puts it in place of the old one;
+    // an element nested too deeply raises and leaves no tree.
+    template <class Feed> void Build(const Feed& feed);
+
     uint32_t lineIndex_ = 0;
     uint32_t lineTotal_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,7 +67,7 @@ std::string ResolveTarget(const std::string& path)
     return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
-bool WriteAll(int handle, const std::string& bytes, int& code)
+bool WriteAll(int handle, std::string_view bytes, int& code)
 {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -94,47 +95,90 @@ void FlushFolder(const std::string& folder)
 
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error)
+TAtomicFileWriter::TAtomicFileWriter(std::string path) : path_(std::move(path)) {}
+
+TAtomicFileWriter::~TAtomicFileWriter()
 {
-    const std::string target = ResolveTarget(path);
-    const std::string folder = FolderOf(target);
-    std::string pattern = folder + "/." + NameOf(target) + ".XXXXXX";
+    if (!temporary_.empty())
+        Abandon("", 0, nullptr);
+}
+
+bool TAtomicFileWriter::Open(std::string* error)
+{
+    target_ = ResolveTarget(path_);
+    std::string pattern = FolderOf(target_) + "/." + NameOf(target_) + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    int handle = mkostemp(name.data(), O_CLOEXEC);
-    if (handle < 0)
-        return Fail(error, Reason(path, "creating a temporary file", errno));
-    const std::string temporary(name.data());
-
-    auto abandon = [&](const char* step, int code) {
-        if (handle >= 0)
-            close(handle);
-        unlink(temporary.c_str());
-        return Fail(error, Reason(path, step, code));
-    };
-
+    handle_ = mkostemp(name.data(), O_CLOEXEC);
+    if (handle_ < 0)
+        return Fail(error, Reason(path_, "creating a temporary file", errno));
+    temporary_ = name.data();
     struct stat old {};
-    const mode_t mode = stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
-    if (fchmod(handle, mode) != 0)
-        return abandon("setting the file mode", errno);
-    int code = 0;
-    if (!WriteAll(handle, bytes, code))
-        return abandon("writing", code);
-    if (fsync(handle) != 0)
-        return abandon("flushing to disk", errno);
-    const int closed = close(handle);
-    handle = -1;
-    if (closed != 0)
-        return abandon("closing", errno);
-    if (rename(temporary.c_str(), target.c_str()) != 0)
-        return abandon("replacing the file", errno);
-    FlushFolder(folder);
+    const mode_t mode = stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
+    if (fchmod(handle_, mode) != 0)
+        return Abandon("setting the file mode", errno, error);
     return true;
+}
+
+bool TAtomicFileWriter::Write(std::string_view bytes, std::string* error)
+{
+    if (handle_ < 0)
+        return Fail(error, Reason(path_, "writing", EBADF));
+    int code = 0;
+    if (!WriteAll(handle_, bytes, code))
+        return Abandon("writing", code, error);
+    return true;
+}
+
+bool TAtomicFileWriter::Commit(std::string* error)
+{
+    if (handle_ < 0)
+        return Fail(error, Reason(path_, "writing", EBADF));
+    if (fsync(handle_) != 0)
+        return Abandon("flushing to disk", errno, error);
+    const int closed = close(handle_);
+    handle_ = -1;
+    if (closed != 0)
+        return Abandon("closing", errno, error);
+    if (rename(temporary_.c_str(), target_.c_str()) != 0)
+        return Abandon("replacing the file", errno, error);
+    temporary_.clear();
+    FlushFolder(FolderOf(target_));
+    return true;
+}
+
+bool TAtomicFileWriter::Abandon(const char* step, int code, std::string* error)
+{
+    if (handle_ >= 0)
+        close(handle_);
+    handle_ = -1;
+    unlink(temporary_.c_str());
+    temporary_.clear();
+    return Fail(error, Reason(path_, step, code));
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error)
+{
+    TAtomicFileWriter file(path);
+    return file.Open(error) && file.Write(bytes, error) && file.Commit(error);
 }
 
 TFileReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::string* error)
 {
     bytes.clear();
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        bytes.reserve(static_cast<size_t>(info.st_size));
+    const TFileReadResult result =
+        ReadFileInPieces(path, 1 << 20, [&bytes](std::string_view piece) { bytes.append(piece); }, error);
+    if (result != TFileReadResult::Read)
+        bytes.clear();
+    return result;
+}
+
+TFileReadResult ReadFileInPieces(const std::string& path, size_t pieceSize,
+                                 const std::function<void(std::string_view)>& piece, std::string* error)
+{
     // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come.
     const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (handle < 0) {
@@ -151,21 +195,25 @@ TFileReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::
         close(handle);
         return TFileReadResult::Failed;
     }
-    char buffer[65536];
+    std::vector<char> buffer(pieceSize > 0 ? pieceSize : 1);
     for (;;) {
-        const ssize_t count = read(handle, buffer, sizeof buffer);
+        const ssize_t count = read(handle, buffer.data(), buffer.size());
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0) {
             if (error)
                 *error = "Cannot read " + path + ": " + std::strerror(errno);
             close(handle);
-            bytes.clear();
             return TFileReadResult::Failed;
         }
         if (count == 0)
             break;
-        bytes.append(buffer, static_cast<size_t>(count));
+        try {
+            piece(std::string_view(buffer.data(), static_cast<size_t>(count)));
+        } catch (...) {
+            close(handle);
+            throw;
+        }
     }
     close(handle);
     return TFileReadResult::Read;

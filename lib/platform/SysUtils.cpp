@@ -180,9 +180,19 @@ std::string IntToStr(int64_t value) { return std::to_string(value); }
 
 std::string IntToHex(uint64_t value, int digits)
 {
+    // By hand: route tables turn thousands of these into text at a time.
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%0*llX", digits < 0 ? 0 : digits, static_cast<unsigned long long>(value));
-    return buffer;
+    size_t count = 0;
+    do {
+        buffer[count++] = "0123456789ABCDEF"[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    std::string text;
+    if (digits > static_cast<int>(count))
+        text.append(static_cast<size_t>(digits) - count, '0');
+    while (count > 0)
+        text += buffer[--count];
+    return text;
 }
 
 bool TryStrToFloat(const std::string& text, double& value)

@@ -736,4 +736,26 @@ TEST_F(ParameterTest, ExactValueTexts)
     EXPECT_EQ(problem, "Unknown ID");
 }
 
+// Conversions look an identifier up once per table, not once per value: a table read again must
+// still be followed at once by a parameter that converted values under the old one.
+TEST(ParameterKindTest, ParametersFollowTheIdentifierTableWhenItIsReadAgain)
+{
+    TKYVParameter parameter;
+    {
+        const ScopedIdentifierFile types(TIRAX_TEST_SOURCE_DIR "/tests/fixtures/ParameterTypes.ID");
+        parameter.SetID(TypeId(vtBOOLEAN));
+        parameter.SetRawValue(std::string(1, '\1'));
+        EXPECT_EQ(parameter.GetName(), "Type BOOLEAN");
+        EXPECT_EQ(parameter.GetValue(), "True");
+        parameter.UpdateChoices();
+        EXPECT_EQ(parameter.GetChoiceDescriptions().Count(), 2);
+    }
+    const ScopedIdentifierFile sample; // defines no group 2 identifiers
+    EXPECT_EQ(parameter.GetName(), "Unknown ID");
+    EXPECT_EQ(parameter.GetStatus(), psUnknownID);
+    EXPECT_EQ(parameter.GetValue(), "");
+    parameter.UpdateChoices();
+    EXPECT_EQ(parameter.GetChoiceDescriptions().Count(), 0);
+}
+
 } // namespace

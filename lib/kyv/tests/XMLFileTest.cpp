@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -441,6 +442,58 @@ TEST(XMLFileTest, RefusesNestingBeyondTheLimit)
         EXPECT_THROW(file.LoadFromText(nested(depth)), Exception);
         EXPECT_EQ(file.Nodes.u32GetCount(), 0u);
     }
+}
+
+// A file is read in pieces of a mebibyte: lines cut at a piece's end, a CR LF pair split between
+// two pieces and a line longer than a piece must read as the same text does.
+TEST(XMLFileTest, AFileReadsInPiecesAsItsTextDoes)
+{
+    std::string text = "<System>\r\n";
+    const char* breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n"};
+    for (int i = 0; text.size() < 3u << 20; ++i) {
+        text += "\t<Modem>" + std::string(breaks[i % 4]);
+        text += "\t\t<Name>Modem " + std::to_string(i) + std::string(static_cast<size_t>(i % 97), 'x') + "</Name>" +
+                breaks[(i + 1) % 4];
+        text += " </Modem>\t" + std::string(breaks[(i + 2) % 4]);
+    }
+    text += "\t<Long>" + std::string(1500000, 'L') + "</Long>\n</System>\n<Tail>\n<V>end</V>";
+    TTempFolder folder;
+    folder.WriteFile("big.xml", text);
+
+    TXMLFile fromText;
+    fromText.LoadFromText(text);
+    TXMLFile fromFile;
+    fromFile.LoadFromFile(folder.File("big.xml"));
+    ASSERT_EQ(fromFile.Nodes.u32GetCount(), 2u);
+    EXPECT_EQ(fromFile["System"]->strGetAttribute("Long", "").size(), 1500000u);
+    EXPECT_EQ(fromFile["Tail"]->strGetAttribute("V", ""), "end");
+    EXPECT_TRUE(Dump(fromFile) == Dump(fromText));
+    EXPECT_EQ(fromFile.u32GetProgressStatus(), fromText.u32GetProgressStatus());
+
+    fromFile.SaveToFile(folder.File("again.xml"));
+    EXPECT_TRUE(folder.ReadFile("again.xml") == fromText.strGetAsText());
+}
+
+// Elements and value lines live in chunks: what AddNode and AddAttribute gave stays valid while
+// the element grows, and each keeps its place.
+TEST(XMLFileTest, AddedItemsKeepTheirAddressesWhileTheElementGrows)
+{
+    TXMLFile file;
+    TXMLNode* root = file.AddNode("Root");
+    std::vector<TXMLNode*> nodes;
+    std::vector<TXMLAttribute*> lines;
+    for (int i = 0; i < 1000; ++i) {
+        nodes.push_back(root->AddNode("N" + std::to_string(i)));
+        lines.push_back(root->AddAttribute("V", std::to_string(i)));
+    }
+    for (uint32_t i = 0; i < 1000; ++i) {
+        ASSERT_EQ((*root)[i], nodes[i]);
+        ASSERT_EQ(root->Attributes.pGetAt(i), lines[i]);
+        EXPECT_EQ(nodes[i]->Name, "N" + std::to_string(i));
+        EXPECT_EQ(lines[i]->Value, std::to_string(i));
+    }
+    EXPECT_EQ((*root)[1000], nullptr);
+    EXPECT_EQ(root->GetNode("N999", false), nodes[999]);
 }
 
 } // namespace

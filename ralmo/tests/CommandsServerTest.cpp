@@ -125,6 +125,12 @@ struct SetAsMasterCase {
     std::vector<std::string> Routes;
 };
 
+// Test lists show the case by name rather than as raw bytes.
+void PrintTo(const SetAsMasterCase& testCase, std::ostream* out)
+{
+    *out << testCase.Name;
+}
+
 class SetAsMasterTest : public CommandsServerTest, public ::testing::WithParamInterface<SetAsMasterCase> {};
 
 TEST_P(SetAsMasterTest, RecalculatesTheRoutesFromTheNewMaster)

@@ -8,6 +8,7 @@
 #include "KYVOperations.h"
 #include "KYVSwitchWords.h"
 #include "KYVValue.h"
+#include "MainThreadWait.h"
 #include "MLink.h"
 #include "MModem.h"
 #include "MNetwork.h"
@@ -17,7 +18,6 @@
 
 #include <chrono>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -32,7 +32,7 @@ constexpr uint16_t kSaveSettings = 0x1C00;    // 1.3072
 constexpr uint16_t kBroadcast = 0xFFFF;
 constexpr char kBroadcastRoute[] = "FFFF:000000FF";
 // Broadcasts are never confirmed; modems need this long between them.
-constexpr auto kBroadcastPause = std::chrono::milliseconds(50);
+constexpr int kBroadcastPauseMs = 50;
 
 // --- Values in all modems ---
 
@@ -208,7 +208,7 @@ private:
     void Broadcast(uint16_t id, const std::string& text)
     {
         Module.SendValue(kBroadcast, id, text);
-        std::this_thread::sleep_for(kBroadcastPause);
+        PauseKeepingMainThreadAlive(kBroadcastPauseMs);
     }
 
     template <typename Write> static void Ignoring(Write write)

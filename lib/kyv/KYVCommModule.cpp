@@ -5,6 +5,7 @@
 #include "KYVProtocol.h"
 #include "MRawTrans.h"
 #include "MTextTrans.h"
+#include "MainThreadWait.h"
 #include "ProcessTools.h"
 #include "SysUtils.h"
 #include "TcpClient.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -23,8 +23,8 @@ using Clock = std::chrono::steady_clock;
 // The serial server's executable, looked for among the running processes and started hidden.
 constexpr char kServerProgram[] = "portova";
 constexpr int kDisconnectTries = 20;
-constexpr auto kDisconnectPause = std::chrono::milliseconds(500);
-constexpr auto kCommandPortPoll = std::chrono::milliseconds(50);
+constexpr int kDisconnectPauseMs = 500;
+constexpr int kCommandPortPollMs = 50;
 
 uint16_t RandomEvenStart()
 {
@@ -96,7 +96,7 @@ bool TKYVCommModule::Connect(bool linkOnly, TKYVProgressTracker& progress)
     for (int i = 0; i < kDisconnectTries && IsConnected(); ++i) {
         Disconnect();
         if (IsConnected())
-            std::this_thread::sleep_for(kDisconnectPause);
+            PauseKeepingMainThreadAlive(kDisconnectPauseMs);
     }
     ReplaceTranslatorIfStyleChanged();
     if (Connection.ConnectionStyle == csLocalServer)
@@ -161,7 +161,7 @@ void TKYVCommModule::WaitForCommandPort() const
         const int left = MillisecondsUntil(deadline);
         if (left == 0)
             return;
-        std::this_thread::sleep_for(std::min(kCommandPortPoll, std::chrono::milliseconds(left)));
+        PauseKeepingMainThreadAlive(std::min(kCommandPortPollMs, left));
     }
 }
 

@@ -2,11 +2,9 @@
 
 #include "KYVCommModule.h"
 #include "KYVPacket.h"
+#include "MainThreadWait.h"
 #include "SysUtils.h"
 #include "VarovUzaValue.h"
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -79,7 +77,7 @@ void TMTextTrans::Prepare()
     Log("Preparing TEXT mode communication");
     if (Module->Open().starts_with("opened"))
         return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(Module->OpenRetryDelay));
+    PauseKeepingMainThreadAlive(Module->OpenRetryDelay);
     const std::string reply = Module->Open();
     if (!reply.starts_with("opened"))
         throw Exception(reply);

@@ -63,3 +63,9 @@ int PollKeepingMainThreadAlive(pollfd* fds, nfds_t count, int timeoutMs)
         hook();
     }
 }
+
+void PauseKeepingMainThreadAlive(int milliseconds)
+{
+    if (milliseconds > 0)
+        PollKeepingMainThreadAlive(nullptr, 0, milliseconds);
+}

@@ -16,3 +16,7 @@ std::function<void()> SetMainThreadWaitHook(std::function<void()> hook);
 // between them. EINTR is retried within the time.
 constexpr int kMainThreadWaitSliceMs = 20;
 int PollKeepingMainThreadAlive(pollfd* fds, nfds_t count, int timeoutMs);
+
+// A pause of that many milliseconds that keeps the main thread alive in the same way; for the
+// waits a protocol asks for, where there is nothing to wait on.
+void PauseKeepingMainThreadAlive(int milliseconds);

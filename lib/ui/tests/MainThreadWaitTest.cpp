@@ -51,6 +51,16 @@ TEST_F(MainThreadWaitTest, ATimerKeepsFiringWhileARequestWaitsForASilentServer)
     EXPECT_GE(ticks, 5);
 }
 
+TEST_F(MainThreadWaitTest, ATimerKeepsFiringDuringAProtocolPause)
+{
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(10);
+    PauseKeepingMainThreadAlive(400);
+    EXPECT_GE(ticks, 5);
+}
+
 TEST_F(MainThreadWaitTest, OffTheMainThreadTheHookIsNotCalled)
 {
     int calls = 0;

@@ -171,13 +171,16 @@ bool TRegEdit::DeleteKey(const std::string& key, const std::string& subkey, HKEY
 {
     try {
         const std::optional<KeyPlace> place = PlaceOfKey(key + "\\" + subkey, root);
-        if (!place || !place->ParentKey)
+        if (!place || !place->ParentKey || !PlaceExists(*place))
             return false;
+        // The key's subkeys live in its own file, theirs in the folder beside it: all go with it.
+        std::filesystem::path ownFile(place->OwnFile);
+        std::filesystem::remove_all(std::filesystem::path(ownFile).replace_extension());
+        std::filesystem::remove(ownFile);
         TSettingsStore store(*place->ParentKey);
-        if (!store.SectionExists(place->Section))
-            return false;
-        store.EraseSection(place->Section);
-        return true;
+        if (store.SectionExists(place->Section))
+            store.EraseSection(place->Section);
+        return !PlaceExists(*place);
     } catch (const std::exception&) {
         return false;
     }

@@ -48,7 +48,8 @@ public:
                            HKEY root = 0) const;
     // The key key\subkey; true when it exists afterwards (also when it was there already).
     bool CreateKey(const std::string& key, const std::string& subkey, HKEY root = 0) const;
-    // Erases the key key\subkey with its values; false when it was not there or could not go.
+    // Erases the key key\subkey with its values and all its subkeys; false when it was not there or
+    // is still there afterwards.
     bool DeleteKey(const std::string& key, const std::string& subkey, HKEY root = 0) const;
     // True when the key exists, whether or not it held the value.
     bool DeleteValue(const std::string& key, const std::string& name, HKEY root = 0) const;

@@ -102,7 +102,11 @@ void TMMLogEntry::FromLogLine(const std::string& line)
 {
     std::vector<std::string> fields = SplitFields(line, '\t');
     fields.resize(std::max<size_t>(fields.size(), 8));
-    Time = TiraxBase::TimeStampText(fields[0]);
+    try {
+        Time = TiraxBase::TimeStampText(fields[0]);
+    } catch (const EConvertError&) {
+        Time = 0; // the form of a time stamp with an impossible date or time is no time stamp either
+    }
     if (Time == 0)
         return;
     Port = fields[1];

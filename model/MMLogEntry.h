@@ -47,8 +47,8 @@ public:
     // Appends ToLogLine and CR LF to the file, created when missing, and returns the line.
     // Raises Exception when the file cannot be opened or written.
     std::string AppendToFile(const std::string& path) const;
-    // Fills the record from a communication log line. A first field that is no time stamp sets
-    // the time to 0 and reads nothing else. An address that is no integer raises EConvertError
+    // Fills the record from a communication log line. A first field that is no time stamp (also
+    // one with an impossible date or time) sets the time to 0 and reads nothing else. An address that is no integer raises EConvertError
     // (the fields before it are then read), as does an identifier with a non-numeric part.
     void FromLogLine(const std::string& line);
 

@@ -142,6 +142,18 @@ std::vector<std::string> ReadLogLines(const std::string& path, bool& exists)
     return list;
 }
 
+// One line of a communication log; false for a line that is no record (no time stamp, or an
+// address or identifier that cannot be read), which the loading skips and counts.
+bool ReadLogRecord(const std::string& line, TMMLogEntry& record)
+{
+    try {
+        record.FromLogLine(line);
+    } catch (const EConvertError&) {
+        return false;
+    }
+    return record.Time != 0;
+}
+
 std::string JoinLines(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -438,9 +450,13 @@ void TMonitoringCore::LoadLogFile(const std::string& path)
     shown.reserve(lines.size());
     const TdAddressIndex index = IndexByAddress(ModemsByID);
     bool used = false;
+    int skipped = 0;
     for (const std::string& line : lines) {
         TMMLogEntry record;
-        record.FromLogLine(line);
+        if (!ReadLogRecord(line, record)) {
+            skipped += line.empty() ? 0 : 1;
+            continue;
+        }
         if (record.Kind != 'M')
             continue;
         used = true;
@@ -474,6 +490,8 @@ void TMonitoringCore::LoadLogFile(const std::string& path)
     }
     UpdateStatusGrid();
     SetLogLines(std::move(shown));
+    if (skipped > 0)
+        problems.push_back(IntToStr(skipped) + " line(s) of the log file hold no readable record and were skipped.");
     if (!problems.empty())
         TiraxBase::ShowInfoMessage(JoinLines(problems));
 }

@@ -167,6 +167,33 @@ TEST_F(RegEditTest, CreatesAndDeletesKeys)
     EXPECT_TRUE(store.SectionExists("Settings"));
 }
 
+TEST_F(RegEditTest, DeletedKeyGoesWithItsSubkeys)
+{
+    // Key holds Settings, A, B and C; A has a subkey of its own one level further down.
+    WriteTextFile(home_.TiraxFolder() + "/Portova.ini", "[1.0]\nInstalled=1\n");
+    EXPECT_TRUE(reg_.CreateKey(Key + "\\A", "Deep"));
+    reg_.SetValueInt(Key + "\\A\\Deep", "Speed", 4800);
+    ASSERT_TRUE(reg_.KeyExists(Key + "\\A\\Deep"));
+
+    const struct {
+        std::string Parent;
+        std::string Subkey;
+    } cases[] = {
+        {Key, "A"},                    // a section with a subkey in the folder beside the file
+        {"Software\\Tirax\\Portova", "1.0"}, // a section of Portova.ini and the whole Portova/1.0.ini
+    };
+    for (const auto& c : cases) {
+        const std::string deleted = c.Parent + "\\" + c.Subkey;
+        EXPECT_TRUE(reg_.DeleteKey(c.Parent, c.Subkey)) << deleted;
+        EXPECT_FALSE(reg_.KeyExists(deleted)) << deleted;
+        EXPECT_FALSE(reg_.DeleteKey(c.Parent, c.Subkey)) << deleted;
+    }
+    EXPECT_FALSE(reg_.KeyExists(Key + "\\A\\Deep"));
+    EXPECT_FALSE(reg_.KeyExists(Settings));
+    EXPECT_FALSE(std::filesystem::exists(home_.TiraxFolder() + "/Portova/1.0"));
+    EXPECT_TRUE(reg_.KeyExists("Software\\Tirax\\Portova"));
+}
+
 TEST_F(RegEditTest, DeletesValuesOfExistingKeys)
 {
     EXPECT_TRUE(reg_.DeleteValue(Settings, "Name"));

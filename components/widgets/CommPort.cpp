@@ -153,14 +153,16 @@ void TCommPort::FinishOpen()
     }
 }
 
-// Clears the flag and lets the thread's pass end (at most 250 ms), so that it is done with the
-// handle before the handle goes.
+// Clears the flag and lets the thread's pass end, so that it is done with the handle before the
+// handle goes: a pass that outlived the handle could read whatever gets its number next.
 void TCommPort::StopReading()
 {
     FView.Connected = false;
     FThread->Wake();
-    if (!FThread->WaitForPassEnd(kCloseWaitMs))
-        DebugPrint("TCommPort: the receive thread is still reading " + PortName() + "; closing all the same");
+    if (FThread->WaitForPassEnd(kCloseWaitMs))
+        return;
+    DebugPrint("TCommPort: the receive thread is still reading " + PortName() + "; waiting for it to let go");
+    FThread->WaitForPassEnd();
 }
 
 void TCommPort::CloseHandle()

@@ -92,6 +92,12 @@ bool TPacketThread::WaitForPassEnd(int timeoutMs)
     return FStateChanged.wait_for(state, std::chrono::milliseconds(timeoutMs), [this] { return !FInPass; });
 }
 
+void TPacketThread::WaitForPassEnd()
+{
+    std::unique_lock<std::mutex> state(FStateLock);
+    FStateChanged.wait(state, [this] { return !FInPass; });
+}
+
 bool TPacketThread::BeginPass()
 {
     std::unique_lock<std::mutex> state(FStateLock);
@@ -100,8 +106,11 @@ bool TPacketThread::BeginPass()
     if (!FView.Connected) {
         FStateChanged.wait_for(state, std::chrono::milliseconds(kPollIntervalMs),
                                [this] { return FTerminated || FView.Connected; });
-        return !FTerminated && FView.Connected;
+        if (FTerminated || !FView.Connected)
+            return false;
     }
+    // Marked in the same hold of the lock that saw the port connected, so that a Close that
+    // clears the flag afterwards always waits for this pass.
     FInPass = true;
     return true;
 }

@@ -43,6 +43,8 @@ public:
     // Waits until the thread is outside a pass over the device, at most timeoutMs; false when
     // the pass still runs.
     bool WaitForPassEnd(int timeoutMs);
+    // Waits however long the current pass takes (a pass waits for input at most kPollIntervalMs).
+    void WaitForPassEnd();
 
     // Bytes waiting in the device's input queue; 0 when closed or the driver cannot tell.
     uint32_t u32GetInQueueCount() const;

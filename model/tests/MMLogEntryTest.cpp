@@ -201,6 +201,7 @@ TEST(MMLogEntry, ReadingALine)
         {"failed link check: no partner", "20260314 09:26:53:589\tp\tN\t5\tA\tERROR\t1.55\t-85 from 12", 1, "A", "", 0},
         {"other identifier: no partner", "20260314 09:26:53:589\tp\tN\t5\tA\tVALUE\t1.80\t85 from 12", 1, "A", "", 0},
         {"no time stamp: nothing read", "2026031 09:26:53:589\tp\tN\t5\tA\tVALUE\t1.55\t-85 from 12", 0, "", "", 0},
+        {"month 13: nothing read", "20261318 03:31:03:000\tp\tN\t5\tA\tVALUE\t1.55\t-85 from 12", 0, "", "", 0},
         {"empty line", "", 0, "", "", 0},
         {"fewer fields", "20260314 09:26:53:589\tp\tN\t5\tA", 1, "A", "", 0},
     };

@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "IdentifierFixture.h"
 #include "ScriptedUserInteraction.h"
+#include "SysUtils.h"
 #include "SystemFixture.h"
 #include "TestFolders.h"
 
@@ -131,17 +132,36 @@ TEST_F(LogLoadingTest, FailuresOfLoading)
     // A missing file changes nothing.
     Core.LoadLogFile(Folder.File("missing.log"));
     EXPECT_EQ(Core.LogLines.back().rfind("Monitoring", 0), 0u);
+}
 
-    // A line that is no record is skipped; an address that is no number ends the loading.
-    Record(kRelay, 'M', VoltageKyvId, "125", At(10, 0, 0, 0)).AppendToFile(CommLog());
-    Folder.WriteFile("varovuza_Main_20260314.log",
-                     Folder.ReadFile("varovuza_Main_20260314.log") + "garbage\r\n" +
-                         "20260314 10:00:05:000\tp\tNorth\ttwelve\tRelay\tVALUE\t1.80\t126\r\n" +
-                         Record(kRelay, 'M', VoltageKyvId, "127", At(10, 0, 9, 0)).ToLogLine() + "\r\n");
-    EXPECT_THROW(Core.LoadLogFile(CommLog()), EConvertError);
-    EXPECT_TRUE(Core.LogLines.empty());
-    EXPECT_EQ(Core.EntryCache.size(), 1u);
-    EXPECT_EQ(Core.EntryCache.begin()->second.Value, "125");
+TEST_F(LogLoadingTest, LinesThatAreNoRecordAreSkippedAndCounted)
+{
+    // Each bad line sits between good ones: the load reads past it and the problem box counts it.
+    const std::string badLines[] = {
+        "garbage",
+        "20261318 03:31:03:000\tp\tNorth\t12\tRelay\tVALUE\t1.80\t126", // month 13
+        "20260314 25:00:00:000\tp\tNorth\t12\tRelay\tVALUE\t1.80\t126", // hour 25
+        "20260314 10:00:05:000\tp\tNorth\ttwelve\tRelay\tVALUE\t1.80\t126",
+        "20260314 10:00:06:000\tp\tNorth\t12\tRelay\tVALUE\tx.y\t126",
+    };
+    std::string text;
+    int second = 0;
+    std::vector<std::string> goodLines;
+    for (const std::string& bad : badLines) {
+        goodLines.push_back(Record(kRelay, 'M', VoltageKyvId, IntToStr(120 + second), At(10, 1, second, 0)).ToLogLine());
+        text += goodLines.back() + "\r\n" + bad + "\r\n\r\n";
+        ++second;
+    }
+    goodLines.push_back(Record(kRelay, 'M', VoltageKyvId, "199", At(10, 2, 0, 0)).ToLogLine());
+    text += goodLines.back() + "\r\n";
+    Folder.WriteFile("varovuza_Main_20260314.log", text);
+
+    Core.LoadLogFile(CommLog());
+    EXPECT_EQ(Core.LogLines, goodLines);
+    EXPECT_EQ(Core.LastRecordTime, At(10, 2, 0, 0));
+    EXPECT_EQ(Core.StatusList.at(kRelay + "1.80").Value, "199");
+    EXPECT_EQ(Hooks->Texts(),
+              std::vector<std::string>{"5 line(s) of the log file hold no readable record and were skipped."});
 }
 
 TEST_F(LogLoadingTest, LogsCanBeLoadedOnlyWithModems)

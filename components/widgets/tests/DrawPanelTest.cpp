@@ -671,7 +671,7 @@ TEST_F(DrawPanelViewTest, LinksToIconsAtTheEndsOfIntArePaintedAsFarAsTheyShow)
         Icons({{"near", {300, 200}}, {"far", {400, 400}}});
         panel->GetIconObject("far")->Position = far;
         ASSERT_TRUE(panel->CreateLink("near", "far", ""));
-        panel->Paint(); // ends, at the cost of what shows
+        RunWithHangGuard("a paint with a link to a far icon", [this] { panel->Paint(); }); // costs what shows
         // The line leaves the near icon at distance R toward the far one, in the link's colour.
         const TPoint start = TDrawPanel::CountRPos(TPoint(300, 200), far, panel->GetMaxRadius());
         EXPECT_EQ(Pixel(start.X, start.Y), Rgb(panel->Color_Link())) << far.X << ", " << far.Y;

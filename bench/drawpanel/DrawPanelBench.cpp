@@ -2,7 +2,8 @@
 // full back plane, shown in an 800 x 600 view. Prints the median and worst time of a full
 // repaint (drawing into the back plane and copying the visible part), at the top-left corner
 // and in the middle of the back plane, and of one mouse move while 100 selected icons are
-// dragged, repaint included.
+// dragged, repaint included. Then, on a panel of its own, a repaint of one link between two
+// ordinary icons against the same with the target at each extreme of int.
 //
 //   drawpanel [repaints per view]
 #include "DrawPanel.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,6 +111,31 @@ std::vector<double> TimeGroupDrag(TDrawPanel& panel, int moves)
     return times;
 }
 
+// One link from an icon at (100, 100) to an icon at the given place, written straight into the
+// icon as hosts do (CreateIcon would keep it inside the back plane).
+void TimeLinkTo(TPoint far, const char* what, int runs)
+{
+    TDrawPanel panel;
+    panel.resize(800, 600);
+    panel.show();
+    QApplication::processEvents();
+    panel.CreateIcon("NEAR", "Near", 100, 100, 0);
+    panel.CreateIcon("FAR", "Far", 300, 300, 0);
+    panel.GetIconObject("FAR")->Position = far;
+    panel.CreateLink("NEAR", "FAR", "");
+    Report(what, TimeRepaints(panel, runs));
+}
+
+void TimeExtremeLinks(int runs)
+{
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    TimeLinkTo(TPoint(300, 300), "link to (300, 300)", runs);
+    TimeLinkTo(TPoint(kMax, kMax), "link to (2147483647, 2147483647)", runs);
+    TimeLinkTo(TPoint(kMin, kMax), "link to (-2147483648, 2147483647)", runs);
+    TimeLinkTo(TPoint(kMin, kMin), "link to (-2147483648, -2147483648)", runs);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -136,5 +163,6 @@ int main(int argc, char** argv)
     Report("with active link and scroll frame", TimeRepaints(panel, runs));
     panel.SetShowAutoScrollArea(false);
     Report("mouse move dragging the selection", TimeGroupDrag(panel, runs));
+    TimeExtremeLinks(runs);
     return 0;
 }

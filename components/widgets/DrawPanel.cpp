@@ -10,16 +10,50 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleOptionComplex>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
+
+const QColor kThumbColor(128, 128, 128);
 
 std::string Failure(const std::string& what, const char* method)
 {
     return "Exception Error => " + what + " => [TDrawPanel::" + method + "]";
+}
+
+// The panel's scroll bars draw their thumb darker than its track: the style's own light thumb on
+// a grey track reads as a thumb at the far end of the bar.
+class TScrollBarStyle : public QProxyStyle {
+public:
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ScrollBar)
+            return;
+        const QRect thumb = subControlRect(control, option, SC_ScrollBarSlider, widget).adjusted(2, 2, -2, -2);
+        if (thumb.isEmpty())
+            return;
+        painter->save();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(kThumbColor);
+        painter->drawRect(thumb);
+        painter->restore();
+    }
+};
+
+QStyle* ScrollBarStyle()
+{
+    // Shared by every panel for the life of the program, so that no bar outlives its style.
+    static QStyle* const style = new TScrollBarStyle;
+    return style;
 }
 
 } // namespace
@@ -34,6 +68,7 @@ TDrawPanel::TDrawPanel(QWidget* parent) : QWidget(parent)
     for (QScrollBar* bar : {HorzScrollBar, VertScrollBar}) {
         bar->setObjectName(bar == HorzScrollBar ? "HorzScrollBar" : "VertScrollBar");
         bar->setSingleStep(FPanelScrollSpeed);
+        bar->setStyle(ScrollBarStyle());
         connect(bar, &QScrollBar::valueChanged, this, [this] { vScrollBarOnChange(); });
     }
     Icons.OnItemCreated = [this](TDPIconObject* icon) { vDoOnIconCreated(icon); };
@@ -145,9 +180,12 @@ TDPIconObject* TDrawPanel::GetIconObject(const std::string& name) const
 
 bool TDrawPanel::bCheckIconPos(TPoint point, TPoint centre) const
 {
-    const int w = IconPicture.width();
-    const int h = IconPicture.height();
-    return centre.X - w < point.X && point.X < centre.X + w && centre.Y - h < point.Y && point.Y < centre.Y + h;
+    // In 64 bits: an icon may stand anywhere an int reaches.
+    const int64_t w = IconPicture.width();
+    const int64_t h = IconPicture.height();
+    const int64_t x = point.X;
+    const int64_t y = point.Y;
+    return centre.X - w < x && x < centre.X + w && centre.Y - h < y && y < centre.Y + h;
 }
 
 std::string TDrawPanel::strGetIconName(int x, int y) const
@@ -491,12 +529,16 @@ void TDrawPanel::vLayoutScrollBars()
     const int vertWidth = VertScrollBar->sizeHint().width();
     HorzScrollBar->setGeometry(0, height() - horzHeight, width() - vertWidth, horzHeight);
     VertScrollBar->setGeometry(width() - vertWidth, 0, vertWidth, height());
-    const int horzMax = BackPlane.width() - width();
-    const int vertMax = BackPlane.height() - height();
+    // The bars cover the panel's right and bottom edges: they scroll what shows beside them, so
+    // that the far edges of the back plane come into view and a page is what shows.
+    const int shownWidth = FVirtualBackPlane ? width() - vertWidth : width();
+    const int shownHeight = FVirtualBackPlane ? height() - horzHeight : height();
+    const int horzMax = BackPlane.width() - shownWidth;
+    const int vertMax = BackPlane.height() - shownHeight;
     HorzScrollBar->setRange(0, horzMax > 0 ? horzMax : 1);
     VertScrollBar->setRange(0, vertMax > 0 ? vertMax : 1);
-    HorzScrollBar->setPageStep(width());
-    VertScrollBar->setPageStep(height());
+    HorzScrollBar->setPageStep(shownWidth);
+    VertScrollBar->setPageStep(shownHeight);
     if (!FVirtualBackPlane) {
         HorzScrollBar->setValue(0);
         VertScrollBar->setValue(0);

@@ -308,6 +308,9 @@ private:
     bool bSelectable(const TDPIconObject* icon) const { return !icon->Name.empty(); }
     int IndexOfActiveName(const std::string& name) const;
     QFont LabelFont() const;
+    // The top-left corner of a text of that extent at origin, moved so that the text lies whole
+    // on the back plane.
+    TPoint InsidePlane(TPoint origin, QSize extent) const;
     void vPrepareIconPicture(int imageIndex);
     // Draws what lies in area of the back plane; the icons moved back inside it are reported
     // after the frame is drawn.

@@ -2,14 +2,46 @@
 
 #include "XMLFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
+// Points may lie anywhere an int reaches; what is computed from them stays in that range.
 int Truncated(double value)
 {
-    return static_cast<int>(std::trunc(value));
+    const double low = std::numeric_limits<int>::min();
+    const double high = std::numeric_limits<int>::max();
+    return static_cast<int>(std::trunc(std::clamp(value, low, high)));
+}
+
+int Saturated(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+double Distance(TPoint a, TPoint b)
+{
+    const double dx = static_cast<double>(a.X) - b.X;
+    const double dy = static_cast<double>(a.Y) - b.Y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// The point at distance from one point toward another.
+TPoint Towards(TPoint from, TPoint toward, double distance)
+{
+    const double dx = std::abs(static_cast<double>(from.X) - toward.X);
+    const double dy = std::abs(static_cast<double>(from.Y) - toward.Y);
+    if (dx == 0)
+        return TPoint(from.X, Truncated(from.Y > toward.Y ? from.Y - distance : from.Y + distance));
+    const double angle = std::atan(dy / dx);
+    const double along = std::cos(angle) * distance;
+    const double across = std::sin(angle) * distance;
+    return TPoint(Truncated(from.X > toward.X ? from.X - along : from.X + along),
+                  Truncated(from.Y > toward.Y ? from.Y - across : from.Y + across));
 }
 
 std::string Decimal(int value)
@@ -21,20 +53,13 @@ std::string Decimal(int value)
 
 TPoint PointTowards(TPoint from, TPoint toward, int distance)
 {
-    const int dx = std::abs(from.X - toward.X);
-    const int dy = std::abs(from.Y - toward.Y);
-    if (dx == 0)
-        return TPoint(from.X, from.Y > toward.Y ? from.Y - distance : from.Y + distance);
-    const double angle = std::atan(static_cast<double>(dy) / dx);
-    const double along = std::cos(angle) * distance;
-    const double across = std::sin(angle) * distance;
-    return TPoint(Truncated(from.X > toward.X ? from.X - along : from.X + along),
-                  Truncated(from.Y > toward.Y ? from.Y - across : from.Y + across));
+    return Towards(from, toward, distance);
 }
 
 TPoint TDPIconObject::GetLabelOrigin(int textHeight, int textWidth, int radius) const
 {
-    return TPoint(Position.X - textWidth / 2, Position.Y + radius - 3 - 2 * (textHeight / 2));
+    return TPoint(Saturated(int64_t{Position.X} - textWidth / 2),
+                  Saturated(int64_t{Position.Y} + radius - 3 - 2 * (textHeight / 2)));
 }
 
 void TDPIconObject::GetSaveData(TXMLNode* node) const
@@ -57,21 +82,21 @@ void TDPIconObject::SetSaveData(const TXMLNode* node)
 
 uint32_t TDPLinkObject::u32GetLength() const
 {
-    const double dx = std::abs(TargetPosition->X - SourcePosition->X);
-    const double dy = std::abs(TargetPosition->Y - SourcePosition->Y);
-    return static_cast<uint32_t>(std::sqrt(dx * dx + dy * dy));
+    return static_cast<uint32_t>(std::min(Distance(*TargetPosition, *SourcePosition),
+                                          double{std::numeric_limits<uint32_t>::max()}));
 }
 
 TPoint TDPLinkObject::GetLabelCenter() const
 {
-    return PointTowards(*TargetPosition, *SourcePosition, static_cast<int>(u32GetLength() / 2));
+    // Halfway, in whole pixels; a link longer than 32 bits can count is measured all the same.
+    return Towards(*TargetPosition, *SourcePosition, std::floor(std::trunc(Distance(*TargetPosition, *SourcePosition)) / 2));
 }
 
 TRect TDPLinkObject::GetLabelRect(int textHeight, int textWidth) const
 {
     const TPoint centre = GetLabelCenter();
-    return TRect(centre.X - textWidth / 2, centre.Y - textHeight / 2, centre.X + textWidth / 2,
-                 centre.Y + textHeight / 2);
+    return TRect(Saturated(int64_t{centre.X} - textWidth / 2), Saturated(int64_t{centre.Y} - textHeight / 2),
+                 Saturated(int64_t{centre.X} + textWidth / 2), Saturated(int64_t{centre.Y} + textHeight / 2));
 }
 
 bool TDPLinkObject::bPointInRect(const TRect& rect, int x, int y)

@@ -13,24 +13,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
 
+// Positions may lie anywhere an int reaches: what is computed from them is kept in that range.
 int Truncated(double value)
 {
-    return static_cast<int>(std::trunc(value));
+    const double low = std::numeric_limits<int>::min();
+    const double high = std::numeric_limits<int>::max();
+    return static_cast<int>(std::trunc(std::clamp(value, low, high)));
 }
 
+// A rectangle of 64-bit edges (all inclusive), so that margins around far positions cannot wrap.
+struct TReach {
+    int64_t left, top, right, bottom;
+    bool Meets(const QRect& area) const
+    {
+        return left <= area.right() && right >= area.left() && top <= area.bottom() && bottom >= area.top();
+    }
+};
+
 // The rectangle spanned by two points, grown by margin on every side.
-QRect Span(TPoint a, TPoint b, int marginX, int marginY)
+TReach Span(TPoint a, TPoint b, int marginX, int marginY)
 {
-    const int left = std::min(a.X, b.X) - marginX;
-    const int top = std::min(a.Y, b.Y) - marginY;
-    const int right = std::max(a.X, b.X) + marginX;
-    const int bottom = std::max(a.Y, b.Y) + marginY;
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+    return TReach{int64_t{std::min(a.X, b.X)} - marginX, int64_t{std::min(a.Y, b.Y)} - marginY,
+                  int64_t{std::max(a.X, b.X)} + marginX, int64_t{std::max(a.Y, b.Y)} + marginY};
 }
 
 // Sets a flag for the lifetime of a scope.
@@ -124,12 +135,12 @@ TPoint TDrawPanel::CountRPos(TPoint p1, TPoint p2, int r)
 
 void TDrawPanel::vCountArrowPoints(TPoint p1, TPoint p2, int r)
 {
-    const int dx = std::abs(p1.X - p2.X);
-    const int dy = std::abs(p1.Y - p2.Y);
+    const double dx = std::abs(static_cast<double>(p1.X) - p2.X);
+    const double dy = std::abs(static_cast<double>(p1.Y) - p2.Y);
     const double size = FArrowSize;
     if (dx != 0) {
         // The wings' 35 is added to an angle in radians: they open about 25 degrees.
-        const double angle = std::atan(static_cast<double>(dy) / dx);
+        const double angle = std::atan(dy / dx);
         const int sx = p1.X > p2.X ? 1 : -1;
         const int sy = p1.Y > p2.Y ? 1 : -1;
         ArrowTip = TPoint(Truncated(p1.X - sx * std::cos(angle) * r), Truncated(p1.Y - sy * std::sin(angle) * r));
@@ -140,11 +151,18 @@ void TDrawPanel::vCountArrowPoints(TPoint p1, TPoint p2, int r)
         return;
     }
     // sin(55 radians) is nearly -1: the wings reach back about the arrow's size.
-    const int tipY = p1.Y > p2.Y ? p1.Y - r : p1.Y + r;
+    const double tipY = p1.Y > p2.Y ? static_cast<double>(p1.Y) - r : static_cast<double>(p1.Y) + r;
     const int wingY = p1.Y > p2.Y ? Truncated(tipY + std::sin(55.0) * size) : Truncated(tipY - std::sin(55.0) * size);
-    ArrowTip = TPoint(p1.X, tipY);
-    ArrowWing1 = TPoint(p1.X + 9, wingY);
-    ArrowWing2 = TPoint(p1.X - 9, wingY);
+    ArrowTip = TPoint(p1.X, Truncated(tipY));
+    ArrowWing1 = TPoint(Truncated(p1.X + 9.0), wingY);
+    ArrowWing2 = TPoint(Truncated(p1.X - 9.0), wingY);
+}
+
+TPoint TDrawPanel::InsidePlane(TPoint origin, QSize extent) const
+{
+    const int x = std::max(0, std::min(origin.X, BackPlane.width() - extent.width()));
+    const int y = std::max(0, std::min(origin.Y, BackPlane.height() - extent.height()));
+    return TPoint(x, y);
 }
 
 QFont TDrawPanel::LabelFont() const
@@ -232,7 +250,7 @@ void TDrawPanel::vDrawPath(TCanvas& canvas, const QRect& area, int r)
     for (size_t i = 1; i < stops.size(); ++i) {
         const TPoint previous = stops[i - 1]->Position;
         const TPoint next = stops[i]->Position;
-        if (!Span(previous, next, FLineWidth_Path, FLineWidth_Path).intersects(area))
+        if (!Span(previous, next, FLineWidth_Path, FLineWidth_Path).Meets(area))
             continue;
         const TPoint from = CountRPos(next, previous, r);
         const TPoint to = CountRPos(previous, next, r);
@@ -259,7 +277,7 @@ void TDrawPanel::vDrawLinks(TCanvas& canvas, const QRect& area, int r)
         const int labelMargin = static_cast<int>(link->Label.size()) * charWidth / 2 + frame + 1;
         if (!Span(*link->SourcePosition, *link->TargetPosition, std::max(lineMargin, labelMargin),
                   std::max(lineMargin, textHeight + frame + 1))
-                 .intersects(area))
+                 .Meets(area))
             continue;
         const TDPIconObject* source = Icons.GetIconObject(link->SourceName);
         const TDPIconObject* target = Icons.GetIconObject(link->TargetName);
@@ -281,6 +299,10 @@ void TDrawPanel::vDrawLinks(TCanvas& canvas, const QRect& area, int r)
         canvas.SetBrushClear();
         canvas.SetPen(FLineWidth_HiLite, FColor_HiLite);
         const TRect label = link->GetLabelRect(textHeight, canvas.TextExtent(link->Label).width());
+        if (!TReach{int64_t{label.Left} - frame, int64_t{label.Top} - frame, int64_t{label.Right} + frame,
+                    int64_t{label.Bottom} + frame}
+                 .Meets(area))
+            continue;
         if (bLinkActive && link->SourceName == ActiveLink.SourceName && link->TargetName == ActiveLink.TargetName) {
             canvas.SetBrush(FColor_Background);
             canvas.Rectangle(label.Left - d - 2, label.Top - d - 2, label.Right + d + 2, label.Bottom + d + 2);
@@ -320,7 +342,11 @@ void TDrawPanel::vDrawIcons(TCanvas& canvas, const QRect& area)
         const int reachX = std::max(w / 2 + d + FLineWidth_HiLite + 1, static_cast<int>(icon->Label.size()) * charWidth / 2 + 1);
         const int reachUp = h / 2 + d + FLineWidth_HiLite + 1;
         const int reachDown = std::max(reachUp, r + textHeight);
-        if (!QRect(QPoint(x - reachX, y - std::max(reachUp, r)), QPoint(x + reachX, y + reachDown)).intersects(area))
+        // A label near an edge of the back plane is moved inside it, up to its own width.
+        const int64_t planeWidth = BackPlane.width();
+        if (!TReach{std::min(int64_t{x} - reachX, planeWidth - 2 * reachX), int64_t{y} - std::max(reachUp, r),
+                    std::max(int64_t{x} + reachX, int64_t{2} * reachX), int64_t{y} + reachDown}
+                 .Meets(area))
             continue;
         if (selected.count(icon->Name) != 0) {
             canvas.SetBrushClear();
@@ -333,7 +359,8 @@ void TDrawPanel::vDrawIcons(TCanvas& canvas, const QRect& area)
             else
                 canvas.SetBrush(FColor_IconLabelBg);
             canvas.SetFontColor(FColor_IconLabel);
-            const TPoint origin = icon->GetLabelOrigin(textHeight, canvas.TextExtent(icon->Label).width(), r);
+            const QSize extent = canvas.TextExtent(icon->Label);
+            const TPoint origin = InsidePlane(icon->GetLabelOrigin(textHeight, extent.width(), r), extent);
             canvas.TextOut(origin.X, origin.Y, icon->Label);
         }
         canvas.SetBrushClear();

@@ -7,6 +7,8 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 const TXMLNode* FindChild(const TXMLNode* node, const std::string& name)
@@ -87,8 +89,16 @@ void TDrawPanel::SetSaveData(const TXMLNode* node)
     vSetPanelScrollSpeed(FPanelScrollSpeed);
     vLayoutScrollBars();
 
-    if (const TXMLNode* icons = FindChild(node, "ICON_LIST"))
+    if (const TXMLNode* icons = FindChild(node, "ICON_LIST")) {
+        const uint32_t before = Icons.u32GetCount();
         Icons.SetSaveData(icons);
+        // A position from a file may be any number: a loaded icon is kept on the back plane.
+        for (uint32_t i = before; i < Icons.u32GetCount(); ++i) {
+            TPoint& p = Icons.GetIconObjectByIndex(i)->Position;
+            p.X = std::clamp(p.X, 0, BackPlane.width());
+            p.Y = std::clamp(p.Y, 0, BackPlane.height());
+        }
+    }
     if (const TXMLNode* links = FindChild(node, "LINK_LIST"))
         Links.SetSaveData(links);
     for (const std::string& key : Links.vAttachToIcons(Icons))

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 QFont FontWithStyles(QFont font, int pointSize, TFontStyles styles)
@@ -57,28 +58,56 @@ void TCanvas::vSpan(int x, int y, bool across)
     }
 }
 
+namespace {
+
+// The offset across the line after step steps along it, as the stepping line algorithm gives it:
+// round(step * minor / major), halves rounded up. In unsigned 64-bit: step * minor stays below
+// 2^64 for any two int points.
+int64_t MinorOffset(uint64_t step, uint64_t minor, uint64_t major)
+{
+    const uint64_t product = step * minor;
+    return static_cast<int64_t>(product / major + (2 * (product % major) + major) / (2 * major));
+}
+
+} // namespace
+
 void TCanvas::vSolidLine(QPoint from, QPoint to)
 {
-    const int dx = std::abs(to.x() - from.x());
-    const int dy = -std::abs(to.y() - from.y());
-    const int sx = from.x() < to.x() ? 1 : -1;
-    const int sy = from.y() < to.y() ? 1 : -1;
+    // Every pixel of the line follows from its step number, so only the steps whose span can
+    // reach the clip rectangle are drawn: a line costs what is visible of it, however long it is.
+    const int64_t x0 = from.x();
+    const int64_t y0 = from.y();
+    const int64_t dx = std::abs(static_cast<int64_t>(to.x()) - x0);
+    const int64_t dy = std::abs(static_cast<int64_t>(to.y()) - y0);
+    const int64_t sx = from.x() < to.x() ? 1 : -1;
+    const int64_t sy = from.y() < to.y() ? 1 : -1;
     // A mostly horizontal line gets vertical spans, and the other way round.
-    const bool across = dx >= -dy;
-    int x = from.x();
-    int y = from.y();
-    int error = dx + dy;
-    while (x != to.x() || y != to.y()) {
-        vSpan(x, y, across);
-        const int twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x += sx;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y += sy;
-        }
+    const bool across = dx >= dy;
+    const int64_t major = across ? dx : dy;
+    if (major == 0)
+        return;
+    const int64_t minor = across ? dy : dx;
+    const int64_t start = across ? x0 : y0;
+    const int64_t direction = across ? sx : sy;
+    // The span lies across the line, so along it only the clip rectangle's own extent counts.
+    const int64_t low = across ? clip_.left() : clip_.top();
+    const int64_t high = across ? clip_.right() : clip_.bottom();
+    int64_t first = direction > 0 ? low - start : start - high;
+    int64_t last = direction > 0 ? high - start : start - low;
+    first = std::max<int64_t>(first, 0);
+    last = std::min(last, major - 1);
+    for (int64_t step = first; step <= last; ++step) {
+        const int64_t offset = MinorOffset(static_cast<uint64_t>(step), static_cast<uint64_t>(minor),
+                                           static_cast<uint64_t>(major));
+        const int64_t along = start + direction * step;
+        const int64_t side = (across ? y0 + sy * offset : x0 + sx * offset);
+        // Spans far off the clip rectangle are passed over before they are narrowed to int.
+        const int64_t reach = penWidth_;
+        const int64_t sideLow = across ? clip_.top() : clip_.left();
+        const int64_t sideHigh = across ? clip_.bottom() : clip_.right();
+        if (side < sideLow - reach || side > sideHigh + reach)
+            continue;
+        vSpan(static_cast<int>(across ? along : side), static_cast<int>(across ? side : along), across);
     }
 }
 

@@ -281,6 +281,8 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
         LedAlarmsLedClick();
     if (watched == Panel4 && event->type() == QEvent::Resize)
         Panel4Resize();
+    if (watched == DrawPanel1 && event->type() == QEvent::Resize)
+        LinkMapResize();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -81,6 +81,8 @@ public:
     // last character kept.
     std::string FitTextToWidth(const std::string& text, int width) const;
     void FitSeriesGridColumns();
+    // Widens the value column to the widest value shown, so that no value is cut.
+    void FitValueColumn();
     void DrawGrid1DrawCell(QPainter& painter, const QRect& rect, int row, int column) const;
     void DrawGrid1SelectCell(int row);
     void DrawGrid1Click(int row, int column);
@@ -154,6 +156,8 @@ private:
     bool ChooseColorWithDialog(TColor& color);
     // The drawing panel's settings and pictures; gives the panel.
     QWidget* SetUpLinkMap();
+    // Grows the link map's back plane with its page, up to the panel's limit.
+    void LinkMapResize();
     void CreateGraphMenus();
     void ConnectGraphControls(QWidget* page);
     TScopePanel* CreateScopePanel(const std::string& key, bool fill);

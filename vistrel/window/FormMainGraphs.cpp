@@ -28,6 +28,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -299,6 +300,8 @@ void TFormMain::BuildScopePanels()
                 panel = CreateScopePanel(key, false);
             panel->AddSeries(series);
         }
+        // Shown at once: a panel not painted yet shows black until the page is shown again.
+        RepaintGraphs();
         return;
     }
     TScopePanel* panel = CreateScopePanel("ScopeAll", true);
@@ -351,6 +354,7 @@ void TFormMain::GraphsRefreshed()
     } else {
         RepaintGraphs();
     }
+    FitValueColumn();
     DrawGrid1->viewport()->update();
 }
 
@@ -430,6 +434,27 @@ void TFormMain::FitSeriesGridColumns()
         room -= DrawGrid1->columnWidth(column);
     if (room > 0)
         DrawGrid1->setColumnWidth(last, room);
+}
+
+void TFormMain::FitValueColumn()
+{
+    constexpr int kValueColumn = 4;
+    const QFontMetrics metrics(DrawGrid1->font());
+    int widest = DrawGrid1->columnWidth(kValueColumn);
+    const int shown = widest;
+    for (size_t i = 0; i < FCore.SeriesCount(); ++i) {
+        std::string key;
+        FCore.SeriesAt(i, &key);
+        const auto status = FCore.StatusList.find(key);
+        if (status == FCore.StatusList.end())
+            continue;
+        // FitTextToWidth keeps 5 pixels free; the text starts 1 pixel in.
+        widest = std::max(widest, metrics.horizontalAdvance(ToQString(status->second.ValueText())) + 6);
+    }
+    if (widest == shown)
+        return;
+    DrawGrid1->setColumnWidth(kValueColumn, widest);
+    FitSeriesGridColumns();
 }
 
 void TFormMain::SeriesGridFitted()

@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kLargeIcon = 32;
@@ -76,7 +78,20 @@ QWidget* TFormMain::SetUpLinkMap()
     DrawPanel1->IconImageList = ImageListModems.get();
     DrawPanel1->vSetLinkWidth(2);
     connect(ComboBoxIconSize, &QComboBox::activated, this, [this] { ComboBoxIconSizeChange(); });
+    DrawPanel1->installEventFilter(this);
     return DrawPanel1;
+}
+
+void TFormMain::LinkMapResize()
+{
+    // Seen before the panel handles its new size: a panel larger than its back plane would shrink
+    // to it and leave a strip of the page empty, so the plane grows instead.
+    const int width = std::min(DrawPanel1->width(), TDrawPanel::kMaxBackPlaneSize);
+    const int height = std::min(DrawPanel1->height(), TDrawPanel::kMaxBackPlaneSize);
+    if (width > DrawPanel1->GetBackPlaneWidth())
+        DrawPanel1->vSetBackPlaneWidth(width);
+    if (height > DrawPanel1->GetBackPlaneHeight())
+        DrawPanel1->vSetBackPlaneHeight(height);
 }
 
 void TFormMain::LinkMapRefreshed(const std::string& networkID)

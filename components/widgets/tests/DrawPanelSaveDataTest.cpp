@@ -107,7 +107,7 @@ TEST_F(DrawPanelSaveData, LinksWithoutTheirIconsAreDropped)
     TXMLNode* icons = node.AddNode("ICON_LIST");
     TXMLNode* icon = icons->AddNode("SOMETHING"); // any element name is an icon
     icon->AddAttribute("ICON_NAME", "A");
-    icon->AddAttribute("ICON_XPOS", "5000"); // not clamped
+    icon->AddAttribute("ICON_XPOS", "5000"); // kept on the back plane
     icons->AddNode("ICON_ITEM")->AddAttribute("ICON_NAME", "B");
     TXMLNode* links = node.AddNode("LINK_LIST");
     TXMLNode* kept = links->AddNode("LINK_ITEM");
@@ -122,7 +122,7 @@ TEST_F(DrawPanelSaveData, LinksWithoutTheirIconsAreDropped)
     panel.DelIcon("X");                   // ...and X is gone before
     panel.SetSaveData(&node);
     EXPECT_EQ(panel.u32GetIconCount(), 2u);
-    EXPECT_EQ(panel.GetIconObject("A")->Position, TPoint(5000, 0));
+    EXPECT_EQ(panel.GetIconObject("A")->Position, TPoint(2000, 0));
     ASSERT_EQ(panel.u32GetLinkCount(), 1u);
     EXPECT_EQ(panel.GetLinkObject("A", "B")->Label, ""); // no LINK_LABEL line
     EXPECT_FALSE(panel.LinkExists("A", "X"));

@@ -2,6 +2,7 @@
 // that delete what they were given, and pixel probes of the drawing at computed points.
 #include "DrawPanel.h"
 
+#include "DPThread.h"
 #include "Exception.h"
 #include "FileSizeLimit.h"
 #include "ImageList.h"
@@ -13,8 +14,12 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <QStyle>
+#include <QStyleOptionSlider>
+
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -125,8 +130,8 @@ TEST_F(DrawPanelTest, WidthAndSizeRules)
     EXPECT_EQ(panel->GetBackPlaneWidth(), 1000);
     EXPECT_EQ(panel->GetBackPlaneHeight(), 900);
     EXPECT_EQ(panel->GetIconObject("far")->Position, TPoint(972, 872));
-    EXPECT_EQ(panel->HorzScrollBar->maximum(), 200);
-    EXPECT_EQ(panel->VertScrollBar->maximum(), 300);
+    EXPECT_EQ(panel->HorzScrollBar->maximum(), 200 + panel->VertScrollBar->width());
+    EXPECT_EQ(panel->VertScrollBar->maximum(), 300 + panel->HorzScrollBar->height());
     panel->vSetBackPlaneWidth(2000);
     EXPECT_EQ(panel->GetBackPlaneWidth(), 2000);
 
@@ -491,3 +496,186 @@ TEST_F(DrawPanelTest, PictureOfASampleNetwork)
 }
 
 } // namespace
+
+// --- scroll bars, labels at the edges and positions at the ends of int -----------------------------
+
+class DrawPanelViewTest : public DrawPanelTest {
+protected:
+    void Icons(std::initializer_list<std::pair<const char*, TPoint>> icons)
+    {
+        for (const auto& [name, at] : icons)
+            panel->CreateIcon(name, "", at, 0);
+    }
+    TPoint At(const char* name) const { return panel->GetIconObject(name)->Position; }
+    QSize Shown() const
+    {
+        return QSize(panel->width() - panel->VertScrollBar->width(), panel->height() - panel->HorzScrollBar->height());
+    }
+    // Where the bar's thumb is drawn (the pixels of its colour along the bar's middle), as the
+    // fraction of the way it can travel along the groove.
+    static double ThumbAt(QScrollBar& bar)
+    {
+        const bool horizontal = bar.orientation() == Qt::Horizontal;
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.subControls = QStyle::SC_All;
+        option.orientation = bar.orientation();
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.sliderPosition = bar.sliderPosition();
+        option.sliderValue = bar.value();
+        option.singleStep = bar.singleStep();
+        option.pageStep = bar.pageStep();
+        if (horizontal)
+            option.state |= QStyle::State_Horizontal;
+        const QRect groove = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
+        const QImage image = bar.grab().toImage();
+        const int length = horizontal ? image.width() : image.height();
+        int first = -1;
+        int last = -1;
+        for (int i = 0; i < length; ++i) {
+            const QRgb pixel = horizontal ? image.pixel(i, image.height() / 2) : image.pixel(image.width() / 2, i);
+            if ((pixel & 0xFFFFFF) == 0x808080) {
+                first = first < 0 ? i : first;
+                last = i;
+            }
+        }
+        if (first < 0)
+            return -1;
+        const int grooveStart = horizontal ? groove.left() : groove.top();
+        const int grooveLength = horizontal ? groove.width() : groove.height();
+        const int thumb = last - first + 1 + 4; // drawn 2 pixels inside the style's slider
+        return double(first - 2 - grooveStart) / (grooveLength - thumb);
+    }
+    // The bars' values, their thumbs and the view shown all agree on (h, v).
+    void ExpectViewAt(int h, int v)
+    {
+        QCoreApplication::processEvents();
+        QScrollBar& horz = *panel->HorzScrollBar;
+        QScrollBar& vert = *panel->VertScrollBar;
+        EXPECT_EQ(horz.value(), h);
+        EXPECT_EQ(vert.value(), v);
+        EXPECT_NEAR(ThumbAt(horz), double(h) / horz.maximum(), 0.02) << "h " << h;
+        EXPECT_NEAR(ThumbAt(vert), double(v) / vert.maximum(), 0.02) << "v " << v;
+        const QImage view = panel->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(QRect(QPoint(), Shown()));
+        EXPECT_EQ(view, panel->BackPlanePicture().copy(h, v, Shown().width(), Shown().height())) << h << ", " << v;
+    }
+};
+
+TEST_F(DrawPanelViewTest, ScrollBarsFollowTheViewBothWays)
+{
+    // Marks at the four corners of the back plane, so that each edge is seen when it shows.
+    const int R = panel->GetMaxRadius();
+    Icons({{"NW", {R, R}}, {"NE", {2000 - R, R}}, {"SW", {R, 2000 - R}}, {"SE", {2000 - R, 2000 - R}}, {"M", {1000, 1000}}});
+    panel->Paint();
+    QScrollBar& horz = *panel->HorzScrollBar;
+    QScrollBar& vert = *panel->VertScrollBar;
+    // A page is what shows beside the bars; the far edges of the back plane come into view.
+    EXPECT_EQ(horz.pageStep(), Shown().width());
+    EXPECT_EQ(vert.pageStep(), Shown().height());
+    EXPECT_EQ(horz.maximum(), 2000 - Shown().width());
+    EXPECT_EQ(vert.maximum(), 2000 - Shown().height());
+    ExpectViewAt(0, 0);
+
+    const int speed = panel->PanelScrollSpeed();
+    const int page = Shown().width();
+    const int pageDown = Shown().height();
+    const struct {
+        QScrollBar* bar;
+        QAbstractSlider::SliderAction action;
+        int h, v;
+    } steps[] = {
+        {&horz, QAbstractSlider::SliderPageStepAdd, page, 0},
+        {&horz, QAbstractSlider::SliderSingleStepSub, page - speed, 0},
+        {&horz, QAbstractSlider::SliderPageStepSub, 0, 0},
+        {&vert, QAbstractSlider::SliderPageStepAdd, 0, pageDown},
+        {&vert, QAbstractSlider::SliderSingleStepAdd, 0, pageDown + speed},
+        {&horz, QAbstractSlider::SliderToMaximum, 2000 - page, pageDown + speed},
+        {&vert, QAbstractSlider::SliderToMaximum, 2000 - page, 2000 - pageDown},
+        {&horz, QAbstractSlider::SliderSingleStepSub, 2000 - page - speed, 2000 - pageDown},
+        {&vert, QAbstractSlider::SliderPageStepSub, 2000 - page - speed, 2000 - 2 * pageDown},
+        {&horz, QAbstractSlider::SliderToMinimum, 0, 2000 - 2 * pageDown},
+        {&vert, QAbstractSlider::SliderToMinimum, 0, 0},
+    };
+    for (const auto& step : steps) {
+        step.bar->triggerAction(step.action);
+        ExpectViewAt(step.h, step.v);
+    }
+    EXPECT_EQ(ThumbAt(vert), 0.0);
+
+    // The view scrolled by dragging an icon against the right and bottom edges moves the thumbs.
+    panel->HorzScrollBar->setValue(500);
+    panel->VertScrollBar->setValue(500);
+    const TPoint m = At("M");
+    const QPoint grab(m.X - 500, m.Y - 500);
+    QTest::mousePress(panel.get(), Qt::LeftButton, Qt::NoModifier, grab);
+    QTest::mouseMove(panel.get(), QPoint(Shown().width() - 5, Shown().height() - 5));
+    for (int i = 0; i < 3; ++i)
+        panel->ScrollThread->vScrollStep();
+    QTest::mouseRelease(panel.get(), Qt::LeftButton, Qt::NoModifier, QPoint(Shown().width() - 5, Shown().height() - 5));
+    EXPECT_GT(horz.value(), 500);
+    EXPECT_GT(vert.value(), 500);
+    panel->Paint();
+    ExpectViewAt(horz.value(), vert.value());
+}
+
+TEST_F(DrawPanelViewTest, LabelsAtTheEdgesAreDrawnWhole)
+{
+    panel->vSetVirtualBackPlane(false); // the back plane is the 800 x 600 control
+    panel->SetIconLabelBgTransparent(false);
+    panel->SetColor_IconLabelBg(clAqua);
+    panel->SetColor_IconLabel(clFuchsia);
+    const std::string label = "Control room";
+    const int R = panel->GetMaxRadius();
+    // Centred under the icon the label would start left of 0 or end beyond 800.
+    const struct {
+        const char* name;
+        TPoint position;
+    } icons[] = {{"left", {0, 100}}, {"middle", {400, 250}}, {"right", {800, 400}}};
+    for (const auto& icon : icons) {
+        panel->CreateIcon(icon.name, label, 400, icon.position.Y, 0);
+        panel->GetIconObject(icon.name)->Position = icon.position; // as hosts write positions
+    }
+    panel->Paint();
+    QFont font;
+    font.setPointSize(panel->LabelFontSize());
+    font.setBold(true);
+    font.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics metrics(font, &panel->BackPlanePicture());
+    const int width = metrics.horizontalAdvance(QString::fromStdString(label));
+    const int height = metrics.height();
+    // Below the icon's own picture the label's box and its letters, counted row by row.
+    const auto count = [&](int y, QRgb colour) {
+        int n = 0;
+        for (int row = y + R - 3 - 2 * (height / 2) + 1; row < y + R - 3 - 2 * (height / 2) + height; ++row)
+            for (int x = 0; x < 800; ++x)
+                n += Pixel(x, row) == colour ? 1 : 0;
+        return n;
+    };
+    const int box = (height - 1) * width;
+    const int letters = count(250, Rgb(clFuchsia));
+    ASSERT_GT(letters, 0);
+    for (const auto& icon : icons) {
+        EXPECT_EQ(count(icon.position.Y, Rgb(clAqua)) + count(icon.position.Y, Rgb(clFuchsia)), box) << icon.name;
+        EXPECT_EQ(count(icon.position.Y, Rgb(clFuchsia)), letters) << icon.name;
+    }
+}
+
+TEST_F(DrawPanelViewTest, LinksToIconsAtTheEndsOfIntArePaintedAsFarAsTheyShow)
+{
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const TPoint places[] = {{kMax, kMax}, {kMin, kMax}, {kMin, kMin}, {kMax, kMin}, {kMax, 200}, {300, kMin}};
+    for (const TPoint far : places) {
+        panel->Clear();
+        Icons({{"near", {300, 200}}, {"far", {400, 400}}});
+        panel->GetIconObject("far")->Position = far;
+        ASSERT_TRUE(panel->CreateLink("near", "far", ""));
+        RunWithHangGuard("a paint with a link to a far icon", [this] { panel->Paint(); }); // costs what shows
+        // The line leaves the near icon at distance R toward the far one, in the link's colour.
+        const TPoint start = TDrawPanel::CountRPos(TPoint(300, 200), far, panel->GetMaxRadius());
+        EXPECT_EQ(Pixel(start.X, start.Y), Rgb(panel->Color_Link())) << far.X << ", " << far.Y;
+        EXPECT_EQ(panel->strGetIconName(0, 0), "0");
+        EXPECT_EQ(panel->pGetLinkObject(0, 0), nullptr);
+    }
+}

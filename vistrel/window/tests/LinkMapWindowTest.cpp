@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -201,4 +202,23 @@ TEST_F(LinkMapWindow, IconSizesAndAlarmMarks)
     EXPECT_EQ(Link(kMaster, kRelay)->Color, RGBToColor(0, 128, 0));
 }
 
+TEST_F(LinkMapWindow, TheMapFillsItsPageAsTheWindowGrows)
+{
+    Form->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
+    Refresh();
+    QWidget* page = Panel->parentWidget();
+    for (const QSize size : {QSize(1400, 900), QSize(1900, 1150), QSize(1000, 700)}) {
+        Form->resize(size);
+        QTest::qWait(0);
+        const QMargins margins = page->layout()->contentsMargins();
+        EXPECT_EQ(Panel->geometry().right(), page->width() - margins.right() - 1) << size.width();
+        EXPECT_GE(Panel->GetBackPlaneWidth(), Panel->width());
+        EXPECT_GE(Panel->GetBackPlaneHeight(), Panel->height());
+    }
+    Form->resize(1600, 1000);
+    QTest::qWait(0);
+    SaveWidgetPicture(Form.get(), "vistrel_link_map_wide");
+}
+
 } // namespace
+

@@ -415,4 +415,40 @@ TEST_F(TrendGraphsWindow, PanelColoursFromTheColourDialog)
     EXPECT_FALSE(Child<QAction>("MenuBGColor")->isEnabled());
 }
 
+TEST_F(TrendGraphsWindow, PanelsByIdentifierDrawAtOnceAndTheGridShowsValuesWhole)
+{
+    Value(kRelay, VoltageKyvId, "12.45", At(29, 0));
+    Value(kMaster, VoltageKyvId, "-87.125", At(29, 1));
+    Value(kBase, TemperatureKyvId, "-40.5", At(29, 2));
+    Core().RefreshGraphs();
+    QTest::qWait(0);
+
+    // The value column fits every value at the grid's first width.
+    for (size_t row = 0; row < Core().SeriesCount(); ++row) {
+        std::string key;
+        Core().SeriesAt(row, &key);
+        const std::string value = Core().StatusList[key].ValueText();
+        EXPECT_EQ(Form->FitTextToWidth(value, Grid->columnWidth(4)), value) << key;
+    }
+    SaveWidgetPicture(Grid, "vistrel_trend_grid_values");
+
+    // Chosen from the list, the panels by identifier show their grids before anything else
+    // paints them.
+    QComboBox* arrange = Child<QComboBox>("ComboBoxArrange");
+    arrange->setCurrentIndex(2);
+    emit arrange->activated(2);
+    QTest::qWait(0);
+    ASSERT_EQ(Form->GetScopePanels().size(), 3u);
+    for (TScopePanel* panel : Form->GetScopePanels()) {
+        const QImage picture = panel->grab().toImage();
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); y += 2)
+            for (int x = 0; x < picture.width(); x += 2)
+                drawn += (picture.pixel(x, y) & 0xFFFFFF) != 0;
+        EXPECT_GT(drawn, 100) << panel->ScopeKey;
+    }
+    SaveWidgetPicture(Form.get(), "vistrel_trend_by_kyvid_at_once");
+}
+
 } // namespace
+

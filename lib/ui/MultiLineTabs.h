@@ -16,7 +16,6 @@ public:
     // The tabs are the page control's at every paint and layout; add the pages before placing it.
     TMultiLineTabs(QTabWidget* pages, QWidget* parent);
 
-    QTabWidget* Pages() const { return FPages; }
     int RowCount() const;
     // Where the tab of that page lies in this widget; empty for an index that is no page's.
     QRect TabRect(int index) const;

@@ -666,6 +666,14 @@ std::string AttachedSerial(TKYVOperations& operations)
     return serial;
 }
 
+// The attached modem's serial number, read under the progress window, which has gone again
+// before anything is asked about it.
+std::string DetectedSerial(TKYVOperations& operations)
+{
+    TMProgress progress(20, "Detecting modem");
+    return AttachedSerial(operations);
+}
+
 // Hardware that no model modem has: the user associates it with a modem or adds it as a new one.
 TMModem* AssociateHardware(TMNetwork& network, const std::string& serial, TKYVOperations& operations,
                            TMProgress& progress)
@@ -705,7 +713,7 @@ uint16_t AskForRightHardware(TMNetwork& network, TMModem& modem, TKYVOperations&
         "click the Set Address button.",
         "Set Address...");
     if (answer == mrOk) {
-        const std::string serial = AttachedSerial(operations);
+        const std::string serial = DetectedSerial(operations);
         if (TMModem* owner = network.GetModemByValue(ModemParameter::Serial, serial))
             throw Exception("Connected modem is already associated.\r\nModem name: " + owner->GetName() +
                             "\r\nModem Serial Nbr: " + owner->GetSerial() + "\r\nOperation cancelled");
@@ -762,8 +770,7 @@ uint16_t GetModemAddress(TMNetwork* network, TMModem* modem)
     const TKYVConnection* connection = modem->GetConnection();
     std::unique_ptr<TKYVOperations> operations =
         connection != nullptr ? std::make_unique<TKYVOperations>(module, *connection) : std::make_unique<TKYVOperations>(module);
-    TMProgress progress(20, "Detecting modem");
-    const std::string serial = AttachedSerial(*operations);
+    const std::string serial = DetectedSerial(*operations);
     if (modem->GetSerial() == UnknownModemSerial)
         return AddressOfUnknownModem(*network, *modem, serial, *operations);
     if (modem->GetSerial() == serial)

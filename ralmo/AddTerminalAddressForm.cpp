@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TAddTerminalAddressForm* AddTerminalAddressForm = nullptr;
 
 namespace {
@@ -31,6 +33,15 @@ std::string ByteText(uint32_t byte)
     if (byte >= 0x20 && byte < 0x7F)
         text += " ('" + std::string(1, static_cast<char>(byte)) + "')";
     return text;
+}
+
+// The widest byte text in the label's font, so that no byte's character is cut.
+int WidestByteText(const QLabel& label)
+{
+    int widest = 0;
+    for (uint32_t byte = 0; byte <= 0xFF; ++byte)
+        widest = std::max(widest, label.fontMetrics().horizontalAdvance(ToQString(ByteText(byte))));
+    return widest;
 }
 
 } // namespace
@@ -68,7 +79,7 @@ TAddTerminalAddressForm::TAddTerminalAddressForm(QWidget* parent) : QDialog(pare
         QFont bold = heading->font();
         bold.setBold(true);
         heading->setFont(bold);
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance("0x41 ('A')"));
+        label->setMinimumWidth(WidestByteText(*label));
         bytes->addWidget(heading, 0, column);
         bytes->addWidget(label, 1, column++);
     }

@@ -162,6 +162,9 @@ QWidget* TConnectForm::BuildPortPage()
     layout->addLayout(ports);
     layout->addWidget(LabelPortsDesc);
     layout->addWidget(StringGrid1, 1);
+    // With the port grid hidden (a direct TCP/IP connection) the room left over stays below
+    // everything, so that each label keeps to its edits.
+    layout->addStretch();
 
     connect(ButtonPortSettings, &QPushButton::clicked, this, [this] { PortSettingsClicked(); });
     connect(ButtonDetect, &QPushButton::clicked, this, [this] { RunGuarded([this] { DetectSerialPorts(); }); });

@@ -117,7 +117,9 @@ void TMModemView::BuildLayout()
     connect(ButtonImport, &QPushButton::clicked, this, [this] { ButtonImportClick(); });
     auto* captionRow = new QHBoxLayout;
     captionRow->addWidget(LabelFrameCaption);
-    captionRow->addWidget(LabelModemName, 1);
+    captionRow->addWidget(LabelModemName);
+    // The spare room of the row, also where the default modem shows no name.
+    captionRow->addStretch(1);
     captionRow->addWidget(LabelLastSync);
     captionRow->addWidget(ButtonSync);
     captionRow->addWidget(ButtonImport);

@@ -68,17 +68,12 @@ bool ParseWholeNumber(const std::string& text, int32_t& value)
     return error == std::errc() && rest == end && begin != end;
 }
 
-// At most one decimal and no digit forced: 30.52 gives "30.5", 2.0 gives "2", 0.04 gives "".
+// One decimal and the leading digit always: 30.52 gives "30.5", 2 gives "2.0", 0.04 gives "0.0".
 std::string FormatOneDecimal(double value)
 {
-    const double rounded = std::round(value * 10.0) / 10.0;
-    std::string text = std::to_string(static_cast<long long>(std::fabs(std::trunc(rounded))));
-    if (text == "0")
-        text.clear();
-    const int tenth = static_cast<int>(std::llround(std::fabs(rounded) * 10.0) % 10);
-    if (tenth != 0)
-        text += "." + std::to_string(tenth);
-    return (rounded < 0 && !text.empty() ? "-" : "") + text;
+    const long long tenths = std::llround(value * 10.0);
+    const long long magnitude = tenths < 0 ? -tenths : tenths;
+    return (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
 }
 
 QPushButton* Button(const char* caption, QHBoxLayout* row)

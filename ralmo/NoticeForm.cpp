@@ -15,7 +15,8 @@ TNoticeForm* NoticeForm = nullptr;
 TNoticeForm::TNoticeForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName("NoticeForm");
-    setWindowTitle("NoticeForm");
+    // Callers that set no caption of their own show this one.
+    setWindowTitle("Notice");
     resize(455, 388);
     auto* panel = new QFrame(this);
     panel->setObjectName("Panel1");

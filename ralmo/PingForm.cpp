@@ -10,6 +10,7 @@
 #include "MModem.h"
 #include "MNetwork.h"
 #include "MSystem.h"
+#include "MultiLineTabs.h"
 #include "Msetupoperations.h"
 #include "TiraxBase.h"
 
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTimer>
@@ -112,7 +112,6 @@ void TPingForm::BuildLayout()
 
     PageControlTests = new QTabWidget(this);
     PageControlTests->setObjectName("PageControlTests");
-    PageControlTests->tabBar()->setExpanding(false);
     PageControlTests->addTab(TestPage(ButtonPing, LabeledEditCount, EditAddress), "Ping a modem");
     PageControlTests->addTab(TestPage(ButtonLocalTest), "Local modem status");
     PageControlTests->addTab(TestPage(ButtonRadioTest), "All modems");
@@ -135,8 +134,13 @@ void TPingForm::BuildLayout()
     logButtons->addWidget(ButtonClear);
     logButtons->addWidget(ButtonPrintAll);
     logButtons->addStretch();
+    // The pages' captions on as many rows as the window's width needs, each one whole.
+    auto* pages = new QVBoxLayout;
+    pages->setSpacing(0);
+    pages->addWidget(new TMultiLineTabs(PageControlTests, this));
+    pages->addWidget(PageControlTests);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControlTests);
+    layout->addLayout(pages);
     layout->addLayout(logButtons);
     layout->addWidget(MemoState, 1);
     layout->addWidget(Button1, 0, Qt::AlignHCenter);

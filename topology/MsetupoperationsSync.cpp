@@ -20,6 +20,7 @@ namespace {
 
 constexpr uint8_t kQuestion = 0;
 constexpr char CRLF[] = "\r\n";
+constexpr char kTitle[] = "Synchronizing";
 
 constexpr uint16_t kSoftwareVersion = 0x128A; // 1.650
 constexpr uint16_t kProgrammingMode = 0x130F; // 1.783
@@ -173,6 +174,8 @@ private:
             Progress.Step();
         }
         Progress.Finish("Problematic settings were fixed by loading them from the modem");
+        // The repair is over: what follows shows under the run's own title again.
+        Progress.SetPosition(static_cast<int>(Repairs.size()), kTitle);
     }
 
     void SaveAndReset()
@@ -282,6 +285,6 @@ void SynchronizeModem(TMModem* modem)
         return;
     }
     TKYVOperations operations(network->GetCommModule(), *modem->GetConnection());
-    TMProgress progress(0, "Synchronizing");
+    TMProgress progress(0, kTitle);
     TSyncRun(*modem, *network, address, operations, progress).Run();
 }

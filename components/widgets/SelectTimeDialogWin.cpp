@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kFullWidth = 297;
 constexpr int kBoxWidth = 61;
+// Boxes stand at 4, 68 and 132.
+constexpr int kFirstBoxLeft = 4;
+constexpr int kBoxStep = 64;
 
 QGroupBox* UnitBox(QWidget* parent, const char* name, const char* caption, int x)
 {
@@ -48,9 +51,9 @@ TSelectTimeDialogForm::TSelectTimeDialogForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName("SelectTimeDialogForm");
     resize(289, 67);
-    HourBox = UnitBox(this, "HourBox", "Hours", 4);
-    MinuteBox = UnitBox(this, "MinuteBox", "Minutes", 68);
-    SecondBox = UnitBox(this, "SecondBox", "Seconds", 132);
+    HourBox = UnitBox(this, "HourBox", "Hours", kFirstBoxLeft);
+    MinuteBox = UnitBox(this, "MinuteBox", "Minutes", kFirstBoxLeft + kBoxStep);
+    SecondBox = UnitBox(this, "SecondBox", "Seconds", kFirstBoxLeft + 2 * kBoxStep);
     HourArrows = new TTimeUnitArrows(HourBox, 23);
     HourArrows->setObjectName("HourArrows");
     MinArrows = new TTimeUnitArrows(MinuteBox, 59);
@@ -87,16 +90,18 @@ void TSelectTimeDialogForm::showEvent(QShowEvent* event)
     HourArrows->Show(static_cast<int>(Time.Hours));
     MinArrows->Show(static_cast<int>(Time.Minutes));
     SecArrows->Show(static_cast<int>(Time.Seconds));
-    int hidden = 0;
+    int shownBoxes = 0;
     const std::pair<QGroupBox*, TdTimeSelectionItem> boxes[] = {
         {HourBox, tsiHOUR}, {MinuteBox, tsiMIN}, {SecondBox, tsiSEC}};
     for (const auto& [box, item] : boxes) {
         const bool shown = Items.count(item) != 0;
         box->setVisible(shown);
-        hidden += shown ? 0 : 1;
+        // The shown boxes close up from the left, so that none lies under the button panel.
+        if (shown)
+            box->move(kFirstBoxLeft + kBoxStep * shownBoxes++, box->y());
     }
-    // The boxes keep their places; the window narrows by a box per hidden unit.
-    const int width = kFullWidth - kBoxWidth * hidden;
+    // The window narrows by a box per hidden unit.
+    const int width = kFullWidth - kBoxWidth * (3 - shownBoxes);
     resize(width, height());
     findChild<QWidget*>("ButtonPanel")->move(width - 89, 0);
     QDialog::showEvent(event);

@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace {
 
@@ -59,7 +60,26 @@ bool RunInputDialog(const std::string& caption, const std::string& prompt, std::
     return confirmed;
 }
 
+// A filter's patterns as a set: their order, case and separators (blank or ';') do not count.
+QStringList PatternSet(const QString& patterns)
+{
+    QStringList set = patterns.toLower().split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
+    set.sort();
+    set.removeDuplicates();
+    return set;
+}
+
 } // namespace
+
+QString QtFileFilter(const QString& description, const QString& patterns)
+{
+    QString text = description.trimmed();
+    const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+    if (open >= 0 && text.endsWith(QLatin1Char(')')) &&
+        PatternSet(text.mid(open + 1, text.size() - open - 2)) == PatternSet(patterns))
+        text = text.left(open).trimmed();
+    return (text.isEmpty() ? QString() : text + QLatin1Char(' ')) + QLatin1Char('(') + patterns + QLatin1Char(')');
+}
 
 QStringList QtFileFilters(const std::string& filter)
 {
@@ -68,7 +88,7 @@ QStringList QtFileFilters(const std::string& filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << parts[i].trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        filters << QtFileFilter(parts[i], patterns);
     }
     return filters;
 }

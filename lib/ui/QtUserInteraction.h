@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+// One filter as Qt's name filter, "Text (*.a *.b)" for the patterns "*.a *.b". A description
+// that already ends in those patterns in brackets ("Text (*.a)", any case) shows them once.
+QString QtFileFilter(const QString& description, const QString& patterns);
 // The class library's filter list ("Text|*.a;*.b|...") as Qt's name filters ("Text (*.a *.b)").
 QStringList QtFileFilters(const std::string& filter);
 

@@ -145,6 +145,32 @@ TEST_F(AddTerminalAddressFormTest, FormatLabelsAndAddressBytes)
     Form().hide();
 }
 
+// Wide characters need wider labels than narrow ones: every byte label shows its text whole.
+TEST_F(AddTerminalAddressFormTest, ByteLabelsShowTheirWholeText)
+{
+    SetProtocol(4, 2, 0);
+    const struct {
+        const char* text;
+        const char* addr4; // the first byte's label
+    } cases[] = {
+        {"MMMM", "0x4D ('M')"}, {"WWWW", "0x57 ('W')"}, {"@@@@", "0x40 ('@')"}, {"m%_~", "0x6D ('m')"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Form().SetModem(network->GetModem(1));
+        Form().show();
+        Type(c.text);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(Label(Form().LabelAddr4), c.addr4);
+        for (const QLabel* label : {Form().LabelAddr4, Form().LabelAddr3, Form().LabelAddr2, Form().LabelAddr1}) {
+            EXPECT_TRUE(ShowsWholeText(label)) << Label(label);
+            EXPECT_TRUE(InsideParent(label)) << Label(label);
+        }
+        if (std::string(c.text) == "MMMM")
+            SaveWidgetPicture(&Form(), "ralmo-terminal-address-form-wide");
+        Form().hide();
+    }
+}
+
 TEST_F(AddTerminalAddressFormTest, ShowingTheStoredAddressAndTheButtons)
 {
     SetProtocol(2, 1, 0);

@@ -186,6 +186,42 @@ TEST_F(ConnectFormTest, StylesDecideWhatIsEnabledAndShown)
     EXPECT_EQ(module.Connection.Address, "localhost");
 }
 
+// Hiding the port grid leaves its room to nothing in particular: the labels stay on their edits.
+TEST_F(ConnectFormTest, AddressLabelsSitOnTheirEditsInEveryStyleAndSize)
+{
+    const auto labelled = [this](const char* caption) {
+        for (QLabel* label : Form().findChildren<QLabel*>())
+            if (Text(label) == caption)
+                return label;
+        ADD_FAILURE() << "no label " << caption;
+        return static_cast<QLabel*>(nullptr);
+    };
+    Open();
+    const QSize designed = Form().size();
+    for (const int style : {0, 1, 2}) {
+        for (const int taller : {0, 300}) {
+            SCOPED_TRACE("style " + std::to_string(style) + ", taller by " + std::to_string(taller));
+            ChooseStyle(style);
+            Form().resize(designed + QSize(0, taller));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            for (const auto& [caption, edit] : {std::pair<const char*, QLineEdit*>{"IP Address", Form().LabeledEditIPAddress},
+                                                {"IP Port", Form().LabeledEditIPPort}}) {
+                const QLabel* label = labelled(caption);
+                ASSERT_NE(label, nullptr);
+                const QRect text = ShownTextRect(label).translated(label->mapTo(&Form(), QPoint(0, 0)));
+                const QRect editRect(edit->mapTo(&Form(), QPoint(0, 0)), edit->size());
+                EXPECT_EQ(text.left(), editRect.left()) << caption;
+                EXPECT_GE(editRect.top(), text.bottom()) << caption;
+                EXPECT_LE(editRect.top() - text.bottom(), 10) << caption;
+                EXPECT_TRUE(ShowsWholeText(label)) << caption;
+            }
+            if (style == 2 && taller > 0)
+                SaveWidgetPicture(&Form(), "ralmo-connect-form-direct-tcp");
+        }
+    }
+    Form().hide();
+}
+
 TEST_F(ConnectFormTest, OkStoresEveryFieldAndKeepsTheOthers)
 {
     Open();

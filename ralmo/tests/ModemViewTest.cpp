@@ -413,6 +413,24 @@ TEST_F(ModemViewTest, DefaultModemShowsImportInsteadOfTheModemControls)
     EXPECT_EQ(View->GridRowCount(), 2);
 }
 
+// The caption row of the default modem has no name to stretch: the button keeps its own width.
+TEST_F(ModemViewTest, ImportButtonOfTheDefaultModemKeepsItsOwnWidth)
+{
+    TMNetwork* network = nullptr;
+    System().FindModem(Modem->GetID(), &network);
+    ASSERT_NE(network, nullptr);
+    View->SetSubject(network->GetDefaultModem()->GetID());
+    for (const int width : {760, 1200}) {
+        SCOPED_TRACE(width);
+        View->resize(width, 520);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(View->ButtonImport->width(), View->ButtonImport->sizeHint().width());
+        EXPECT_TRUE(ShowsWholeText(View->LabelFrameCaption));
+    }
+    View->PageControl1->setCurrentWidget(View->TabSheetBasic);
+    SaveWidgetPicture(View.get(), "ralmo-default-modem-view");
+}
+
 TEST_F(ModemViewTest, PictureOfTheGridWithAnOpenChoice)
 {
     View->resize(760, 560);

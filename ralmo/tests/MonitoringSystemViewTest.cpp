@@ -116,11 +116,40 @@ TEST_F(MonitoringSystemViewTest, EstimateOfMemoryAndGraphLength)
     Settings().MsgDelay = 0;
     const std::string before = Text(View().LabelGraphAge);
     Show();
-    EXPECT_EQ(Text(View().LabelMemoryUse), "Estimated total graphs RAM memory use: 100 MBytes");
+    EXPECT_EQ(Text(View().LabelMemoryUse), "Estimated total graphs RAM memory use: 100.0 MBytes");
     EXPECT_EQ(Text(View().LabelGraphAge), before);
     AddNetwork("N", 1);
     Show();
     EXPECT_EQ(Text(View().LabelGraphAge), "Estimated typical length of graphs: 75.9 days"); // 6553600 / 86400
+}
+
+// Small and round figures keep their leading digit and their one decimal.
+TEST_F(MonitoringSystemViewTest, EstimateNumbersShowOneDecimalAndTheirLeadingDigit)
+{
+    const struct {
+        size_t pollItems;
+        int32_t dataCacheSize;
+        int32_t msgDelay;
+        const char* megabytes;
+        const char* days;
+    } cases[] = {
+        {0, 1000, 3, "0.0", "0.0"},        // nothing polled
+        {1, 1000, 3, "0.0", "0.0"},        // 0.015 MB, 0.035 days
+        {4, 1000, 3, "0.1", "0.1"},        // 0.061 MB, 0.139 days
+        {128, 1024, 3, "2.0", "4.6"},      // 2 MB exactly
+        {10, 100000, 1, "15.3", "11.6"},   // 15.26 MB, 11.57 days
+    };
+    AddNetwork("N", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pollItems) + " items");
+        Settings().PollList.assign(c.pollItems, TMPollItem());
+        Settings().DataCacheSize = c.dataCacheSize;
+        Settings().MsgDelay = c.msgDelay;
+        Show();
+        EXPECT_EQ(Text(View().LabelMemoryUse),
+                  std::string("Estimated total graphs RAM memory use: ") + c.megabytes + " MBytes");
+        EXPECT_EQ(Text(View().LabelGraphAge), std::string("Estimated typical length of graphs: ") + c.days + " days");
+    }
 }
 
 TEST_F(MonitoringSystemViewTest, DataCacheEntry)

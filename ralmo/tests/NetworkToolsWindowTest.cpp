@@ -44,14 +44,17 @@ TEST_F(NetworkToolsWindowTest, CheckIDUniquenessShowsTheNoticeWithTheReport)
 {
     TMNetwork& north = AddNetwork("North", 3);
     struct Shown {
+        std::string caption;
         std::string notice;
         std::string details;
     };
     auto readAndClose = [](Shown& shown) {
         return [&shown](QWidget* window) {
             EXPECT_EQ(window, NoticeForm);
+            shown.caption = ToStdString(NoticeForm->windowTitle());
             shown.notice = ToStdString(NoticeForm->LabelNotice->text());
             shown.details = ToStdString(NoticeForm->Memo1->toPlainText());
+            SaveWidgetPicture(window, "ralmo-check-id-notice");
             NoticeForm->Button1->click();
         };
     };
@@ -63,6 +66,7 @@ TEST_F(NetworkToolsWindowTest, CheckIDUniquenessShowsTheNoticeWithTheReport)
     RunAction("ToolsCheckIDUniqueness");
     EXPECT_EQ(clean.notice, "The following duplicates were found and repaired.\nPlease save your system now.");
     EXPECT_EQ(clean.details, "");
+    EXPECT_EQ(clean.caption, "Notice");
 
     const std::string shared = north.GetModem(0)->GetID();
     north.GetModem(1)->SetID(shared);

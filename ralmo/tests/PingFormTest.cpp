@@ -4,12 +4,18 @@
 #include "MModem.h"
 #include "MNetwork.h"
 #include "MSystem.h"
+#include "MultiLineTabs.h"
 #include "PingForm.h"
 #include "support/RalmoFixture.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTab>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -44,6 +50,54 @@ TEST_F(PingFormTest, AddressAndCountTakeOnlySixteenBitNumbers)
             EXPECT_EQ(Count("Only integer numbers are allowed input") - before, c.messages);
             EXPECT_EQ(ToStdString(edit->text()), c.left);
         }
+}
+
+// The four captions are wider together than the window: they take several rows, each caption
+// whole and no arrows to scroll; a click on a tab shows its page and brings its row next to it.
+TEST_F(PingFormTest, TabCaptionsShowWholeOnAsManyRowsAsTheWidthNeeds)
+{
+    Form().show();
+    auto* tabs = Form().findChild<TMultiLineTabs*>();
+    ASSERT_NE(tabs, nullptr);
+    QTabWidget* pages = Form().PageControlTests;
+    const struct {
+        const char* name;
+        int width;
+        bool severalRows;
+    } cases[] = {{"as designed", Form().width(), true}, {"narrow", 380, true}, {"wide", 1000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form().resize(c.width, Form().height());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(tabs->RowCount() > 1, c.severalRows);
+        EXPECT_TRUE(InsideParent(tabs));
+        EXPECT_LE(tabs->geometry().bottom(), pages->geometry().top());
+        EXPECT_EQ(tabs->height(), tabs->RowCount() * tabs->TabRect(0).height());
+        for (int index = 0; index < pages->count(); ++index) {
+            const std::string caption = ToStdString(pages->tabText(index));
+            QStyleOptionTab option;
+            option.initFrom(tabs);
+            option.shape = QTabBar::RoundedNorth;
+            option.text = pages->tabText(index);
+            option.rect = tabs->TabRect(index);
+            EXPECT_TRUE(tabs->rect().contains(option.rect)) << caption;
+            const QRect text = tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &option, tabs);
+            EXPECT_GE(text.width(), tabs->fontMetrics().horizontalAdvance(option.text)) << caption;
+        }
+        for (const QToolButton* arrow : Form().findChildren<QToolButton*>())
+            EXPECT_FALSE(arrow->isVisible()) << "scroll arrows";
+    }
+    Form().resize(cases[0].width, Form().height());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(3).center());
+    EXPECT_EQ(pages->currentIndex(), 3);
+    EXPECT_EQ(tabs->TabRect(3).bottom(), tabs->height() - 1);
+    SaveWidgetPicture(&Form(), "ralmo-radio-tests-custom-page");
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->TabRect(0).center());
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_EQ(tabs->TabRect(0).bottom(), tabs->height() - 1);
+    SaveWidgetPicture(&Form(), "ralmo-radio-tests");
+    Form().hide();
 }
 
 TEST_F(PingFormTest, TestsThatCannotBeginStartNoThread)

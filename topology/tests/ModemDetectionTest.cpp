@@ -40,6 +40,17 @@ protected:
     {
         return std::find(Progress.Log.begin(), Progress.Log.end(), line) != Progress.Log.end();
     }
+    // Whether the progress window shows: started and not hidden since.
+    bool ProgressShowing() const
+    {
+        for (auto entry = Progress.Log.rbegin(); entry != Progress.Log.rend(); ++entry) {
+            if (*entry == "HideProgress")
+                return false;
+            if (entry->starts_with("Start "))
+                return true;
+        }
+        return false;
+    }
     std::string AlreadyAssociated(TMModem* owner)
     {
         return "raised: Connected modem is already associated.\r\nModem name: " + owner->GetName() +
@@ -72,6 +83,45 @@ TEST_F(ModemDetectionTest, ModemElsewhereIsReachedByRadioOnlyWhenTheUserAgrees)
                                                        "the operation remotely (radio connection)?"));
     EXPECT_EQ(User->Calls()[0].messageKind, UserInteraction::MessageKind::Confirmation);
     EXPECT_EQ(Progress.Log.back(), "HideProgress");
+}
+
+// A question stands alone: the progress window of the serial number's read has gone before it.
+TEST_F(ModemDetectionTest, QuestionsShowWithoutTheProgressWindowBehindThem)
+{
+    const struct {
+        const char* what;
+        bool fresh; // the modem without a serial number, else one with another modem's
+        const char* attached;
+        const char* attachedAtTheDialog; // the user swaps the hardware while the dialog is open
+        int button;                      // the three-button dialog's answer, 0 when it is not asked
+        size_t questions;
+    } cases[] = {
+        {"radio connection", false, "SN-ALPHA", nullptr, 0, 1},
+        {"unknown serial number", true, "SN-NEW", nullptr, 0, 1},
+        {"another modem's hardware", true, "SN-ALPHA", nullptr, mrCancel, 1},
+        {"hardware attached at the dialog", true, "SN-ALPHA", "SN-FRESH", mrOk, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh->SetSerial(UnknownModemSerial);
+        AttachHardware(c.attached);
+        std::vector<bool> showing;
+        User->BeforeYesNo = [&] { showing.push_back(ProgressShowing()); };
+        User->BeforeCustomButton = [&] {
+            showing.push_back(ProgressShowing());
+            if (c.attachedAtTheDialog != nullptr)
+                AttachHardware(c.attachedAtTheDialog);
+        };
+        if (c.button != 0)
+            User->QueueCustomButton(c.button);
+        if (c.button != mrCancel)
+            User->QueueYesNo(true);
+        AddressOrError(c.fresh ? Fresh : Beta);
+        EXPECT_EQ(showing, std::vector<bool>(c.questions, false));
+        EXPECT_TRUE(ProgressHas("Start 20 Detecting modem"));
+        User->BeforeYesNo = nullptr;
+        User->BeforeCustomButton = nullptr;
+    }
 }
 
 // A stored address that is no modem's would reach another modem, or all of them.

@@ -68,6 +68,21 @@ protected:
         Progress.Log.clear();
     }
 
+    // The bar's text when the progress window showed that line: the last text set before it.
+    std::string BarTextAt(const std::string& line) const
+    {
+        std::string text;
+        for (const std::string& entry : Progress.Log) {
+            if (entry == line)
+                return text;
+            if (entry.starts_with("Start ") || entry.starts_with("SetPosition "))
+                text = entry.substr(entry.find(' ', entry.find(' ') + 1) + 1);
+            else if (entry.starts_with("Step "))
+                text = entry.substr(5);
+        }
+        return "(not shown: " + line + ")";
+    }
+
     TMModem* Master = nullptr;
     TMModem* Remote = nullptr;
 };
@@ -240,6 +255,28 @@ TEST_F(SynchronizeModemTest, RefusedWritesAreReportedAndRepaired)
     }
 }
 
+
+// The repair's step text belongs to the repair: the end of the run shows under the run's title.
+TEST_F(SynchronizeModemTest, TheBarShowsTheRunsTitleWhenItEnds)
+{
+    const struct {
+        const char* name;
+        const char* fault;
+    } cases[] = {{"nothing refused", nullptr}, {"a refused value read back", "error=2:1.256"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncedOnce();
+        if (c.fault != nullptr)
+            Fault(kSimAttached, c.fault);
+        Edit(Master, kTxFrequency, "468250000");
+        SynchronizeModem(Master);
+        EXPECT_EQ(ProgressHas("SetPosition 0 Fixing problems..."), c.fault != nullptr);
+        if (c.fault != nullptr) {
+            EXPECT_EQ(BarTextAt(kFixed), "Fixing problems...");
+        }
+        EXPECT_EQ(BarTextAt(kSaved), "Synchronizing");
+    }
+}
 
 TEST_F(SynchronizeModemTest, WrittenFilterExtensionReadsItsHeaderBack)
 {

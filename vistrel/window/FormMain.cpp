@@ -9,6 +9,7 @@
 #include "DrawPanelObjects.h"
 #include "KyvTools.h"
 #include "Latin1.h"
+#include "QtUserInteraction.h"
 #include "SettingsStore.h"
 #include "SysUtils.h"
 
@@ -72,7 +73,7 @@ QStringList NameFilters(const std::string& filter)
     const QStringList parts = ToQString(filter).split('|');
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2)
-        filters << parts[i] + " (" + BothCases(ToStdString(parts[i + 1])) + ")";
+        filters << QtFileFilter(parts[i], BothCases(ToStdString(parts[i + 1])));
     return filters;
 }
 

@@ -6,10 +6,24 @@
 
 #include <QGroupBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 namespace {
 
 using SelectTimeDialogTest = UiTest;
+
+// Where the style draws the box's caption.
+QRect CaptionRect(const QGroupBox& box)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(&box);
+    option.text = box.title();
+    option.textAlignment = box.alignment();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    option.lineWidth = 1;
+    return box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
+}
 
 std::string Text(const TTimeValue& time)
 {
@@ -73,23 +87,56 @@ TEST_F(SelectTimeDialogTest, OpensAtTheMinimumAndTheArrowsRefuseLess)
     EXPECT_EQ(Text(dialog.SelectedTime()), "2:45:1");
 }
 
-TEST_F(SelectTimeDialogTest, HiddenUnitsNarrowTheWindow)
+// Each layout: the window narrows by a box per hidden unit, the shown boxes close up from the
+// left, and every box, caption, edit and button stays whole and clear of the button panel.
+TEST_F(SelectTimeDialogTest, HiddenUnitsNarrowTheWindowAndEveryBoxStaysInSight)
 {
     const struct {
+        const char* name;
         TTimeSelectionItems items;
         int width;
-    } cases[] = {{{tsiMIN, tsiSEC}, 236}, {{tsiSEC}, 175}, {{tsiHOUR, tsiMIN, tsiSEC}, 297}};
+    } cases[] = {
+        {"all", {tsiHOUR, tsiMIN, tsiSEC}, 297},
+        {"minutes and seconds", {tsiMIN, tsiSEC}, 236},
+        {"hours and seconds", {tsiHOUR, tsiSEC}, 236},
+        {"hours and minutes", {tsiHOUR, tsiMIN}, 236},
+        {"seconds", {tsiSEC}, 175},
+        {"minutes", {tsiMIN}, 175},
+        {"hours", {tsiHOUR}, 175},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TSelectTimeDialog dialog;
         dialog.TimeSelectionItems = c.items;
         ModalDriver driver;
         driver.Then([&](QWidget* window) {
             auto& form = *static_cast<TSelectTimeDialogForm*>(window);
             EXPECT_EQ(form.width(), c.width);
-            EXPECT_EQ(form.HourBox->isVisible(), c.items.count(tsiHOUR) == 1);
-            EXPECT_EQ(form.MinuteBox->isVisible(), c.items.count(tsiMIN) == 1);
-            EXPECT_EQ(form.MinuteBox->x(), 68); // the boxes keep their places
-            EXPECT_EQ(form.SecondBox->x(), 132);
+            const QWidget* panel = form.findChild<QWidget*>("ButtonPanel");
+            ASSERT_NE(panel, nullptr);
+            EXPECT_TRUE(InsideParent(panel));
+            EXPECT_TRUE(InsideParent(form.SetButton));
+            EXPECT_TRUE(InsideParent(form.CancelButton));
+            int left = 4;
+            const std::pair<QGroupBox*, TdTimeSelectionItem> boxes[] = {
+                {form.HourBox, tsiHOUR}, {form.MinuteBox, tsiMIN}, {form.SecondBox, tsiSEC}};
+            for (const auto& [box, item] : boxes) {
+                const std::string title = box->title().toStdString();
+                EXPECT_EQ(box->isVisible(), c.items.count(item) == 1) << title;
+                if (!box->isVisible())
+                    continue;
+                EXPECT_EQ(box->x(), left) << title;
+                left += 64;
+                EXPECT_TRUE(InsideParent(box)) << title;
+                EXPECT_FALSE(box->geometry().intersects(panel->geometry())) << title;
+                const QRect caption = CaptionRect(*box);
+                EXPECT_TRUE(box->rect().contains(caption)) << title << ": the caption is cut";
+                EXPECT_GE(caption.width(), box->fontMetrics().horizontalAdvance(box->title())) << title;
+                for (const QWidget* edit : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    EXPECT_TRUE(InsideParent(edit)) << title;
+            }
+            if (c.items == TTimeSelectionItems{tsiMIN, tsiSEC})
+                SaveWidgetPicture(&form, "SelectTimeDialogForm-without-hours");
             form.CancelButton->click();
         });
         EXPECT_FALSE(dialog.Execute());

@@ -146,10 +146,28 @@ TEST_F(QtUserInteractionTest, PasswordInputHidesTheTypedCharacters)
     EXPECT_EQ(echo, QLineEdit::Password);
 }
 
+// A description that names its patterns already shows them once, whatever their case or spacing.
+TEST_F(QtUserInteractionTest, FileFiltersShowTheirPatternsOnce)
+{
+    const struct {
+        const char* filter;
+        QStringList expected;
+    } cases[] = {
+        {"Tirax Files|*.vrx;*.vrs", {"Tirax Files (*.vrx *.vrs)"}},
+        {"Tirax XML File (*.vrx)|*.vrx", {"Tirax XML File (*.vrx)"}},
+        {"Tirax Network V1.0(*.vrn)|*.vrn", {"Tirax Network V1.0 (*.vrn)"}},
+        {"Both (*.b;*.A)|*.a;*.b", {"Both (*.a *.b)"}},
+        {"Text (*.txt)|*.log", {"Text (*.txt) (*.log)"}},
+        {"All|*.*|Log (*.log)|*.log", {"All (*.*)", "Log (*.log)"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QtFileFilters(c.filter), c.expected) << c.filter;
+    // Patterns given in both cases replace the description's own.
+    EXPECT_EQ(QtFileFilter("Tirax XML File (*.vrx)", "*.vrx *.VRX"), "Tirax XML File (*.vrx *.VRX)");
+}
+
 TEST_F(QtUserInteractionTest, FileChoiceTakesTheClassLibraryFilterAndAsksNothingAboutExistingFiles)
 {
-    EXPECT_EQ(QtFileFilters("Tirax Files|*.vrx;*.vrs|Tirax XML File (*.vrx)|*.vrx"),
-              QStringList({"Tirax Files (*.vrx *.vrs)", "Tirax XML File (*.vrx) (*.vrx)"}));
     TTempFolder folder;
     folder.WriteFile("old.vrx", "x");
     ModalDriver driver;
@@ -160,6 +178,7 @@ TEST_F(QtUserInteractionTest, FileChoiceTakesTheClassLibraryFilterAndAsksNothing
         filters = dialog->nameFilters();
         selectedFilter = dialog->selectedNameFilter();
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        SaveWidgetPicture(dialog, "file-dialog-filters");
         QMetaObject::invokeMethod(dialog, "accept");
     });
     TFileChoice choice;
@@ -170,7 +189,8 @@ TEST_F(QtUserInteractionTest, FileChoiceTakesTheClassLibraryFilterAndAsksNothing
     choice.filterIndex = 2;
     EXPECT_TRUE(GetUserInteraction().ChooseFile(choice));
     EXPECT_EQ(choice.fileName, folder.File("old.vrx"));
-    EXPECT_EQ(selectedFilter, QStringLiteral("Tirax XML File (*.vrx) (*.vrx)"));
+    EXPECT_EQ(filters, QStringList({"All (*.*)", "Tirax XML File (*.vrx)"}));
+    EXPECT_EQ(selectedFilter, QStringLiteral("Tirax XML File (*.vrx)"));
     EXPECT_EQ(driver.Seen().size(), 1u);
 }
 

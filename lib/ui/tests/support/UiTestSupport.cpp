@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include <condition_variable>
@@ -121,6 +122,22 @@ ModalDriver::Action ModalDriver::CloseWindow()
 ModalDriver::Action ModalDriver::PressEscape()
 {
     return [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); };
+}
+
+bool ShowsWholeText(const QLabel* label)
+{
+    return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+}
+
+QRect ShownTextRect(const QLabel* label)
+{
+    const QSize text = label->fontMetrics().size(Qt::TextShowMnemonic, label->text());
+    return QStyle::alignedRect(label->layoutDirection(), label->alignment(), text, label->contentsRect());
+}
+
+bool InsideParent(const QWidget* widget)
+{
+    return widget->parentWidget() != nullptr && widget->parentWidget()->rect().contains(widget->geometry());
 }
 
 void SaveWidgetPicture(QWidget* widget, const std::string& name)

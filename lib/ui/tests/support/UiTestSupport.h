@@ -4,6 +4,7 @@
 // event loop runs, and pictures of widgets for a person to look at.
 #include "Application.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QObject>
 #include <QTest>
@@ -82,6 +83,14 @@ auto RunOnWorker(F function)
     auto future = std::async(std::launch::async, std::move(function));
     return WaitWithEventLoop(future);
 }
+
+// Whether the label's text, on one line, fits its contents rectangle: nothing of it is cut.
+bool ShowsWholeText(const QLabel* label);
+// Where the label's one-line text shows, in the label's coordinates (it aligns the text within
+// its rectangle, however tall or wide that is).
+QRect ShownTextRect(const QLabel* label);
+// Whether the widget lies wholly inside its parent's rectangle.
+bool InsideParent(const QWidget* widget);
 
 // Saves the widget as <build>/screenshots/ui/<name>.png.
 void SaveWidgetPicture(QWidget* widget, const std::string& name);

@@ -19,10 +19,10 @@ namespace {
 const TProgramUsage kUsage{
     "portova",
     "[--hidden | --minimized]",
-    "The serial server: shares the PC's serial ports over TCP, through a command port (kyv text\n"
-    "commands, logged in) and raw frame ports. On a display it shows its window; with --hidden, or\n"
-    "where there is no display, it runs without one, logs to standard output and stops on SIGINT,\n"
-    "SIGTERM or SIGHUP.",
+    "The serial server: shares the PC's serial ports over TCP, through a command port for kyv text\n"
+    "commands and raw frame ports. On a display it shows its window; with --hidden, or where there\n"
+    "is no display, it runs without one, logs to standard output and stops on SIGINT, SIGTERM or\n"
+    "SIGHUP.",
     {{"--hidden", "run without a window, even on a display"},
      {"--minimized", "start with the window minimised"}},
     "  $XDG_CONFIG_HOME/tirax/Portova/1.0.ini (default ~/.config/tirax/Portova/1.0.ini):\n"

@@ -19,8 +19,8 @@ const TProgramUsage kUsage{
     {{"SYSTEM-FILE", "a system file (.vrx) to open and monitor at once; a name without '/' is looked\n"
                      "                for beside the program"}},
     "  The poll list, triggers, actions and log folder are part of the system file.\n"
-    "  $XDG_CONFIG_HOME/tirax/VarovUZA/1.0.ini [Preferences] WorkingDir (default ~/.config/tirax/):\n"
-    "  where the file dialogs open.\n"
+    "  In $XDG_CONFIG_HOME/tirax/ (default ~/.config/tirax/):\n"
+    "  VarovUZA/1.0.ini [Preferences] WorkingDir  the folder the file dialogs open in (ralmo's)\n"
     "  The parameter identifiers are read from VarovUZA.ID beside the program."};
 
 } // namespace

@@ -199,7 +199,7 @@
 			<Trigger>
 				<ID>TYPE7LowVoltage</ID>
 				<TargetID>TYPE0Harbour.Pump1</TargetID>
-				<Threshold>110</Threshold>
+				<Threshold>11.0</Threshold>
 				<Condition>is less than</Condition>
 				<Name>Low voltage</Name>
 				<KYVID>1.80</KYVID>

@@ -87,6 +87,9 @@ TEST(SampleSystemFiles, WhatTheSampleHolds)
     EXPECT_EQ(settings.PollList.size(), 14u);
     EXPECT_EQ(settings.TriggerList.size(), 2u);
     EXPECT_EQ(settings.GetTriggerActionNames("TYPE7LowVoltage"), "Alarm file:Pager:");
+    // In volts, as the voltage is compared: a 12 V supply is not always below it.
+    EXPECT_EQ(settings.TriggerList.front().GetID(), "TYPE7LowVoltage");
+    EXPECT_DOUBLE_EQ(settings.TriggerList.front().ThresholdValue(), 11.0);
 
     SystemScope simulated;
     Open(*simulated.System, SamplePath("kyvsim-system.vrx"));

@@ -11,10 +11,10 @@
 	<SettingsShown>1</SettingsShown>
 	<MonitoringSettings>
 		<CycleDelay>5</CycleDelay>
-		<MsgDelay>3</MsgDelay>
+		<MsgDelay>1</MsgDelay>
 		<DataCacheSize>600</DataCacheSize>
 		<Advanced>0</Advanced>
-		<LogDir></LogDir>
+		<LogDir>/tmp/</LogDir>
 		<Online>0</Online>
 		<UseCustomConnections>0</UseCustomConnections>
 		<ActionPrefix >actions</ActionPrefix >
@@ -22,14 +22,242 @@
 		<CommPrefix>varovuza</CommPrefix>
 		<TriggePrefix>triggers</TriggePrefix>
 		<PolledIDs>
+			<PolledID>1.80</PolledID>
+			<PolledID>1.83</PolledID>
+			<PolledID>1.111</PolledID>
+			<PolledID>1.3086</PolledID>
 		</PolledIDs>
 		<PollList>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.ControlRoom</TargetID>
+				<KYVID>1.80</KYVID>
+				<CommandType>GETVAL</CommandType>
+				<Value></Value>
+				<Timeout>3000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.PumpingStation</TargetID>
+				<KYVID>1.80</KYVID>
+				<CommandType>GETVAL</CommandType>
+				<Value></Value>
+				<Timeout>3000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.Reservoir</TargetID>
+				<KYVID>1.80</KYVID>
+				<CommandType>GETVAL</CommandType>
+				<Value></Value>
+				<Timeout>6000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.WeakLink</TargetID>
+				<KYVID>1.80</KYVID>
+				<CommandType>GETVAL</CommandType>
+				<Value></Value>
+				<Timeout>6000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.ControlRoom</TargetID>
+				<KYVID>1.83</KYVID>
+				<CommandType>GETVAL</CommandType>
+				<Value></Value>
+				<Timeout>3000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.PumpingStation</TargetID>
+				<KYVID>1.83</KYVID>
+				<CommandType>GETVAL</CommandType>
+				<Value></Value>
+				<Timeout>3000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.Reservoir</TargetID>
+				<KYVID>1.83</KYVID>
+				<CommandType>GETVAL</CommandType>
+				<Value></Value>
+				<Timeout>6000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.WeakLink</TargetID>
+				<KYVID>1.83</KYVID>
+				<CommandType>GETVAL</CommandType>
+				<Value></Value>
+				<Timeout>6000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.PumpingStation</TargetID>
+				<KYVID>1.111</KYVID>
+				<CommandType>GETVAL</CommandType>
+				<Value></Value>
+				<Timeout>3000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.Reservoir</TargetID>
+				<KYVID>1.111</KYVID>
+				<CommandType>GETVAL</CommandType>
+				<Value></Value>
+				<Timeout>6000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.WeakLink</TargetID>
+				<KYVID>1.111</KYVID>
+				<CommandType>GETVAL</CommandType>
+				<Value></Value>
+				<Timeout>6000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.ControlRoom</TargetID>
+				<KYVID>1.3086</KYVID>
+				<CommandType>SETVAL</CommandType>
+				<Value>12</Value>
+				<Timeout>3000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.PumpingStation</TargetID>
+				<KYVID>1.3086</KYVID>
+				<CommandType>SETVAL</CommandType>
+				<Value>1</Value>
+				<Timeout>3000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.PumpingStation</TargetID>
+				<KYVID>1.3086</KYVID>
+				<CommandType>SETVAL</CommandType>
+				<Value>13</Value>
+				<Timeout>3000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.Reservoir</TargetID>
+				<KYVID>1.3086</KYVID>
+				<CommandType>SETVAL</CommandType>
+				<Value>12</Value>
+				<Timeout>6000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.PumpingStation</TargetID>
+				<KYVID>1.3086</KYVID>
+				<CommandType>SETVAL</CommandType>
+				<Value>14</Value>
+				<Timeout>3000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
+			<PollItem>
+				<NetworkID>KYVSIM</NetworkID>
+				<NetworkName>Simulated network</NetworkName>
+				<MasterPort>localhost:55555:COM1</MasterPort>
+				<TargetType>Modem</TargetType>
+				<TargetID>TYPE0Kyvsim.WeakLink</TargetID>
+				<KYVID>1.3086</KYVID>
+				<CommandType>SETVAL</CommandType>
+				<Value>12</Value>
+				<Timeout>6000</Timeout>
+				<DirectIP>0</DirectIP>
+			</PollItem>
 		</PollList>
 		<TriggerList>
+			<Trigger>
+				<ID>TYPE7LowVoltage</ID>
+				<TargetID>TYPE1Kyvsim</TargetID>
+				<Threshold>11.5</Threshold>
+				<Condition>is less than</Condition>
+				<Name>Low voltage</Name>
+				<KYVID>1.80</KYVID>
+				<IsAlarm>1</IsAlarm>
+			</Trigger>
 		</TriggerList>
 		<ActionList>
+			<Action>
+				<ID>TYPE8LowVoltageFile</ID>
+				<Name>Low voltage file</Name>
+				<Type>WriteToFile</Type>
+				<Filename>/tmp/kyvsim-low-voltage.txt</Filename>
+				<Output>$LogDate$ $LogTime$ $ModemName$ $KyvName$ $NumValue$$Unit$: $TriggerName$</Output>
+			</Action>
 		</ActionList>
 		<TriggerToActionMap>
+			<MapItem>
+				<Trigger ID>TYPE7LowVoltage</Trigger ID>
+				<Action ID>TYPE8LowVoltageFile</Action ID>
+			</MapItem>
 		</TriggerToActionMap>
 	</MonitoringSettings>
 	<Network>

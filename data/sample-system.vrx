@@ -199,7 +199,7 @@
 			<Trigger>
 				<ID>TYPE7LowVoltage</ID>
 				<TargetID>TYPE0Harbour.Pump1</TargetID>
-				<Threshold>110</Threshold>
+				<Threshold>11.0</Threshold>
 				<Condition>is less than</Condition>
 				<Name>Low voltage</Name>
 				<KYVID>1.80</KYVID>
@@ -221,14 +221,14 @@
 				<Name>Alarm file</Name>
 				<Type>WriteToFile</Type>
 				<Filename>/var/log/waterworks/alarms.txt</Filename>
-				<Output>$Time$ $Name$ $Value$</Output>
+				<Output>$LogDate$ $LogTime$ $ModemName$ $KyvName$ $NumValue$$Unit$ ($TriggerName$)</Output>
 			</Action>
 			<Action>
 				<ID>TYPE8Pager</ID>
 				<Name>Pager</Name>
 				<Type>Shell</Type>
 				<Command>/usr/local/bin/page-duty</Command>
-				<Parameters>"$Name$" $Value$</Parameters>
+				<Parameters>"$ModemName$: $TriggerName$" $KyvValue$</Parameters>
 			</Action>
 		</ActionList>
 		<TriggerToActionMap>

@@ -70,6 +70,8 @@ std::string DebugTimeStamp()
 
 void WriteDebuggerOutput(const std::string& text)
 {
+    if (traceMode == 0)
+        return;
     std::lock_guard<std::recursive_mutex> guard(traceLock);
     WriteLine(text);
 }

@@ -18,7 +18,7 @@ uint8_t DebugTraceMode();
 // shows the time of day. Each call becomes the previous stamp.
 std::string DebugTimeStamp();
 
-// Writes one line to the debugger output whatever the trace mode.
+// Writes the bare text as one line while the trace is on (any mode but 0), nothing while it is off.
 void WriteDebuggerOutput(const std::string& text);
 
 // Tests pin the clock; an empty function restores the system clock.

@@ -1,8 +1,12 @@
 #include "KyvTools.h"
+#include "MAction.h"
+#include "MMLogEntry.h"
 #include "MLink.h"
 #include "MModem.h"
 #include "MNetwork.h"
+#include "MShellAction.h"
 #include "MSystem.h"
+#include "MWriteToFileAction.h"
 #include "TestFolders.h"
 #include "XMLFile.h"
 #include "support/SystemScope.h"
@@ -83,6 +87,9 @@ TEST(SampleSystemFiles, WhatTheSampleHolds)
     EXPECT_EQ(settings.PollList.size(), 14u);
     EXPECT_EQ(settings.TriggerList.size(), 2u);
     EXPECT_EQ(settings.GetTriggerActionNames("TYPE7LowVoltage"), "Alarm file:Pager:");
+    // In volts, as the voltage is compared: a 12 V supply is not always below it.
+    EXPECT_EQ(settings.TriggerList.front().GetID(), "TYPE7LowVoltage");
+    EXPECT_DOUBLE_EQ(settings.TriggerList.front().ThresholdValue(), 11.0);
 
     SystemScope simulated;
     Open(*simulated.System, SamplePath("kyvsim-system.vrx"));
@@ -91,6 +98,45 @@ TEST(SampleSystemFiles, WhatTheSampleHolds)
     EXPECT_EQ(network->GetModemBySerial("200113")->GetAddress(), 13);
     EXPECT_EQ(network->GetCommModule()->Connection.GetAddressText(), "localhost:55555:COM1");
     EXPECT_EQ(network->GetCommModule()->Connection.ConnectionStyle, csLocalServer);
+    // Voltage, temperature and last RSSI of every modem (the master's RSSI means nothing), and
+    // the link checks of the three links both ways.
+    const TMMonitoringSettings& watched = simulated.System->GetMonitoringSettings();
+    EXPECT_EQ(watched.PollList.size(), 4u + 4u + 3u + 6u);
+    EXPECT_EQ(watched.GetTriggerActionNames("TYPE7LowVoltage"), "Low voltage file:");
+}
+
+// The texts the sample actions write or pass on: every placeholder in them is one the actions
+// know, so the modem, the parameter, its value and the trigger reach the file or the program.
+TEST(SampleSystemFiles, ActionTextsExpandToTheRecordAndTheTrigger)
+{
+    for (const char* name : {"sample-system.vrx", "kyvsim-system.vrx"}) {
+        SCOPED_TRACE(name);
+        SystemScope scope;
+        Open(*scope.System, SamplePath(name));
+        TMMonitoringSettings& settings = scope.System->GetMonitoringSettings();
+        ASSERT_FALSE(settings.ActionList.empty());
+        ASSERT_FALSE(settings.TriggerList.empty());
+        const TMTrigger& trigger = settings.TriggerList.front();
+        TMMLogEntry record;
+        record.Modem.Name = "Pump 9";
+        record.Kind = 'M';
+        record.KyvID = static_cast<int16_t>(VoltageKyvId);
+        record.Value = "108";
+        for (const auto& action : settings.ActionList) {
+            SCOPED_TRACE(action->GetName());
+            std::string text;
+            if (const auto* file = dynamic_cast<const TMWriteToFileAction*>(action.get()))
+                text = file->GetOutput();
+            else if (const auto* shell = dynamic_cast<const TMShellAction*>(action.get()))
+                text = shell->GetParameters();
+            const std::string expanded = ExpandPlaceholders(text, *action, record, trigger);
+            EXPECT_EQ(expanded.find('$'), std::string::npos) << expanded;
+            EXPECT_EQ(expanded.find("  "), std::string::npos) << "a placeholder expanded to nothing: " << expanded;
+            EXPECT_NE(expanded.find("Pump 9"), std::string::npos) << expanded;
+            EXPECT_NE(expanded.find(trigger.Name), std::string::npos) << expanded;
+            EXPECT_NE(expanded.find("10"), std::string::npos) << expanded;
+        }
+    }
 }
 
 } // namespace

@@ -21,6 +21,11 @@ TEST(RalmoProgram, NeedsADisplay)
     EXPECT_NE(program.Output().find("ralmo needs a display"), std::string::npos) << program.Output();
 }
 
+TEST(RalmoProgram, AnswersHelpAndRefusesUnknownOptionsWithoutADisplay)
+{
+    ExpectCommandLineAnswers(TIRAX_TEST_BIN_DIR "/ralmo", "ralmo", {"WORD", "service-mode", "VarovUZA/1.0.ini"});
+}
+
 TEST(RalmoProgram, ShowsItsWindowOffscreen)
 {
     TTestConfigHome home;

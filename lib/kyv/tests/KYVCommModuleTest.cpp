@@ -1,6 +1,7 @@
 #include "KYVCommModule.h"
 #include "TiraxBase.h"
 
+#include "DebugTrace.h"
 #include "FreeTcpPort.h"
 #include "ProcessTools.h"
 #include "TcpConnection.h"
@@ -151,6 +152,24 @@ TEST_F(GreetingTest, LinesAreTrimmedAndAnEmptyLineIsReadOver)
     ASSERT_TRUE(module.Connect(true));
     EXPECT_EQ(module.ReadTextLine(), "Server ready.");
     EXPECT_EQ(module.ReadTextLine(), "TELNET");
+}
+
+// A monitor polls for months: its reads write no trace line unless the trace is switched on.
+TEST_F(GreetingTest, ReadsTraceOnlyWhileTheTraceIsOn)
+{
+    ASSERT_TRUE(module.Connect(true));
+    SetDebugTraceMode(0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(module.ReadTextLine(), "Server ready.");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    SetDebugTraceMode(2);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(module.ReadTextLine(), "TELNET");
+    const std::string trace = testing::internal::GetCapturedStderr();
+    SetDebugTraceMode(0);
+    EXPECT_NE(trace.find("ReadTextLine start"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("ReadTextLine stop"), std::string::npos) << trace;
 }
 
 class BufferedPromptTest : public CommModuleTest {

@@ -95,12 +95,25 @@ TEST(DebugTrace, ModeDecidesWhatIsWritten)
     SetDebugTraceMode(0);
 }
 
-TEST(DebugTrace, DebuggerOutputIsWrittenWhateverTheMode)
+TEST(DebugTrace, DebuggerOutputIsWrittenOnlyWhileTheTraceIsOn)
 {
+    struct Case {
+        uint8_t mode;
+        std::string output;
+    };
+    const Case cases[] = {
+        {0, ""},
+        {1, "bare\n"},
+        {2, "bare\n"},
+        {3, "bare\n"},
+    };
+    for (const Case& c : cases) {
+        SetDebugTraceMode(c.mode);
+        testing::internal::CaptureStderr();
+        WriteDebuggerOutput("bare");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.output) << int(c.mode);
+    }
     SetDebugTraceMode(0);
-    testing::internal::CaptureStderr();
-    WriteDebuggerOutput("always");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "always\n");
 }
 
 TEST(DebugTrace, LinesOfManyThreadsNeverMix)

@@ -34,6 +34,12 @@ std::string Greeting(uint16_t port)
     return "";
 }
 
+// Neither answer starts a server: the help run would otherwise run until it is killed.
+TEST(PortovaProgram, AnswersHelpAndRefusesUnknownOptionsWithoutAServer)
+{
+    ExpectCommandLineAnswers(TIRAX_TEST_BIN_DIR "/portova", "portova", {"--hidden", "--minimized", "Portova/1.0.ini"});
+}
+
 TEST(PortovaProgram, ShowsItsWindowOnADisplayUnlessHidden)
 {
     const struct {

@@ -20,6 +20,11 @@ TEST(SivletProgram, NeedsADisplay)
     EXPECT_NE(program.Output().find("sivlet needs a display"), std::string::npos) << program.Output();
 }
 
+TEST(SivletProgram, AnswersHelpAndRefusesUnknownOptionsWithoutADisplay)
+{
+    ExpectCommandLineAnswers(TIRAX_TEST_BIN_DIR "/sivlet", "sivlet", {"filter files", "Settings:"});
+}
+
 TEST(SivletProgram, RunsItsWindowOnADisplay)
 {
     TTestConfigHome home;

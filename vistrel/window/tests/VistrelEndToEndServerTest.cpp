@@ -1,5 +1,5 @@
 // The monitoring window end to end: the sample system of the simulated plant opened as it
-// stands, then the same system with a poll list, saved by the model in the configuration
+// stands, then the same system with a poll list of its own, saved by the model in the configuration
 // program's compressed container and polled through a real serial server started hidden to the
 // simulated modems. The values reach the Status page, the trend graphs and the link map.
 #include "FormMain.h"
@@ -123,13 +123,14 @@ TEST_F(VistrelEndToEnd, TheSampleAndASavedSystemPolledThroughTheSerialServer)
     TMonitoringCore& core = Form->Core();
     auto* map = Form->findChild<TDrawPanel*>("DrawPanel1");
 
-    // The sample as it stands: its four modems where the file puts them, nothing to poll.
+    // The sample as it stands: its four modems where the file puts them, a series per poll item
+    // (voltage, temperature and last RSSI of the modems, six link checks).
     core.OpenSystemFile(SamplePath());
     ASSERT_EQ(map->u32GetIconCount(), 4u);
     EXPECT_EQ(map->GetIconObject(kControlRoom)->Position, TPoint(40, 60));
     EXPECT_EQ(map->GetIconObject(kPumpingStation)->Position, TPoint(160, 60));
     EXPECT_EQ(map->u32GetLinkCount(), 3u);
-    EXPECT_EQ(core.SeriesCount(), 0u);
+    EXPECT_EQ(core.SeriesCount(), 17u);
 
     // The saved one: read from its compressed container and polled.
     core.OpenSystemFile(saved);

@@ -22,6 +22,11 @@ TEST(VistrelProgram, NeedsADisplay)
     EXPECT_NE(program.Output().find("vistrel needs a display"), std::string::npos) << program.Output();
 }
 
+TEST(VistrelProgram, AnswersHelpAndRefusesUnknownOptionsWithoutADisplay)
+{
+    ExpectCommandLineAnswers(TIRAX_TEST_BIN_DIR "/vistrel", "vistrel", {"SYSTEM-FILE", "poll list"});
+}
+
 TEST(VistrelProgram, RunsItsWindowOnADisplay)
 {
     TTestConfigHome home;

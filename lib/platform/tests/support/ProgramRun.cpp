@@ -1,4 +1,7 @@
 #include "ProgramRun.h"
+#include "TestFolders.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
@@ -148,4 +151,30 @@ bool TProgramRun::ReadOutput(steady_clock::time_point deadline)
         return false;
     FOutput.append(chunk, static_cast<size_t>(n));
     return true;
+}
+
+TProgramExit RunWithoutDisplay(const std::string& program, const std::vector<std::string>& arguments,
+                               TCapturedOutput captured, int timeoutMs)
+{
+    TTestConfigHome home;
+    TProgramRun run(program, arguments, EnvironmentWithoutDisplay(), captured);
+    const int status = run.WaitForExit(timeoutMs);
+    return {status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, run.Output()};
+}
+
+void ExpectCommandLineAnswers(const std::string& program, const std::string& name,
+                              const std::vector<std::string>& helpTexts)
+{
+    constexpr int kWaitMs = 20000;
+    const TProgramExit help = RunWithoutDisplay(program, {"--help"}, TCapturedOutput::StandardOutput, kWaitMs);
+    EXPECT_EQ(help.ExitStatus, 0) << help.Output;
+    EXPECT_EQ(help.Output.rfind("usage: " + name, 0), 0u) << help.Output;
+    for (const std::string& text : helpTexts)
+        EXPECT_NE(help.Output.find(text), std::string::npos) << text << "\n" << help.Output;
+
+    const TProgramExit refused =
+        RunWithoutDisplay(program, {"--no-such-option"}, TCapturedOutput::StandardOutputAndError, kWaitMs);
+    EXPECT_EQ(refused.ExitStatus, 2) << refused.Output;
+    EXPECT_EQ(refused.Output.rfind(name + ": unknown option '--no-such-option'\nusage: " + name, 0), 0u)
+        << refused.Output;
 }

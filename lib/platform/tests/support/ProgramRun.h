@@ -50,3 +50,20 @@ private:
     std::string FOutput;
     size_t FLinesGiven = 0; // bytes of FOutput that ReadLine has given
 };
+
+// How a program run to its end went: the exit status (-1 when it did not exit by itself within
+// the time, or ended by a signal) and what it wrote.
+struct TProgramExit {
+    int ExitStatus;
+    std::string Output;
+};
+// Runs the program on a machine without a display, its settings in a folder of their own, until
+// it ends (killed after timeoutMs).
+TProgramExit RunWithoutDisplay(const std::string& program, const std::vector<std::string>& arguments,
+                               TCapturedOutput captured, int timeoutMs);
+
+// Expects the program's command-line answers without a display: "--help" exits 0 with its usage
+// line ("usage: <name>") and the texts the caller names on standard output, and an unknown option
+// exits 2 with the refusal and the usage line.
+void ExpectCommandLineAnswers(const std::string& program, const std::string& name,
+                              const std::vector<std::string>& helpTexts);

@@ -27,7 +27,10 @@ std::string TimeStampedLogLine(TDateTime when, const std::string& text)
     return DateToStr(when) + " " + TimeToStr(when) + " " + TiraxBase::EncodeEscapedText(text, 3, PrintableBytes());
 }
 
-void TServerLogQueue::LogLine(const std::string& text) { QueueLogLine(TimeStampedLogLine(Now(), text)); }
+void TServerLogQueue::LogLine(const std::string& text)
+{
+    Queue({TForm::Stamped, std::chrono::system_clock::now(), text, std::string()});
+}
 
 void TServerLogQueue::LogDetail(const std::string& text)
 {
@@ -35,16 +38,45 @@ void TServerLogQueue::LogDetail(const std::string& text)
         LogLine(text);
 }
 
+void TServerLogQueue::LogDetailWire(const std::string& text, const std::string& wire)
+{
+    if (FDetailed)
+        Queue({TForm::StampedWire, std::chrono::system_clock::now(), text, wire});
+}
+
 void TServerLogQueue::QueueLogLine(const std::string& text)
 {
+    Queue({TForm::AsItCame, std::chrono::system_clock::time_point(), text, std::string()});
+}
+
+void TServerLogQueue::Queue(TEntry entry)
+{
     std::lock_guard<std::mutex> guard(FLock);
-    FLines.push_back(text);
+    FLines.push_back(std::move(entry));
+}
+
+std::string TServerLogQueue::Written(const TEntry& entry)
+{
+    if (entry.Form == TForm::AsItCame)
+        return entry.Text;
+    const auto sinceEpoch = entry.At.time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - seconds).count();
+    const TDateTime when = TimeTToDateTime(static_cast<std::time_t>(seconds.count())) +
+                           static_cast<double>(milliseconds) / 86400000.0;
+    return TimeStampedLogLine(when, entry.Form == TForm::StampedWire ? entry.Text + EscapedWire(entry.Wire) : entry.Text);
 }
 
 std::vector<std::string> TServerLogQueue::TakeLines()
 {
-    std::vector<std::string> taken;
-    std::lock_guard<std::mutex> guard(FLock);
-    taken.swap(FLines);
-    return taken;
+    std::vector<TEntry> taken;
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        taken.swap(FLines);
+    }
+    std::vector<std::string> lines;
+    lines.reserve(taken.size());
+    for (const TEntry& entry : taken)
+        lines.push_back(Written(entry));
+    return lines;
 }

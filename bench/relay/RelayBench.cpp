@@ -12,6 +12,7 @@
 //
 //   relay [round trips per way] [seconds per shared-port run]
 #include "CommPortHolder.h"
+#include "FrequencyChange.h"
 #include "Exception.h"
 #include "KYVIdentifiers.h"
 #include "KYVPacket.h"
@@ -386,6 +387,19 @@ void PrintRatios(const std::string& title, const std::string& target, const std:
 
 constexpr int kPorts = 4;
 
+void PrintFrequencyChange()
+{
+#ifdef TIRAX_BENCH_FREQUENCY_CHANGE
+    const double direct = FrequencyChangeSeconds(false);
+    const double served = FrequencyChangeSeconds(true);
+    std::printf("\nnetwork frequency change, modems on one frequency only, 3 s reply time-out (target: <= 1.5)\n");
+    std::printf("%-16s %10.2f s\n%-16s %10.2f s\n%-16s %10.3f\n", "direct line", direct, "serial server", served,
+                "ratio", served / direct);
+#else
+    std::printf("\nnetwork frequency change: not built (needs the model and the test helpers)\n");
+#endif
+}
+
 std::string ServerSettingsText(uint16_t commandPort, uint16_t rawPort, const std::vector<std::string>& ptys)
 {
     std::string text = "[Settings]\nCommandModePort=" + IntToStr(commandPort) + "\nTimeout=3000\nKeepOpen=1\n" +
@@ -461,6 +475,7 @@ int Run(int roundTrips, double seconds)
     }
     PrintRatios("one command client per port, each port its own line", ">= 3.5 for 4 ports", portRows);
     std::fflush(stdout);
+    PrintFrequencyChange();
     return 0;
 }
 

@@ -200,7 +200,8 @@ void TCommPortMuxer::RunKyvCommand(const TTextCommandParser& command)
 
 // Once written, a request keeps the port until its answer has ended or the reply time-out has
 // passed, also when its client has gone meanwhile: otherwise the rest of the answer would reach
-// the port's next client. A set to the broadcast address has no answer to wait for.
+// the port's next client. A set to the broadcast address has no answer to wait for. Reply lines
+// are held for the client until the exchange waits again or the command's prompt follows them.
 bool TCommPortMuxer::RunKyvRequest(TSerialPort& port, TKYVPacket& request, const TTextCommandParser& command)
 {
     const std::string wire = request.GetData();
@@ -213,7 +214,7 @@ bool TCommPortMuxer::RunKyvRequest(TSerialPort& port, TKYVPacket& request, const
     const std::string unanswered = UnansweredSetLine(request, command);
     if (!unanswered.empty()) {
         port.WaitUntilSent(FReassembler.GetTimeout());
-        Tell(unanswered + "\r\n");
+        TellHeld(unanswered + "\r\n");
         return true;
     }
     const bool anyParameter = IsReadAllCommand(command);
@@ -225,7 +226,7 @@ bool TCommPortMuxer::RunKyvRequest(TSerialPort& port, TKYVPacket& request, const
             return false;
         if (end == TWaitEnd::TimedOut) {
             if (accepted == 0)
-                Tell("error Modem timeout\r\n");
+                TellHeld("error Modem timeout\r\n");
             return true;
         }
         const std::unique_ptr<TKYVPacket> reply = TakeFrame();
@@ -235,7 +236,7 @@ bool TCommPortMuxer::RunKyvRequest(TSerialPort& port, TKYVPacket& request, const
         ownSince = std::chrono::steady_clock::now();
         const std::string line = FormatKyvReply(*reply, command);
         if (!line.empty())
-            Tell(line + "\r\n");
+            TellHeld(line + "\r\n");
         log->LogDetailWire(PortLabel() + " GOT KYV DATA: ", reply->GetData());
         log->LogLine("Got KYV: " + reply->GetText());
         if (EndsKyvRequest(*reply, command))
@@ -251,35 +252,41 @@ std::unique_ptr<TKYVPacket> TCommPortMuxer::TakeFrame()
     return std::unique_ptr<TKYVPacket>(FReassembler.GetPacket(timedOut));
 }
 
-// Waits on the line itself, so that arriving bytes are read on this thread at once.
+// Waits on the line itself, so that arriving bytes are read on this thread at once. Lines held
+// for the client leave before the wait.
 TCommPortMuxer::TWaitEnd TCommPortMuxer::WaitForReply(std::chrono::steady_clock::time_point ownSince)
 {
     using Clock = std::chrono::steady_clock;
     TSerialPort* port = FHolder->GetPort();
     const auto timeout = std::chrono::milliseconds(FReassembler.GetTimeout());
+    if (PortGone(*port))
+        return TWaitEnd::PortLost;
     for (;;) {
         if (FReassembler.GetPacketCount() > 0)
             return TWaitEnd::Frame;
-        if (PortGone(*port))
-            return TWaitEnd::PortLost;
-        if (port->u32GetInputCount() > 0) {
-            FeedReassembler(*port);
-            continue;
-        }
         auto end = ownSince + timeout;
         if (FReassembler.HasPartialFrame())
             end = std::max(end, Clock::time_point(Clock::duration(FLastBytesAt.load())) + timeout);
         const auto now = Clock::now();
         if (now >= end)
             return TWaitEnd::TimedOut;
+        FlushClient();
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
-        port->WaitForInput(static_cast<int>(std::min<int64_t>(left, std::numeric_limits<int>::max())));
+        if (!port->WaitForInput(static_cast<int>(std::min<int64_t>(left, std::numeric_limits<int>::max()))))
+            continue;
+        // Woken without bytes to read: the device may have hung up.
+        if (!FeedReassembler(*port) && PortGone(*port))
+            return TWaitEnd::PortLost;
     }
 }
 
 bool TCommPortMuxer::PortGone(TSerialPort& port)
 {
-    return port.IsLost() && FHolder->CloseIfLost();
+    if (!port.IsLost())
+        return false;
+    // What was answered reaches the client before the notice of the loss.
+    FlushClient();
+    return FHolder->CloseIfLost();
 }
 
 void TCommPortMuxer::PortLost(const std::string& notice)
@@ -303,22 +310,41 @@ void TCommPortMuxer::Tell(const std::string& bytes)
     }
 }
 
+void TCommPortMuxer::TellHeld(const std::string& bytes)
+{
+    if (!FClientGone)
+        FConnection->Hold(bytes);
+}
+
+void TCommPortMuxer::FlushClient()
+{
+    if (FClientGone)
+        return;
+    try {
+        FConnection->Flush();
+    } catch (const std::exception& failure) {
+        DebugPrint(std::string("The client has gone: ") + failure.what());
+        FClientGone = true;
+    }
+}
+
 bool TCommPortMuxer::ClientPresent()
 {
     FClientGone = FClientGone || !FConnection->Connected();
     return !FClientGone;
 }
 
-void TCommPortMuxer::FeedReassembler(TSerialPort& port)
+bool TCommPortMuxer::FeedReassembler(TSerialPort& port)
 {
     std::lock_guard<std::mutex> feed(FFeedLock);
-    const std::string bytes = port.ReadString(port.u32GetInputCount());
+    const std::string bytes = port.ReadString(0);
     for (size_t offset = 0; offset < bytes.size(); offset += 0xFFFF) {
         const size_t length = std::min<size_t>(0xFFFF, bytes.size() - offset);
         FReassembler.AddData(reinterpret_cast<const uint8_t*>(bytes.data() + offset), static_cast<uint16_t>(length));
     }
     if (!bytes.empty())
         FLastBytesAt = std::chrono::steady_clock::now().time_since_epoch().count();
+    return !bytes.empty();
 }
 
 void TCommPortMuxer::ForwardRawPacket(const TKYVPacket& request)

@@ -85,9 +85,13 @@ private:
     // Writes to the client while it is there; a client that has gone (or is disconnected by the
     // write bound) is noted, and the exchange goes on without it.
     void Tell(const std::string& bytes);
+    // Tell, but the bytes leave with the client's next write or flush.
+    void TellHeld(const std::string& bytes);
+    void FlushClient();
     bool ClientPresent();
-    // Reads the bytes waiting at the port into the reassembler, under the feed lock.
-    void FeedReassembler(TSerialPort& port);
+    // Reads the bytes waiting at the port into the reassembler, under the feed lock; false when
+    // there were none.
+    bool FeedReassembler(TSerialPort& port);
     // Holds the port for the whole exchange; a failure ends the exchange and goes to the debug
     // trace only.
     void RunBoundExchange(const std::string& name, const std::function<void(TSerialPort&)>& exchange);

@@ -25,6 +25,7 @@
 #include "TcpClient.h"
 #include "TcpServer.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -390,8 +391,23 @@ constexpr int kPorts = 4;
 void PrintFrequencyChange()
 {
 #ifdef TIRAX_BENCH_FREQUENCY_CHANGE
-    const double direct = FrequencyChangeSeconds(false);
-    const double served = FrequencyChangeSeconds(true);
+    // The serial server started for the change writes its log to the standard output it inherits.
+    std::fflush(stdout);
+    const int output = dup(STDOUT_FILENO);
+    const int silent = open("/dev/null", O_WRONLY);
+    dup2(silent, STDOUT_FILENO);
+    double direct = 0;
+    double served = 0;
+    try {
+        direct = FrequencyChangeSeconds(false);
+        served = FrequencyChangeSeconds(true);
+    } catch (...) {
+        dup2(output, STDOUT_FILENO);
+        throw;
+    }
+    dup2(output, STDOUT_FILENO);
+    close(output);
+    close(silent);
     std::printf("\nnetwork frequency change, modems on one frequency only, 3 s reply time-out (target: <= 1.5)\n");
     std::printf("%-16s %10.2f s\n%-16s %10.2f s\n%-16s %10.3f\n", "direct line", direct, "serial server", served,
                 "ratio", served / direct);

@@ -259,8 +259,7 @@ TCommPortMuxer::TWaitEnd TCommPortMuxer::WaitForReply(std::chrono::steady_clock:
     using Clock = std::chrono::steady_clock;
     TSerialPort* port = FHolder->GetPort();
     const auto timeout = std::chrono::milliseconds(FReassembler.GetTimeout());
-    if (PortGone(*port))
-        return TWaitEnd::PortLost;
+    // A device that has gone ends the wait for input at once, and the read finds it gone.
     for (;;) {
         if (FReassembler.GetPacketCount() > 0)
             return TWaitEnd::Frame;

@@ -291,34 +291,57 @@ private:
         return std::string(answer, strcspn(answer, "\n"));
     }
 
+    // Between commands the server's one-second tick runs, as the console host runs it: it moves
+    // the queued log lines into the log, writing them out.
     [[noreturn]] static void Serve(int commands, int answers)
     {
-        FILE* in = fdopen(commands, "r");
         TSilentHost host;
         std::unique_ptr<TServerCore> server;
-        char line[64];
-        while (std::fgets(line, sizeof line, in)) {
-            const std::string command(line, strcspn(line, "\n"));
-            std::string answer = "ok";
-            if (command == "load") {
-                server = std::make_unique<TServerCore>(host);
-                server->LoadSettings();
-            } else if (command == "cpu") {
-                rusage usage{};
-                getrusage(RUSAGE_SELF, &usage);
-                const auto micro = [](const timeval& t) { return t.tv_sec * 1e6 + static_cast<double>(t.tv_usec); };
-                answer = std::to_string(micro(usage.ru_utime) + micro(usage.ru_stime));
-            } else {
-                break;
+        std::string pending;
+        for (bool serving = true; serving;) {
+            pollfd wait{commands, POLLIN, 0};
+            if (poll(&wait, 1, 1000) == 0) {
+                if (server)
+                    server->Timer1Timer();
+                continue;
             }
-            answer += "\n";
-            if (write(answers, answer.data(), answer.size()) < 0)
+            char chunk[256];
+            const ssize_t got = read(commands, chunk, sizeof chunk);
+            if (got <= 0)
                 break;
+            pending.append(chunk, static_cast<size_t>(got));
+            for (size_t end = pending.find('\n'); serving && end != std::string::npos; end = pending.find('\n')) {
+                const std::string command = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                serving = Answer(command, host, server, answers);
+            }
         }
         if (server)
             server->StopListener();
         server.reset();
         _exit(0);
+    }
+
+    // False for "quit".
+    static bool Answer(const std::string& command, TSilentHost& host, std::unique_ptr<TServerCore>& server, int answers)
+    {
+        std::string answer = "ok";
+        if (command == "load") {
+            server = std::make_unique<TServerCore>(host);
+            server->LoadSettings();
+        } else if (command == "cpu") {
+            // The log lines of the round trips so far are written out first, so that they count.
+            if (server)
+                server->MoveQueuedLogLines();
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            const auto micro = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
+            answer = std::to_string(micro(usage.ru_utime) + micro(usage.ru_stime));
+        } else {
+            return false;
+        }
+        answer += "\n";
+        return write(answers, answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
     }
 
     pid_t FPid = -1;

@@ -2,6 +2,8 @@
 
 #include "TiraxBase.h"
 
+#include <cstdint>
+
 namespace {
 
 // Every byte but the control characters: those come as "\" and two hexadecimal digits.
@@ -26,6 +28,30 @@ std::string TimeStampedLogLine(TDateTime when, const std::string& text)
 {
     return DateToStr(when) + " " + TimeToStr(when) + " " + TiraxBase::EncodeEscapedText(text, 3, PrintableBytes());
 }
+
+namespace {
+
+// The stamp's date and time show whole seconds: the lines of one second share their stamp,
+// which is written once.
+class TStampWriter {
+public:
+    std::string Line(std::chrono::system_clock::time_point at, const std::string& text)
+    {
+        const auto second = std::chrono::floor<std::chrono::seconds>(at.time_since_epoch()).count();
+        if (second != FSecond || FStamp.empty()) {
+            FSecond = second;
+            const TDateTime when = TimeTToDateTime(static_cast<std::time_t>(second));
+            FStamp = DateToStr(when) + " " + TimeToStr(when) + " ";
+        }
+        return FStamp + TiraxBase::EncodeEscapedText(text, 3, PrintableBytes());
+    }
+
+private:
+    int64_t FSecond = 0;
+    std::string FStamp;
+};
+
+} // namespace
 
 void TServerLogQueue::LogLine(const std::string& text)
 {
@@ -55,18 +81,6 @@ void TServerLogQueue::Queue(TEntry entry)
     FLines.push_back(std::move(entry));
 }
 
-std::string TServerLogQueue::Written(const TEntry& entry)
-{
-    if (entry.Form == TForm::AsItCame)
-        return entry.Text;
-    const auto sinceEpoch = entry.At.time_since_epoch();
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - seconds).count();
-    const TDateTime when = TimeTToDateTime(static_cast<std::time_t>(seconds.count())) +
-                           static_cast<double>(milliseconds) / 86400000.0;
-    return TimeStampedLogLine(when, entry.Form == TForm::StampedWire ? entry.Text + EscapedWire(entry.Wire) : entry.Text);
-}
-
 std::vector<std::string> TServerLogQueue::TakeLines()
 {
     std::vector<TEntry> taken;
@@ -76,7 +90,13 @@ std::vector<std::string> TServerLogQueue::TakeLines()
     }
     std::vector<std::string> lines;
     lines.reserve(taken.size());
-    for (const TEntry& entry : taken)
-        lines.push_back(Written(entry));
+    TStampWriter stamps;
+    for (const TEntry& entry : taken) {
+        if (entry.Form == TForm::AsItCame)
+            lines.push_back(entry.Text);
+        else
+            lines.push_back(stamps.Line(entry.At, entry.Form == TForm::StampedWire ? entry.Text + EscapedWire(entry.Wire)
+                                                                                   : entry.Text));
+    }
     return lines;
 }

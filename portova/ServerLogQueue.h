@@ -39,7 +39,6 @@ private:
         std::string Wire;
     };
     void Queue(TEntry entry);
-    static std::string Written(const TEntry& entry);
 
     std::mutex FLock;
     std::vector<TEntry> FLines;

@@ -42,7 +42,9 @@ TEST(ServerLogQueue, ControlBytesAreWrittenAsEscapes)
 
 TEST_F(ServerCoreFixture, LoggedLinesReachTheLogAtTheTickInTheirOrder)
 {
+    const TDateTime loggedFrom = Now();
     Core.LogLine("first");
+    const TDateTime loggedTo = Now();
     GetServerLog()->LogLine("second");
     Core.QueueLogLine("as it stands");
     Core.LogDetail("hidden detail");
@@ -58,7 +60,9 @@ TEST_F(ServerCoreFixture, LoggedLinesReachTheLogAtTheTickInTheirOrder)
     const auto log = Core.GetLogLines();
     ASSERT_EQ(log.size(), 6u);
     EXPECT_EQ(log[0], "TIRAX Serial Server ready.");
-    EXPECT_TRUE(log[1].ends_with(" first"));
+    // Written at the tick, stamped with the local time it was logged at.
+    EXPECT_TRUE(log[1] == TimeStampedLogLine(loggedFrom, "first") || log[1] == TimeStampedLogLine(loggedTo, "first"))
+        << log[1];
     EXPECT_TRUE(log[2].ends_with(" second"));
     EXPECT_EQ(log[3], "as it stands");
     EXPECT_TRUE(log[4].ends_with(" shown detail"));

@@ -26,6 +26,11 @@ public:
     }
     // Ends the connection; any thread.
     virtual void Disconnect() {}
+    // The client's own thread: keeps the bytes to leave with the next Write or Flush, so that a
+    // reply and what follows it at once go out together. Written at once where nothing is kept.
+    virtual void Hold(const std::string& bytes) { Write(bytes); }
+    // Writes what Hold kept; raises as Write does.
+    virtual void Flush() {}
 
     // The text followed by CR LF.
     void WriteLine(const std::string& text) { Write(text + "\r\n"); }

@@ -5,7 +5,10 @@
 #include "TextCommandParser.h"
 #include "TiraxBase.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <poll.h>
 #include <unistd.h>
 #include <utility>
@@ -467,6 +470,35 @@ void TSerialPort::FlushTx()
 uint32_t TSerialPort::u32GetInputCount() const
 {
     return FOpen ? FDevice.InputCount() : 0;
+}
+
+bool TSerialPort::WaitForInput(int timeoutMs)
+{
+    if (!FOpen)
+        return false;
+    pollfd wait{FDevice.Handle(), POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = poll(&wait, 1, timeoutMs);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
+bool TSerialPort::WaitUntilSent(int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const uint32_t queued = u32GetOutputCount();
+        if (queued == 0 || IsLost())
+            return queued == 0;
+        const auto now = Clock::now();
+        if (now >= end)
+            return false;
+        // About the time the queued bytes take on the line, ten bits each.
+        const auto sending = std::chrono::microseconds(1 + queued * 10'000'000LL / std::max(BaudRateToBps(FBaudRate), 1));
+        std::this_thread::sleep_for(std::min<Clock::duration>(sending, end - now));
+    }
 }
 
 bool TSerialPort::IsLost()

@@ -151,6 +151,12 @@ public:
     void FlushTx();
     uint32_t u32GetInputCount() const;
     uint32_t u32GetOutputCount() const;
+    // Waits at most timeoutMs until input bytes wait or the device has hung up, on the calling
+    // thread and without the event thread; true when either is so. False at once while closed.
+    bool WaitForInput(int timeoutMs);
+    // Waits at most timeoutMs until the device has sent every byte written to it (closing the
+    // port would drop those still queued); true when it has.
+    bool WaitUntilSent(int timeoutMs);
     // Whether the open device has gone (hung up, or a read or write failed on it); once it has,
     // the port stays lost until it is closed. LostReason says what happened.
     bool IsLost();

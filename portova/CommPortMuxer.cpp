@@ -10,34 +10,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace {
 
 constexpr int OPEN_TRIES = 5;
-// The reply wait and the dump look at the client and the reassembler at least this often.
-constexpr int REPLY_POLL_MS = 10;
-
-std::string EscapedWire(const std::string& wire)
-{
-    return TiraxBase::EncodeEscapedText(wire, TiraxBase::EscapeEveryByte, "");
-}
-
-// Makes the muxer the port's OnRxChar handler for its own lifetime, which lies within the
-// holder's lock: the handler never feeds a muxer whose exchange has ended.
-class TRxCharBinding {
-public:
-    TRxCharBinding(TSerialPort& port, TCommPortMuxer& muxer) : FPort(port)
-    {
-        FPort.OnRxChar = [&muxer](TSerialPort* sender) { muxer.OnPortRxChar(sender); };
-    }
-    ~TRxCharBinding() { FPort.OnRxChar = nullptr; }
-    TRxCharBinding(const TRxCharBinding&) = delete;
-    TRxCharBinding& operator=(const TRxCharBinding&) = delete;
-
-private:
-    TSerialPort& FPort;
-};
+// The dump looks whether its client is still there at least this often.
+constexpr int DUMP_CLIENT_LOOK_MS = 10;
 
 uint16_t FrameIdentifier(const TKYVPacket& frame)
 {
@@ -156,8 +136,9 @@ void TCommPortMuxer::ApplySettingsToPort(TSerialPort& port)
     if (port.ParityBits() == pbNoParity)
         port.vSetParity(false);
     port.vSetStopBits(StopBitsFromSettings(FSettingsText));
+    // The exchanges wait on the line themselves: the port's event thread is not asked to watch
+    // the input, which would wake it for every reply.
     port.vSetComPortNum(static_cast<uint8_t>(PortNumberFromName(FHolder->GetPortName())));
-    port.ActivateEvent(ceRxChar);
 }
 
 void TCommPortMuxer::TakeTextsFromPort(const TSerialPort& port)
@@ -219,7 +200,8 @@ void TCommPortMuxer::RunKyvCommand(const TTextCommandParser& command)
 
 // Once written, a request keeps the port until its answer has ended or the reply time-out has
 // passed, also when its client has gone meanwhile: otherwise the rest of the answer would reach
-// the port's next client.
+// the port's next client. A set to the broadcast address has no answer to wait for. Reply lines
+// are held for the client until the exchange waits again or the command's prompt follows them.
 bool TCommPortMuxer::RunKyvRequest(TSerialPort& port, TKYVPacket& request, const TTextCommandParser& command)
 {
     const std::string wire = request.GetData();
@@ -227,8 +209,14 @@ bool TCommPortMuxer::RunKyvRequest(TSerialPort& port, TKYVPacket& request, const
     if (PortGone(port))
         return false;
     auto log = GetServerLog();
-    log->LogDetail(PortLabel() + " SENT KYV DATA: " + EscapedWire(wire));
+    log->LogDetailWire(PortLabel() + " SENT KYV DATA: ", wire);
     log->LogLine("Send KYV: " + request.GetText());
+    const std::string unanswered = UnansweredSetLine(request, command);
+    if (!unanswered.empty()) {
+        port.WaitUntilSent(FReassembler.GetTimeout());
+        TellHeld(unanswered + "\r\n");
+        return true;
+    }
     const bool anyParameter = IsReadAllCommand(command);
     auto ownSince = std::chrono::steady_clock::now();
     int accepted = 0;
@@ -238,7 +226,7 @@ bool TCommPortMuxer::RunKyvRequest(TSerialPort& port, TKYVPacket& request, const
             return false;
         if (end == TWaitEnd::TimedOut) {
             if (accepted == 0)
-                Tell("error Modem timeout\r\n");
+                TellHeld("error Modem timeout\r\n");
             return true;
         }
         const std::unique_ptr<TKYVPacket> reply = TakeFrame();
@@ -248,8 +236,8 @@ bool TCommPortMuxer::RunKyvRequest(TSerialPort& port, TKYVPacket& request, const
         ownSince = std::chrono::steady_clock::now();
         const std::string line = FormatKyvReply(*reply, command);
         if (!line.empty())
-            Tell(line + "\r\n");
-        log->LogDetail(PortLabel() + " GOT KYV DATA: " + EscapedWire(reply->GetData()));
+            TellHeld(line + "\r\n");
+        log->LogDetailWire(PortLabel() + " GOT KYV DATA: ", reply->GetData());
         log->LogLine("Got KYV: " + reply->GetText());
         if (EndsKyvRequest(*reply, command))
             return true;
@@ -264,35 +252,40 @@ std::unique_ptr<TKYVPacket> TCommPortMuxer::TakeFrame()
     return std::unique_ptr<TKYVPacket>(FReassembler.GetPacket(timedOut));
 }
 
-// Between looks it waits for the port's input event, so that arriving bytes are read at once.
+// Waits on the line itself, so that arriving bytes are read on this thread at once. Lines held
+// for the client leave before the wait.
 TCommPortMuxer::TWaitEnd TCommPortMuxer::WaitForReply(std::chrono::steady_clock::time_point ownSince)
 {
     using Clock = std::chrono::steady_clock;
     TSerialPort* port = FHolder->GetPort();
     const auto timeout = std::chrono::milliseconds(FReassembler.GetTimeout());
+    // A device that has gone ends the wait for input at once, and the read finds it gone.
     for (;;) {
         if (FReassembler.GetPacketCount() > 0)
             return TWaitEnd::Frame;
-        if (PortGone(*port))
-            return TWaitEnd::PortLost;
         auto end = ownSince + timeout;
         if (FReassembler.HasPartialFrame())
             end = std::max(end, Clock::time_point(Clock::duration(FLastBytesAt.load())) + timeout);
         const auto now = Clock::now();
         if (now >= end)
             return TWaitEnd::TimedOut;
-        if (port->u32GetInputCount() > 0) {
-            FeedReassembler(*port);
-            continue;
-        }
+        FlushClient();
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
-        port->DispatchEvents(static_cast<int>(std::min<int64_t>(REPLY_POLL_MS, left)));
+        if (!port->WaitForInput(static_cast<int>(std::min<int64_t>(left, std::numeric_limits<int>::max()))))
+            continue;
+        // Woken without bytes to read: the device may have hung up.
+        if (!FeedReassembler(*port) && PortGone(*port))
+            return TWaitEnd::PortLost;
     }
 }
 
 bool TCommPortMuxer::PortGone(TSerialPort& port)
 {
-    return port.IsLost() && FHolder->CloseIfLost();
+    if (!port.IsLost())
+        return false;
+    // What was answered reaches the client before the notice of the loss.
+    FlushClient();
+    return FHolder->CloseIfLost();
 }
 
 void TCommPortMuxer::PortLost(const std::string& notice)
@@ -316,28 +309,41 @@ void TCommPortMuxer::Tell(const std::string& bytes)
     }
 }
 
+void TCommPortMuxer::TellHeld(const std::string& bytes)
+{
+    if (!FClientGone)
+        FConnection->Hold(bytes);
+}
+
+void TCommPortMuxer::FlushClient()
+{
+    if (FClientGone)
+        return;
+    try {
+        FConnection->Flush();
+    } catch (const std::exception& failure) {
+        DebugPrint(std::string("The client has gone: ") + failure.what());
+        FClientGone = true;
+    }
+}
+
 bool TCommPortMuxer::ClientPresent()
 {
     FClientGone = FClientGone || !FConnection->Connected();
     return !FClientGone;
 }
 
-void TCommPortMuxer::FeedReassembler(TSerialPort& port)
+bool TCommPortMuxer::FeedReassembler(TSerialPort& port)
 {
     std::lock_guard<std::mutex> feed(FFeedLock);
-    const std::string bytes = port.ReadString(port.u32GetInputCount());
+    const std::string bytes = port.ReadString(0);
     for (size_t offset = 0; offset < bytes.size(); offset += 0xFFFF) {
         const size_t length = std::min<size_t>(0xFFFF, bytes.size() - offset);
         FReassembler.AddData(reinterpret_cast<const uint8_t*>(bytes.data() + offset), static_cast<uint16_t>(length));
     }
     if (!bytes.empty())
         FLastBytesAt = std::chrono::steady_clock::now().time_since_epoch().count();
-}
-
-void TCommPortMuxer::OnPortRxChar(TSerialPort* sender)
-{
-    if (sender)
-        FeedReassembler(*sender);
+    return !bytes.empty();
 }
 
 void TCommPortMuxer::ForwardRawPacket(const TKYVPacket& request)
@@ -356,7 +362,6 @@ void TCommPortMuxer::RunBoundExchange(const std::string& name, const std::functi
     if (!port)
         return;
     TMCSAutoReleaser holdPort(&FHolder->Lock);
-    TRxCharBinding binding(*port, *this);
     try {
         exchange(*port);
     } catch (const std::exception& failure) {
@@ -373,7 +378,7 @@ void TCommPortMuxer::RelayTransaction(TSerialPort& port, const TKYVPacket& reque
     if (PortGone(port))
         return;
     auto log = GetServerLog();
-    log->LogDetail(PortLabel() + " SENT KYV DATA: " + EscapedWire(wire));
+    log->LogDetailWire(PortLabel() + " SENT KYV DATA: ", wire);
     log->LogLine("Sent KYV: " + request.GetText());
     const bool commandSet = request.IsCommandSet();
     FClientGone = false;
@@ -397,7 +402,7 @@ void TCommPortMuxer::RelayFrame(const TKYVPacket& frame)
     const std::string wire = frame.GetData();
     Tell(wire);
     auto log = GetServerLog();
-    log->LogDetail(PortLabel() + " GOT KYV DATA: " + EscapedWire(wire));
+    log->LogDetailWire(PortLabel() + " GOT KYV DATA: ", wire);
     log->LogLine("Got KYV: " + frame.GetText());
 }
 
@@ -412,8 +417,8 @@ void TCommPortMuxer::DumpTraffic(TSerialPort& port)
             ShowDumpedFrame(*frame);
             continue;
         }
-        // Rather than spin: the port's next bytes end the wait, and the handler takes them in.
-        port.DispatchEvents(REPLY_POLL_MS);
+        // Rather than spin: the port's next bytes end the wait at once.
+        port.WaitForInput(DUMP_CLIENT_LOOK_MS);
     }
 }
 

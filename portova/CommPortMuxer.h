@@ -52,8 +52,6 @@ public:
     // the client leaves; input from the client is dropped. The port's other clients wait
     // meanwhile.
     void DumpPortTraffic();
-    // The port's OnRxChar handler while a raw transaction or a dump runs: feeds the reassembler.
-    void OnPortRxChar(TSerialPort* sender);
 
     TCommPortHolder* GetHolder() const { return FHolder; }
     // Whether the port's device was lost since this use began: the port was closed for all its
@@ -87,11 +85,15 @@ private:
     // Writes to the client while it is there; a client that has gone (or is disconnected by the
     // write bound) is noted, and the exchange goes on without it.
     void Tell(const std::string& bytes);
+    // Tell, but the bytes leave with the client's next write or flush.
+    void TellHeld(const std::string& bytes);
+    void FlushClient();
     bool ClientPresent();
-    // Reads the bytes waiting at the port into the reassembler, under the feed lock.
-    void FeedReassembler(TSerialPort& port);
-    // Holds the port and binds the OnRxChar handler for the whole exchange; a failure ends the
-    // exchange and goes to the debug trace only.
+    // Reads the bytes waiting at the port into the reassembler, under the feed lock; false when
+    // there were none.
+    bool FeedReassembler(TSerialPort& port);
+    // Holds the port for the whole exchange; a failure ends the exchange and goes to the debug
+    // trace only.
     void RunBoundExchange(const std::string& name, const std::function<void(TSerialPort&)>& exchange);
     void RelayTransaction(TSerialPort& port, const TKYVPacket& request);
     void RelayFrame(const TKYVPacket& frame);

@@ -5,20 +5,32 @@
 #include "VarovUzaValue.h"
 
 #include <chrono>
+#include <mutex>
 #include <random>
 
 namespace {
+
+constexpr uint16_t BROADCAST_ADDRESS = 0xFFFF;
 
 const std::string WRONG_WORD_COUNT = "error Wrong number of parameters for kyv command";
 const std::string WRONG_SET_WORD_COUNT = "error Wrong number of parameters for kyv set command";
 const std::string INVALID_ID = "error Invalid KYV ID or value name";
 
+// Even numbers from 0 to 0xFFFC: the reply's number is one above. One generator for the whole
+// server, seeded once: seeding it anew for every command would cost more than the command.
+uint16_t NewRequestID()
+{
+    static std::mutex lock;
+    static std::mt19937 random(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    std::lock_guard<std::mutex> guard(lock);
+    return static_cast<uint16_t>(2 * std::uniform_int_distribution<int>(0, 0x7FFE)(random));
+}
+
 // The address and FType switches and a fresh request number for every frame of one command.
 class TRequestFactory {
 public:
     explicit TRequestFactory(const TTextCommandParser& command)
-        : FRandom(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count())),
-          FDAddr(static_cast<uint16_t>(GetSwitchValue("-d", command.Switches))),
+        : FDAddr(static_cast<uint16_t>(GetSwitchValue("-d", command.Switches))),
           FSAddr(static_cast<uint16_t>(GetSwitchValue("-s", command.Switches))),
           FType(HasSwitch(command, "-w") ? 1 : 0)
     {
@@ -27,8 +39,7 @@ public:
     std::unique_ptr<TKYVPacket> NewRequest()
     {
         auto request = std::make_unique<TKYVPacket>();
-        // Even numbers from 0 to 0xFFFC: the reply's number is one above.
-        request->SetReqID(static_cast<uint16_t>(2 * std::uniform_int_distribution<int>(0, 0x7FFE)(FRandom)));
+        request->SetReqID(NewRequestID());
         request->SetDAddr(FDAddr);
         request->SetSAddr(FSAddr);
         request->FType = FType;
@@ -45,7 +56,6 @@ public:
     }
 
 private:
-    std::mt19937 FRandom;
     uint16_t FDAddr;
     uint16_t FSAddr;
     uint8_t FType;
@@ -237,4 +247,12 @@ std::vector<_KyvParameterInfo> FindParameterInfos(const std::string& text)
             found.push_back(info);
     }
     return found;
+}
+
+std::string UnansweredSetLine(TKYVPacket& request, const TTextCommandParser& command)
+{
+    if (SubCommand(command) != "set" || request.GetDAddr() != BROADCAST_ADDRESS || request.Type != ptSETVAL ||
+        !request.GetParameter())
+        return std::string();
+    return "value " + request.GetParameter()->GetValue();
 }

@@ -26,6 +26,10 @@ std::string FormatKyvReply(TKYVPacket& reply, const TTextCommandParser& command)
 // an ERROR.
 bool EndsKyvRequest(const TKYVPacket& reply, const TTextCommandParser& command);
 
+// For a set to the broadcast address, which no modem answers: the line that answers it as soon
+// as its frame is on the line, "value " and the value sent. Empty for any other request.
+std::string UnansweredSetLine(TKYVPacket& request, const TTextCommandParser& command);
+
 // Whether the command reads all values (getall, list), whose replies may carry any parameter.
 bool IsReadAllCommand(const TTextCommandParser& command);
 

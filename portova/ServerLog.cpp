@@ -1,5 +1,7 @@
 #include "ServerLog.h"
 
+#include "TiraxBase.h"
+
 #include <mutex>
 
 namespace {
@@ -8,6 +10,7 @@ class TSilentLog : public TServerLog {
 public:
     void LogLine(const std::string&) override {}
     void LogDetail(const std::string&) override {}
+    void LogDetailWire(const std::string&, const std::string&) override {}
 };
 
 std::mutex gLogLock;
@@ -19,6 +22,16 @@ std::shared_ptr<TServerLog>& InstalledLog()
 }
 
 } // namespace
+
+void TServerLog::LogDetailWire(const std::string& text, const std::string& wire)
+{
+    LogDetail(text + EscapedWire(wire));
+}
+
+std::string EscapedWire(const std::string& wire)
+{
+    return TiraxBase::EncodeEscapedText(wire, TiraxBase::EscapeEveryByte, "");
+}
 
 void SetServerLog(std::shared_ptr<TServerLog> log)
 {

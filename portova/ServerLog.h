@@ -11,7 +11,13 @@ public:
     virtual void LogLine(const std::string& text) = 0;
     // LogLine, only while detailed logs are switched on.
     virtual void LogDetail(const std::string& text) = 0;
+    // LogDetail of the text followed by the bytes written as EscapedWire writes them. A log may
+    // write them out later, or not at all while detailed logs are off.
+    virtual void LogDetailWire(const std::string& text, const std::string& wire);
 };
+
+// Every byte as a backslash and two hexadecimal digits.
+std::string EscapedWire(const std::string& wire);
 
 // Any thread. An empty pointer goes back to the silent log.
 void SetServerLog(std::shared_ptr<TServerLog> log);

@@ -2,6 +2,8 @@
 
 #include "TiraxBase.h"
 
+#include <cstdint>
+
 namespace {
 
 // Every byte but the control characters: those come as "\" and two hexadecimal digits.
@@ -27,7 +29,34 @@ std::string TimeStampedLogLine(TDateTime when, const std::string& text)
     return DateToStr(when) + " " + TimeToStr(when) + " " + TiraxBase::EncodeEscapedText(text, 3, PrintableBytes());
 }
 
-void TServerLogQueue::LogLine(const std::string& text) { QueueLogLine(TimeStampedLogLine(Now(), text)); }
+namespace {
+
+// The stamp's date and time show whole seconds: the lines of one second share their stamp,
+// which is written once.
+class TStampWriter {
+public:
+    std::string Line(std::chrono::system_clock::time_point at, const std::string& text)
+    {
+        const auto second = std::chrono::floor<std::chrono::seconds>(at.time_since_epoch()).count();
+        if (second != FSecond || FStamp.empty()) {
+            FSecond = second;
+            const TDateTime when = TimeTToDateTime(static_cast<std::time_t>(second));
+            FStamp = DateToStr(when) + " " + TimeToStr(when) + " ";
+        }
+        return FStamp + TiraxBase::EncodeEscapedText(text, 3, PrintableBytes());
+    }
+
+private:
+    int64_t FSecond = 0;
+    std::string FStamp;
+};
+
+} // namespace
+
+void TServerLogQueue::LogLine(const std::string& text)
+{
+    Queue({TForm::Stamped, std::chrono::system_clock::now(), text, std::string()});
+}
 
 void TServerLogQueue::LogDetail(const std::string& text)
 {
@@ -35,16 +64,39 @@ void TServerLogQueue::LogDetail(const std::string& text)
         LogLine(text);
 }
 
+void TServerLogQueue::LogDetailWire(const std::string& text, const std::string& wire)
+{
+    if (FDetailed)
+        Queue({TForm::StampedWire, std::chrono::system_clock::now(), text, wire});
+}
+
 void TServerLogQueue::QueueLogLine(const std::string& text)
 {
+    Queue({TForm::AsItCame, std::chrono::system_clock::time_point(), text, std::string()});
+}
+
+void TServerLogQueue::Queue(TEntry entry)
+{
     std::lock_guard<std::mutex> guard(FLock);
-    FLines.push_back(text);
+    FLines.push_back(std::move(entry));
 }
 
 std::vector<std::string> TServerLogQueue::TakeLines()
 {
-    std::vector<std::string> taken;
-    std::lock_guard<std::mutex> guard(FLock);
-    taken.swap(FLines);
-    return taken;
+    std::vector<TEntry> taken;
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        taken.swap(FLines);
+    }
+    std::vector<std::string> lines;
+    lines.reserve(taken.size());
+    TStampWriter stamps;
+    for (const TEntry& entry : taken) {
+        if (entry.Form == TForm::AsItCame)
+            lines.push_back(entry.Text);
+        else
+            lines.push_back(stamps.Line(entry.At, entry.Form == TForm::StampedWire ? entry.Text + EscapedWire(entry.Wire)
+                                                                                   : entry.Text));
+    }
+    return lines;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The serial server's log queue: any thread logs into it, and the server's tick moves what
-// waits there into the log.
+// waits there into the log. A line is queued as it came, with the time it came; its time stamp
+// and escapes are written when the tick takes it, off the thread that logged it.
 #include "DateTime.h"
 #include "ServerLog.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@ public:
     void LogLine(const std::string& text) override;
     // LogLine while detailed logs are on.
     void LogDetail(const std::string& text) override;
+    void LogDetailWire(const std::string& text, const std::string& wire) override;
     // Queues the text unchanged.
     void QueueLogLine(const std::string& text);
     // Every queued text, oldest first; the queue is empty afterwards.
@@ -28,7 +31,16 @@ public:
     void SetDetailed(bool on) { FDetailed = on; }
 
 private:
+    enum class TForm { AsItCame, Stamped, StampedWire };
+    struct TEntry {
+        TForm Form;
+        std::chrono::system_clock::time_point At;
+        std::string Text;
+        std::string Wire;
+    };
+    void Queue(TEntry entry);
+
     std::mutex FLock;
-    std::vector<std::string> FLines;
+    std::vector<TEntry> FLines;
     std::atomic<bool> FDetailed{false};
 };

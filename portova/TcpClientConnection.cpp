@@ -3,6 +3,7 @@
 #include "ServerLog.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -17,6 +18,22 @@ TTcpClientConnection::TTcpClientConnection(TTcpConnection& connection, int write
 }
 
 void TTcpClientConnection::Write(const std::string& bytes)
+{
+    if (FHeld.empty()) {
+        WriteBounded(bytes);
+        return;
+    }
+    const std::string held = std::exchange(FHeld, std::string());
+    WriteBounded(held + bytes);
+}
+
+void TTcpClientConnection::Flush()
+{
+    if (!FHeld.empty())
+        WriteBounded(std::exchange(FHeld, std::string()));
+}
+
+void TTcpClientConnection::WriteBounded(const std::string& bytes)
 {
     try {
         FConnection.Write(bytes, FWriteBoundMs);

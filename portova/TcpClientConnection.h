@@ -15,10 +15,15 @@ public:
     std::string ReadAvailable(int timeoutMs) override { return FConnection.ReadAvailable(timeoutMs); }
     bool WriteNow(const std::string& bytes) override;
     void Disconnect() override { FConnection.Disconnect(); }
+    void Hold(const std::string& bytes) override { FHeld += bytes; }
+    void Flush() override;
 
 private:
     void LogStalled(int boundMs) const;
+    void WriteBounded(const std::string& bytes);
 
     TTcpConnection& FConnection;
     const int FWriteBoundMs;
+    // What Hold kept; the client's own thread only.
+    std::string FHeld;
 };

@@ -125,6 +125,40 @@ TEST_F(KyvExchange, SetWritesOnlyValuesTheParameterTakes)
     EXPECT_EQ(Modems3.GetValueText(1, 0x118E), "70");
 }
 
+// Nobody answers the broadcast address: a set to it is answered with the value sent once its
+// frame is on the line, and every modem takes it. A get to it still waits for a reply.
+TEST_F(KyvExchange, ABroadcastSetIsAnsweredWithoutAReplyWait)
+{
+    const struct {
+        std::vector<std::string> Words;
+        std::string Line;
+        bool Waits;
+    } cases[] = {
+        {{"kyv", "set", "-d65535", "1.256", "468250000"}, "value 468250000", false},
+        {{"kyv", "set", "-d65535", "Modem Name", "\"All\""}, "value All", false},
+        {{"kyv", "get", "-d65535", "1.769"}, "error Modem timeout", true},
+    };
+    TRecordingClient client;
+    auto muxer = OpenPort("COM3", client);
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Words[1] + " " + each.Words[3]);
+        const auto start = Clock::now();
+        muxer->RunKyvTextCommand(CommandWords(each.Words));
+        EXPECT_EQ(client.Lines().back(), each.Line);
+        if (each.Waits)
+            EXPECT_GE(MillisecondsSince(start), REPLY_TIMEOUT_MS);
+        else
+            EXPECT_LT(MillisecondsSince(start), REPLY_TIMEOUT_MS);
+    }
+    EXPECT_EQ(client.Lines().size(), 3u);
+    muxer->RunKyvTextCommand(CommandWords({"kyv", "get", "-d2", "1.769"}));
+    EXPECT_EQ(client.Lines().back(), "value All");
+    for (const uint16_t modem : {1, 2}) {
+        EXPECT_EQ(Modems3.GetValueText(modem, 0x1100), "468250000") << modem;
+        EXPECT_EQ(Modems3.GetValueText(modem, MODEM_NAME), "All") << modem;
+    }
+}
+
 TEST_F(KyvExchange, CommandsThatSendNothingAnswerOneErrorLine)
 {
     const struct {

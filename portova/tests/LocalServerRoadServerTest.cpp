@@ -66,6 +66,22 @@ TEST_F(LocalServerRoad, OperationsReadAndWriteModemsThroughTheStartedServer)
     EXPECT_EQ(read[0].Value, "New modem 5");
 }
 
+// The translator reads the server's answer to a broadcast set as it reads any set's: the
+// broadcasts end long before the server's reply time-out, and the next request gets its own answer.
+TEST_F(LocalServerRoad, BroadcastSetsAreAnsweredOnceSent)
+{
+    constexpr uint16_t kBroadcast = 0xFFFF;
+    WriteSettings("Timeout=3000\n");
+    Module.Connection.Timeout = 1000;
+    TKYVOperations operations(&Module);
+    Module.SendValue(kBroadcast, KyvSimTxFrequency, "468250000");
+    EXPECT_EQ(Module.SetValueReply(kBroadcast, KyvSimModemName, "All"), "All");
+    EXPECT_TRUE(Module.SetValue(kBroadcast, KyvSimModemName, "Every"));
+    EXPECT_EQ(Module.GetValue(kRadioModem, KyvSimModemName), "Every");
+    for (const uint16_t address : {kAttached, kRadioModem})
+        EXPECT_EQ(Modems.GetValueText(address, KyvSimTxFrequency), "468250000") << address;
+}
+
 TEST_F(LocalServerRoad, TheServersPasswordIsGivenOrTheConnectionRefused)
 {
     WriteSettings("Password=" + HashPassword(kPassword) + "\n");

@@ -42,24 +42,31 @@ TEST(ServerLogQueue, ControlBytesAreWrittenAsEscapes)
 
 TEST_F(ServerCoreFixture, LoggedLinesReachTheLogAtTheTickInTheirOrder)
 {
+    const TDateTime loggedFrom = Now();
     Core.LogLine("first");
+    const TDateTime loggedTo = Now();
     GetServerLog()->LogLine("second");
     Core.QueueLogLine("as it stands");
     Core.LogDetail("hidden detail");
+    GetServerLog()->LogDetailWire("hidden wire ", "\x02");
     TServerSettings settings;
     settings.ExtraLogs = true;
     Core.SetSettings(settings);
     GetServerLog()->LogDetail("shown detail");
+    GetServerLog()->LogDetailWire("COM3 SENT KYV DATA: ", std::string("\x02\x00\x0d" "A", 4));
     EXPECT_EQ(Core.GetLogLines(), std::vector<std::string>{"TIRAX Serial Server ready."});
 
     Core.Timer1Timer();
     const auto log = Core.GetLogLines();
-    ASSERT_EQ(log.size(), 5u);
+    ASSERT_EQ(log.size(), 6u);
     EXPECT_EQ(log[0], "TIRAX Serial Server ready.");
-    EXPECT_TRUE(log[1].ends_with(" first"));
+    // Written at the tick, stamped with the local time it was logged at.
+    EXPECT_TRUE(log[1] == TimeStampedLogLine(loggedFrom, "first") || log[1] == TimeStampedLogLine(loggedTo, "first"))
+        << log[1];
     EXPECT_TRUE(log[2].ends_with(" second"));
     EXPECT_EQ(log[3], "as it stands");
     EXPECT_TRUE(log[4].ends_with(" shown detail"));
+    EXPECT_TRUE(log[5].ends_with(" COM3 SENT KYV DATA: \\02\\00\\0D\\41")) << log[5];
     const auto changes = Host.LogChanges();
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].Removed, 0u);

@@ -2,13 +2,13 @@
 // modems.
 #include "FormSetupMain.h"
 #include "FrameModemView.h"
-#include "FrameToDoView.h"
 #include "FrameTreeSystemView.h"
 #include "KYVCommModule.h"
 #include "KYVFilter.h"
 #include "Latin1.h"
 #include "MLink.h"
 #include "MMainWindowHost.h"
+#include "MainThread.h"
 #include "MModem.h"
 #include "MNetwork.h"
 #include "MNetworkTopology.h"
@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTreeWidget>
@@ -134,18 +133,14 @@ TEST_F(CommandsServerTest, RowsSentShowTheirNewStateAtOnceAndASentNameReachesThe
     TMModemView& view = *Main().MModemView1;
     ASSERT_EQ(FrameName(Main().GetActiveFrame()), "MModemView1");
     view.PageControl1->setCurrentWidget(view.TabSheetAdvanced);
-    // The check that the fixture's changes started has run: the to-do list shows its items.
+    // The checks that the fixture's changes started have run, and no other is on its way.
+    while (CheckSynchronize(500)) {
+    }
+    QApplication::processEvents();
     QTreeWidget* tree = Main().MTreeSystemView1->TreeView1;
     auto treeShows = [tree](const char* name) {
         return !tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
     };
-    ASSERT_TRUE(WaitFor([this] {
-        for (QPushButton* button : Main().MToDoView1->Buttons())
-            if (button->text().endsWith("Synchronize Alpha"))
-                return true;
-        return false;
-    }));
-    QApplication::processEvents(); // and the tree's refresh after it
     // Typed into the grid, then both rows selected.
     Master->GetProperty(ModemParameter::Name)->SetValue("Alpha North");
     Master->GetProperty(kTxFrequency)->SetValue("468250000");

@@ -5,6 +5,7 @@
 #include "FrameToDoView.h"
 #include "KYVIDSelectForm.h"
 #include "Latin1.h"
+#include "MainThread.h"
 #include "MLink.h"
 #include "MModem.h"
 #include "MNetwork.h"
@@ -16,6 +17,7 @@
 #include "support/RalmoFixture.h"
 #include "support/ShowPage.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -92,8 +94,12 @@ TEST_F(NetworkToolsWindowTest, CheckIDUniquenessRebuildsTheToDoListForTheNewIDs)
             found += ToStdString(button->text()).find(text) != std::string::npos ? 1 : 0;
         return found;
     };
-    // The check that the renames started: both items find the first holder of the shared ID.
-    ASSERT_TRUE(QTest::qWaitFor([&count] { return count("Synchronize Pump 1") == 2; }, 10000));
+    // The checks that the renames and the pages started have run, and no other is on its way: both
+    // items find the first holder of the shared ID.
+    while (CheckSynchronize(500)) {
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(count("Synchronize Pump 1"), 2);
 
     ModalDriver driver;
     driver.Then(ModalDriver::ClickButton("Button1"));

@@ -56,6 +56,9 @@ public:
     // False commits: UndoValue becomes the current value text.
     void SetSaveNeeded(bool needed);
     bool IsSyncNeeded() const { return SyncNeeded; }
+    // False for a property made on request that no value has reached yet (no value bytes, no
+    // edit to write), such as one a view asks for to fill its page.
+    bool HasValue() const { return !Parameter.GetRawValue().empty() || SyncNeeded; }
     void SetSyncNeeded(bool needed) { SyncNeeded = needed; }
     const std::string& GetUndoValue() const { return UndoValue; }
 

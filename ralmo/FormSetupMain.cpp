@@ -141,6 +141,10 @@ TSetupMainForm::TSetupMainForm(QWidget* parent)
     RegisterCommands();
     BuildMenus();
     BuildToolBar();
+    // The menus show some commands through entries of their own, whose keys work only while
+    // the menu is open: every command's shortcut belongs to the window itself.
+    for (QAction* action : ActionList1->Actions())
+        addAction(action);
 
     for (TMObserverFrame* frame : Frames) {
         QWidget* widget = FrameWidget(frame);
@@ -176,6 +180,15 @@ TSetupMainForm::~TSetupMainForm()
     RegisterSystem(nullptr);
     if (SetupMainForm == this)
         SetupMainForm = nullptr;
+}
+
+bool TSetupMainForm::event(QEvent* event)
+{
+    // Keys that no control takes reach the window before its shortcuts are matched: the update
+    // rules run first, so that a shortcut follows the selection made just before it.
+    if (event->type() == QEvent::ShortcutOverride)
+        ActionList1->UpdateAll();
+    return QMainWindow::event(event);
 }
 
 void TSetupMainForm::BuildLayout()

@@ -105,6 +105,7 @@ public:
     TMInfoNetworkView* MInfoNetworkView1;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -192,6 +192,8 @@ TMModem* ModemToReplace(TMSystem& system, TMNetwork* selectedNetwork, const std:
 void CheckIDUniqueness(TMSystem& system, TNoticeForm& notice)
 {
     const std::string report = RepairDuplicateModemIDs(system);
+    // To-do items name their modems by ID: the lists are rebuilt for the new IDs.
+    system.NetworkChanged();
     notice.SetNotice(kDuplicateIDsNotice);
     notice.SetDetails(report);
     notice.exec();

@@ -27,6 +27,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -316,13 +317,25 @@ void TMGraphicalNetworkView::UpdateIcons(TMNetwork& network)
         if (TDPIconObject* icon = DrawPanel1->GetIconObject(modem.GetID())) {
             icon->Label = label;
             if (!Dragging)
-                icon->Position = TPoint{modem.X, modem.Y};
+                PlaceIcon(*icon, modem);
             icon->ImageIndex = PictureIndex(modem);
             continue;
         }
+        // Where the panel puts the icon stays the panel's until the user moves it: showing the
+        // drawing changes nothing in the system.
         DrawPanel1->CreateIcon(modem.GetID(), label, modem.X, modem.Y, PictureIndex(modem));
-        StoreIconPosition(network, *DrawPanel1->GetIconObject(modem.GetID()));
     }
+}
+
+void TMGraphicalNetworkView::PlaceIcon(TDPIconObject& icon, const TMModem& modem) const
+{
+    // As the panel places a new icon: a modem without a position keeps the place its icon got,
+    // others are kept inside the back plane.
+    if (modem.X < 0 && modem.Y < 0)
+        return;
+    const int r = DrawPanel1->GetMaxRadius();
+    icon.Position = TPoint{std::max(std::min(modem.X, DrawPanel1->GetBackPlaneWidth() - r), r),
+                           std::max(std::min(modem.Y, DrawPanel1->GetBackPlaneHeight() - r), r)};
 }
 
 void TMGraphicalNetworkView::UpdateIconLinks(TMNetwork& network)

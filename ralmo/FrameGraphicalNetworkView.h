@@ -76,6 +76,8 @@ private:
     void UpdateIconLinks(TMNetwork& network);
     void RemoveStaleLinks(TMNetwork& network);
     void StoreIconPosition(TMNetwork& network, const TDPIconObject& icon);
+    // Moves an existing icon to its modem's stored position.
+    void PlaceIcon(TDPIconObject& icon, const TMModem& modem) const;
 
     void DrawPanel1LinkCreated(TDPLinkObject* link);
     void DrawPanel1AfterLinkDelete(const std::string& source, const std::string& target);

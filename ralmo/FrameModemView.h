@@ -163,6 +163,8 @@ private:
     bool SetCheckedValue(TMProperty* property, const std::string& text);
     bool IsWritableAtAccessLevel(TMProperty* property) const;
     bool ConfirmSynchronize(TMModem* modem);
+    // After Send Selected: the grid, the tree and the to-do list show the values sent.
+    void ShowSentValues(TMModem& modem);
     // Asks question + the modem's name, then runs the command on the modem in an operations
     // scope; an Exception is shown (for a reset, a time-out is the restart) and the system hears
     // of the change.

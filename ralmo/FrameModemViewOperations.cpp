@@ -135,6 +135,7 @@ void TMModemView::ToolButtonSendSelectedClick()
     }
     if (problems.empty()) {
         ReadValues(TdKYVValues{TKYVValue(kSerialNumberId, std::string())}, "Get Value");
+        ShowSentValues(*modem);
         Inform("Success. " + std::string(kSaveHint));
         return;
     }
@@ -148,8 +149,19 @@ void TMModemView::ToolButtonSendSelectedClick()
                    "downloaded from the modem.",
                    lines);
     ReadValues(problems, "Fixing problems");
+    ShowSentValues(*modem);
     Inform("Problematic settings were fixed by downloading them from the modem.");
     Inform(kSaveHint);
+}
+
+void TMModemView::ShowSentValues(TMModem& modem)
+{
+    // What the modem took is in the model now: the rows show it before the final message, and
+    // the tree and the to-do list hear of it (a sent name shows there).
+    modem.Notify();
+    if (Network != nullptr)
+        Network->SignalChange();
+    ViewUpdate();
 }
 
 void TMModemView::ComboBoxCommandsSelect()

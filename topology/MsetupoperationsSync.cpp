@@ -80,15 +80,16 @@ private:
     }
 
     // New properties take the modem's value; existing ones keep an edit that is to be written.
+    // A property that holds no value yet is no edit: an empty text no one typed is not sent.
     void Merge(const TdKYVValues& values)
     {
         TMPropertyCollection& properties = Modem.GetProperties();
         for (const TKYVValue& value : values) {
-            const bool existed = properties.HasProperty(value.Id);
+            const bool held = properties.HasProperty(value.Id) && properties.GetProperty(value.Id)->HasValue();
             TMProperty* property = Modem.GetProperty(value.Id);
             if (property == nullptr)
                 continue;
-            if (existed && ShouldWriteProperty(property, &Modem, value.Value))
+            if (held && ShouldWriteProperty(property, &Modem, value.Value))
                 property->SetSyncNeeded(true);
             else
                 property->SetReceivedValue(value.Value);

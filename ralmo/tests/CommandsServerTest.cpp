@@ -1,11 +1,14 @@
 // The main window's commands that drive modems, through the real serial server to simulated
 // modems.
 #include "FormSetupMain.h"
+#include "FrameModemView.h"
 #include "FrameTreeSystemView.h"
 #include "KYVCommModule.h"
 #include "KYVFilter.h"
+#include "Latin1.h"
 #include "MLink.h"
 #include "MMainWindowHost.h"
+#include "MainThread.h"
 #include "MModem.h"
 #include "MNetwork.h"
 #include "MNetworkTopology.h"
@@ -14,6 +17,13 @@
 #include "MSystem.h"
 #include "RequestLog.h"
 #include "support/SimulatedRalmo.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTableView>
+#include <QTreeWidget>
 
 namespace {
 
@@ -114,6 +124,63 @@ TEST_F(CommandsServerTest, CalculateRoutesWritesTheRoutesIntoTheMaster)
     EXPECT_EQ(Modems.GetValueText(kAttachedModem, RoutingTable::Count), "1");
     EXPECT_EQ(Modems.GetValueText(kAttachedModem, RoutingTable::FirstEntry), "0002:00000010");
     EXPECT_FALSE(RequestLinesStarting(Modems, "SET 0 1.2048").empty());
+}
+
+TEST_F(CommandsServerTest, RowsSentShowTheirNewStateAtOnceAndASentNameReachesTheTree)
+{
+    constexpr uint16_t kTxFrequency = 0x1100; // 1.256
+    Select(Master->GetID());
+    TMModemView& view = *Main().MModemView1;
+    ASSERT_EQ(FrameName(Main().GetActiveFrame()), "MModemView1");
+    view.PageControl1->setCurrentWidget(view.TabSheetAdvanced);
+    // The checks that the fixture's changes started have run, and no other is on its way.
+    while (CheckSynchronize(500)) {
+    }
+    QApplication::processEvents();
+    QTreeWidget* tree = Main().MTreeSystemView1->TreeView1;
+    auto treeShows = [tree](const char* name) {
+        return !tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+    };
+    // Typed into the grid, then both rows selected.
+    Master->GetProperty(ModemParameter::Name)->SetValue("Alpha North");
+    Master->GetProperty(kTxFrequency)->SetValue("468250000");
+    view.MakePropertyList();
+    int rows = 0;
+    for (TMPropertyInfo& row : view.GetRows()) {
+        row.Selected = row.Identifier == ModemParameter::Name || row.Identifier == kTxFrequency;
+        rows += row.Selected ? 1 : 0;
+    }
+    ASSERT_EQ(rows, 2);
+    view.ViewUpdate();
+    // What the window shows of the grid (its last painted picture), and what the grid draws now.
+    QWidget* grid = view.DrawGrid1->viewport();
+    auto shown = [this, grid] {
+        QApplication::processEvents();
+        const QPoint at = grid->mapTo(&Main(), QPoint(0, 0));
+        return Main().screen()->grabWindow(Main().winId(), at.x(), at.y(), grid->width(), grid->height()).toImage();
+    };
+    auto drawnNow = [grid] { return grid->grab().toImage(); };
+    const QImage before = shown();
+    ASSERT_TRUE(before == drawnNow());
+    ASSERT_TRUE(treeShows("Alpha"));
+
+    view.ToolButtonSendSelectedClick();
+    ASSERT_TRUE(Said("Success. To make changes permanent, you\r\nneed to use the Save User Settings Command on this modem"))
+        << testing::PrintToString(hooks->Texts());
+    EXPECT_EQ(Modems.GetValueText(kAttachedModem, ModemParameter::Name), "Alpha North");
+    EXPECT_FALSE(Master->GetProperty(kTxFrequency)->IsSyncNeeded());
+    const QImage after = shown();
+    EXPECT_TRUE(after != before) << "sent rows lose their bold text, Never and previous value";
+    EXPECT_TRUE(after == drawnNow()) << "the window shows what the grid draws";
+    SaveWidgetPicture(&view, "ralmo-modem-grid-after-send-selected");
+    EXPECT_EQ(ToStdString(view.LabelModemName->text()), "Alpha North");
+    const std::string changes = ToStdString(view.MemoChanges->toPlainText());
+    EXPECT_EQ(changes.find("Alpha North"), std::string::npos) << changes;
+    EXPECT_EQ(changes.find("468250000"), std::string::npos) << changes;
+
+    // The tree names the modem by its sent name.
+    EXPECT_TRUE(WaitFor([&treeShows] { return treeShows("Alpha North"); }));
+    EXPECT_FALSE(treeShows("Alpha"));
 }
 
 // Set as master on the remote modem: the calculation turns the link away from the new master and

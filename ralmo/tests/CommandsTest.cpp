@@ -1,7 +1,9 @@
 // The main window's commands through its action list, with scripted answers.
 #include "DebugTrace.h"
+#include "DrawPanel.h"
 #include "FormSetupMain.h"
 #include "FormSetupMainCommands.h"
+#include "FrameGraphicalNetworkView.h"
 #include "FrameTreeSystemView.h"
 #include "KYVFilterSet.h"
 #include "Latin1.h"
@@ -10,14 +12,20 @@
 #include "MNetwork.h"
 #include "MProperty.h"
 #include "MSystem.h"
+#include "PingForm.h"
 #include "support/RalmoFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace {
@@ -421,6 +429,140 @@ TEST_F(CommandsTest, DebugMenuSetsTheTraceMode)
         EXPECT_EQ(DebugTraceMode(), c.mode) << c.on << c.timed;
     }
     SetDebugTraceMode(saved);
+}
+
+// The shortcuts that the menus show, as texts ("Ctrl+D").
+std::set<std::string> ShownShortcuts(const QList<QAction*>& items)
+{
+    std::set<std::string> shortcuts;
+    for (QAction* item : items) {
+        if (!item->isVisible())
+            continue;
+        if (item->menu() != nullptr) {
+            const std::set<std::string> inner = ShownShortcuts(item->menu()->actions());
+            shortcuts.insert(inner.begin(), inner.end());
+        } else if (!item->shortcut().isEmpty()) {
+            shortcuts.insert(ToStdString(item->shortcut().toString()));
+        }
+    }
+    return shortcuts;
+}
+
+TEST_F(CommandsTest, EveryShortcutAMenuShowsRunsItsCommandFromTheWindow)
+{
+    TMNetwork& north = AddNetwork("North", 3);
+    // The windows of a command before (progress, dialogs) may have taken the activation along.
+    auto activate = [this] {
+        return QTest::qWaitFor(
+            [this] {
+                if (QApplication::activeWindow() == &Main())
+                    return true;
+                Main().activateWindow();
+                return false;
+            },
+            5000);
+    };
+    auto* edit = new QLineEdit(&Main());
+    Main().statusBar()->addWidget(edit);
+    edit->show();
+    QTreeWidget* tree = Main().MTreeSystemView1->TreeView1;
+    TMModem& second = *north.GetModem(1);
+    auto onDrawing = [this, &north, &second] {
+        SelectModem(second);
+        Main().MTreeSystemView1->ShowFrame("MGraphicalNetworkView1", north.GetID());
+        Main().MGraphicalNetworkView1->SetActiveIcon(second.GetID());
+    };
+    auto opened = [this] {
+        int count = 0;
+        for (const auto& call : CallsOf(ScriptedUserInteraction::CallKind::ChooseFile))
+            count += call.fileChoice.caption == "Open" ? 1 : 0;
+        return count;
+    };
+    const std::string savedAs = programFolder->File("keys.vrx");
+    struct Row {
+        const char* action;
+        Qt::Key key;
+        std::function<void()> arrange;
+        // What the command leaves behind; empty where the window shows that already: then
+        // that the command was run.
+        std::function<bool()> ran;
+    };
+    // The radio test window opens modally: closed as soon as it shows.
+    bool pinged = false;
+    ModalDriver driver;
+    driver.Then([&pinged](QWidget* window) {
+        pinged = window == PingForm;
+        window->close();
+    });
+    const Row rows[] = {
+        {"FileOpen", Qt::Key_O, [] {}, [&opened] { return opened() == 1; }},
+        {"FileSaveSystem", Qt::Key_S,
+         [this, &north, &savedAs] {
+             north.GetModem(0)->SetName("Renamed");
+             hooks->QueueFile(savedAs);
+         },
+         [this] { return !System().IsModified(); }},
+        {"FileNewNetwork", Qt::Key_N, [] {}, [this] { return System().GetNetworkCount() == 2; }},
+        {"EditCopy1", Qt::Key_C,
+         [edit] {
+             edit->setText("copied");
+             edit->selectAll();
+             edit->setFocus();
+         },
+         [] { return QApplication::clipboard()->text() == "copied"; }},
+        {"EditPaste1", Qt::Key_V,
+         [edit] {
+             edit->clear();
+             edit->setFocus();
+         },
+         [edit] { return edit->text() == "copied"; }},
+        {"ModemAddLink", Qt::Key_L, onDrawing, [this] { return Main().MGraphicalNetworkView1->DrawPanel1->bDrawFreeLine; }},
+        {"ModemProperties", Qt::Key_P, onDrawing, nullptr},
+        {"ModemNew", Qt::Key_M, [this, &north] { Select(north.GetID(), "MListNetworkView1"); },
+         [&north] { return north.GetModemCount() == 4; }},
+        {"ModemDelete", Qt::Key_D,
+         [this, &north] {
+             SelectModem(*north.GetModem(2));
+             hooks->QueueOkCancel(true);
+         },
+         [&north] { return north.GetModemCount() == 3; }},
+        {"ModemPing", Qt::Key_I, [] {}, [&pinged] { return pinged; }},
+    };
+
+    std::set<std::string> covered;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
+        QAction* action = Main().ActionList1->Find(row.action);
+        ASSERT_NE(action, nullptr);
+        covered.insert(ToStdString(action->shortcut().toString()));
+        ASSERT_TRUE(activate());
+        tree->setFocus();
+        row.arrange();
+        ASSERT_TRUE(!row.ran || !row.ran());
+        // Pressed before the idle update has run: the rule is asked at the key press. The window
+        // hands keys to its focused control first, as a real key press goes.
+        int fired = 0;
+        const auto counting = QObject::connect(action, &QAction::triggered, [&fired] { ++fired; });
+        QTest::keyClick(Main().focusWidget(), row.key, Qt::ControlModifier);
+        QObject::disconnect(counting);
+        EXPECT_TRUE(row.ran ? row.ran() : fired == 1);
+    }
+    std::set<std::string> shown = ShownShortcuts(Main().menuBar()->actions());
+    Main().PreparePopupMenu();
+    const std::set<std::string> popup = ShownShortcuts(Main().mnuPopupMenu->actions());
+    shown.insert(popup.begin(), popup.end());
+    EXPECT_EQ(shown, covered);
+
+    // A command that its rule disables does not run from its key.
+    ASSERT_TRUE(activate());
+    tree->setFocus();
+    tree->setCurrentItem(nullptr);
+    hooks->QueueOkCancel(true);
+    const size_t said = hooks->Texts().size();
+    QTest::keyClick(Main().focusWidget(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(hooks->Texts().size(), said);
+    EXPECT_EQ(north.GetModemCount(), 3);
+    EXPECT_EQ(driver.Unexpected(), 0);
 }
 
 TEST_F(CommandsTest, MenusAndTheMainWindowPicture)

@@ -105,11 +105,13 @@ TEST_F(GraphicalNetworkViewTest, LinkRulesWithTheirMessages)
 TEST_F(GraphicalNetworkViewTest, IconsArePlacedMovedAndRemoved)
 {
     TMModem* added = network->NewModem(true);
-    EXPECT_EQ(added->X, Panel().GetIconObject(added->GetID())->Position.X);
     const TPoint centre{Panel().HorzPosition() + Panel().width() / 2, Panel().VertPosition() + Panel().height() / 2};
-    EXPECT_NEAR(added->X, centre.X, 40);
-    EXPECT_NEAR(added->Y, centre.Y, 40);
-    EXPECT_NE(added->X, -1) << "the modem took the place the panel gave it";
+    const TPoint placed = Panel().GetIconObject(added->GetID())->Position;
+    EXPECT_NEAR(placed.X, centre.X, 40);
+    EXPECT_NEAR(placed.Y, centre.Y, 40);
+    EXPECT_EQ(added->X, -1) << "the place is the panel's until the user moves the icon";
+    network->Notify();
+    EXPECT_EQ(Panel().GetIconObject(added->GetID())->Position, placed) << "a refresh keeps the icon there";
 
     TMModem& first = *network->GetModem(0);
     first.SetX(100);
@@ -137,6 +139,65 @@ TEST_F(GraphicalNetworkViewTest, IconsArePlacedMovedAndRemoved)
     EXPECT_EQ(Panel().u32GetLinkCount(), 1u);
     EXPECT_TRUE(ModelLink(0, 1));
     EXPECT_EQ(Panel().u32GetIconCount(), network->GetModemCount());
+}
+
+TEST_F(GraphicalNetworkViewTest, ShowingTheDrawingChangesNothingOnlyAMoveIsWrittenBack)
+{
+    struct Row {
+        const char* name;
+        TPoint stored;
+        TPoint shown; // {-1, -1}: the centre of the visible area
+    };
+    const int r = Panel().GetMaxRadius();
+    const Row rows[] = {
+        {"no position yet", {-1, -1}, {-1, -1}},
+        {"at the plane's corner", {2, 3}, {r, r}},
+        {"beyond the plane", {5000, 2500}, {2000 - r, 2000 - r}},
+        {"inside", {150, 120}, {150, 120}},
+    };
+    for (int i = 0; i < 4; ++i) {
+        network->GetModem(i)->SetX(rows[i].stored.X);
+        network->GetModem(i)->SetY(rows[i].stored.Y);
+    }
+    Main().SelectSubject(network->GetID(), ""); // another page
+    System().MarkSaved();
+    ASSERT_FALSE(System().IsModified());
+
+    // Shown, refreshed, resized and painted: nothing in the system changes.
+    ShowPage(Main(), network->GetID(), "MGraphicalNetworkView1");
+    network->Notify();
+    Main().resize(Main().width() + 40, Main().height() + 30);
+    QApplication::processEvents();
+    Panel().Paint();
+    const TPoint centre{Panel().HorzPosition() + Panel().width() / 2, Panel().VertPosition() + Panel().height() / 2};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const TMModem& modem = *network->GetModem(i);
+        EXPECT_EQ(modem.X, rows[i].stored.X);
+        EXPECT_EQ(modem.Y, rows[i].stored.Y);
+        const TPoint shown = Panel().GetIconObject(modem.GetID())->Position;
+        if (rows[i].shown.X < 0) {
+            EXPECT_NEAR(shown.X, centre.X, 40);
+            EXPECT_NEAR(shown.Y, centre.Y, 40);
+        } else {
+            EXPECT_EQ(shown, rows[i].shown);
+        }
+    }
+    EXPECT_FALSE(System().IsModified());
+    SaveWidgetPicture(&View(), "ralmo-network-drawing-shown-unchanged");
+
+    // The user drags the icon without a position: it, and only it, is written back.
+    TMModem& unplaced = *network->GetModem(0);
+    const TPoint from = Panel().GetIconObject(unplaced.GetID())->Position;
+    const QPoint at(from.X - Panel().HorzPosition(), from.Y - Panel().VertPosition());
+    QTest::mousePress(&Panel(), Qt::LeftButton, Qt::NoModifier, at);
+    Send(QEvent::MouseMove, at + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+    QTest::mouseRelease(&Panel(), Qt::LeftButton, Qt::NoModifier, at + QPoint(30, 20));
+    EXPECT_EQ(unplaced.X, Panel().GetIconObject(unplaced.GetID())->Position.X);
+    EXPECT_EQ(unplaced.Y, Panel().GetIconObject(unplaced.GetID())->Position.Y);
+    EXPECT_GT(unplaced.X, from.X);
+    EXPECT_TRUE(System().IsModified());
+    EXPECT_EQ(network->GetModem(2)->X, 5000);
 }
 
 TEST_F(GraphicalNetworkViewTest, RoutingTablePanel)

@@ -27,6 +27,9 @@ constexpr uint16_t kRxFrequency = 0x1101; // 1.257
 constexpr uint16_t kSerialNumber = 0x1000 | 652;
 constexpr uint16_t kSaveUserSettings = 0x1000 | 3072;
 constexpr uint16_t kLinkCheck = 0x1000 | 3086;
+constexpr uint16_t kTxPower = 0x1000 | 267;
+constexpr uint16_t kPort1Function = 0x1000 | 512;
+constexpr uint16_t kPort2Function = 0x1000 | 520;
 
 class ModemViewServerTest : public UiTest {
 protected:
@@ -238,6 +241,41 @@ TEST_F(ModemViewServerTest, SynchronizeAndImport)
     EXPECT_TRUE(Said("Settings copied"));
     EXPECT_EQ(defaults->GetProperty(kRxFrequency)->GetValue(), "401000000");
     EXPECT_EQ(View->GetSubject(), defaults->GetID());
+}
+
+TEST_F(ModemViewServerTest, FirstSynchronisationAfterTheBasicPageSendsNothingEmpty)
+{
+    // Showing the basic page made these parameters, without a value, in a modem never synchronised.
+    ASSERT_EQ(View->PageControl1->currentWidget(), View->TabSheetBasic);
+    for (uint16_t id : {kTxPower, kPort1Function, kPort2Function, kRxFrequency}) {
+        ASSERT_TRUE(Master->GetProperties().HasProperty(id)) << id;
+        ASSERT_EQ(Master->GetProperty(id)->GetValue(), "") << id;
+    }
+    View->ButtonSyncClick();
+
+    // The model's edits were written, nothing empty, nothing of the page; the modem's values
+    // came into the model.
+    const std::vector<std::string> sets = RequestLinesStarting(Modems, "SET");
+    EXPECT_GE(sets.size(), 2u) << "the read-all's start and the save";
+    for (const std::string& set : sets) {
+        if (set.rfind("SET 0 1.3091 ", 0) == 0)
+            continue; // starts the read-all
+        EXPECT_NE(set.back(), ' ') << set;
+        for (const char* untouched : {"SET 0 1.267 ", "SET 0 1.512 ", "SET 0 1.520 ", "SET 0 1.257 "})
+            EXPECT_NE(set.rfind(untouched, 0), 0u) << set;
+    }
+    for (const std::string& step : Progress.Log)
+        EXPECT_EQ(step.find("problems"), std::string::npos) << step;
+    EXPECT_NE(std::find(Progress.Log.begin(), Progress.Log.end(),
+                        "Finish Settings were saved into modem EEPROM\r\n\r\nSynchronization succesful!"),
+              Progress.Log.end());
+    for (uint16_t id : {kTxPower, kPort1Function, kPort2Function, kRxFrequency}) {
+        EXPECT_EQ(Master->GetProperty(id)->GetValue(), Modems.GetValueText(kSimAttached, id)) << id;
+        EXPECT_NE(Master->GetProperty(id)->GetValue(), "") << id;
+        EXPECT_FALSE(Master->GetProperty(id)->IsSyncNeeded()) << id;
+    }
+    View->ViewUpdate();
+    SaveWidgetPicture(View.get(), "ralmo-modem-basic-page-after-first-sync");
 }
 
 } // namespace

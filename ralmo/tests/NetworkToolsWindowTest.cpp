@@ -2,8 +2,10 @@
 // they leave in the system. The modem work itself is tested against simulated modems.
 #include "FormSetupMain.h"
 #include "FormSetupMainCommands.h"
+#include "FrameToDoView.h"
 #include "KYVIDSelectForm.h"
 #include "Latin1.h"
+#include "MainThread.h"
 #include "MLink.h"
 #include "MModem.h"
 #include "MNetwork.h"
@@ -13,7 +15,9 @@
 #include "NoticeForm.h"
 #include "frmModemList.h"
 #include "support/RalmoFixture.h"
+#include "support/ShowPage.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -77,6 +81,38 @@ TEST_F(NetworkToolsWindowTest, CheckIDUniquenessShowsTheNoticeWithTheReport)
     EXPECT_EQ(ModemIDs(north).size(), 3u);
     EXPECT_EQ(north.GetModem(0)->GetID(), shared);
     EXPECT_EQ(driver.Unexpected(), 0);
+}
+
+TEST_F(NetworkToolsWindowTest, CheckIDUniquenessRebuildsTheToDoListForTheNewIDs)
+{
+    TMNetwork& north = AddNetwork("North", 2);
+    north.GetModem(0)->SetName("Pump 1");
+    north.GetModem(1)->SetName("Pump 2");
+    north.GetModem(1)->SetID(north.GetModem(0)->GetID());
+    ASSERT_TRUE(north.GetModem(0)->IsSyncNeeded());
+    ASSERT_TRUE(north.GetModem(1)->IsSyncNeeded());
+    ShowPage(Main(), north.GetID(), "");
+    auto count = [this](const std::string& text) {
+        int found = 0;
+        for (QPushButton* button : Main().MToDoView1->Buttons())
+            found += ToStdString(button->text()).find(text) != std::string::npos ? 1 : 0;
+        return found;
+    };
+    // The checks that the renames and the pages started have run, and no other is on its way: both
+    // items find the first holder of the shared ID.
+    while (CheckSynchronize(500)) {
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(count("Synchronize Pump 1"), 2);
+
+    ModalDriver driver;
+    driver.Then(ModalDriver::ClickButton("Button1"));
+    RunAction("ToolsCheckIDUniqueness");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&count] { return count("Synchronize Pump 1") == 1 && count("Synchronize Pump 2") == 1; }, 10000))
+        << count("Synchronize Pump 1") << " " << count("Synchronize Pump 2");
+    EXPECT_EQ(driver.Unexpected(), 0);
+    SaveWidgetPicture(&Main(), "ralmo-todo-after-id-repair");
 }
 
 TEST_F(NetworkToolsWindowTest, DuplicateNetworkSelectsAndNamesTheCopy)

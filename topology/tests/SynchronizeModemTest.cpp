@@ -164,6 +164,18 @@ TEST_F(SynchronizeModemTest, EditsAreWrittenTheModemsValuesTakenThenSavedAndRese
     EXPECT_FALSE(Network.GetCommModule()->IsConnected());
 }
 
+TEST_F(SynchronizeModemTest, APropertyMadeWithoutAValueIsReadAnEmptiedOneIsWritten)
+{
+    Master->GetProperty(kRxFrequency); // made by a view to fill its page
+    Edit(Master, ModemParameter::Name, ""); // the user emptied the name
+    SynchronizeModem(Master);
+    EXPECT_EQ(Master->GetProperty(kRxFrequency)->GetValue(), "438000000");
+    EXPECT_TRUE(RequestLinesStarting(Modems, "SET 0 1.257").empty());
+    EXPECT_EQ(Sim(kSimAttached, ModemParameter::Name), "");
+    EXPECT_FALSE(Master->GetProperty(ModemParameter::Name)->IsSyncNeeded());
+    EXPECT_TRUE(ProgressLine(kProblems).empty());
+}
+
 TEST_F(SynchronizeModemTest, NothingNeededAndNoMeansNoTraffic)
 {
     SyncedOnce();

@@ -804,15 +804,21 @@ void TMNetwork::LoadFromIni(const TMemIniFile& file, const std::string& section)
         DefaultModem->LoadFromIni(file, prototype);
     // Reading the default modem empties its properties: the network-wide values go in afterwards.
     if (file.ValueExists(section, "NetID")) {
-        SetNetID(file.ReadString(section, "NetID", ""));
+        const std::string netID = file.ReadString(section, "NetID", "");
+        SetNetID(netID);
+        // Also when the default modem's section already held it, so that SetNetID changed nothing.
+        if (!netID.empty())
+            SetNetIDSelected(true);
         SetName(GetNetID());
     }
-    if (file.ValueExists(section, "Frequency"))
-        SetFrequency(file.ReadString(section, "Frequency", "0"));
+    // An empty frequency names none: the default modem keeps its own.
+    if (const std::string frequency = file.ReadString(section, "Frequency", ""); !frequency.empty())
+        SetFrequency(frequency);
     for (const std::string& modem : MIniValues::ReadList(file, section, "Modems"))
         NewModem(false)->LoadFromIni(file, modem);
     SetMaster(GetModemByID(file.ReadString(section, "Master", "")));
     for (const std::string& link : MIniValues::ReadList(file, section, "Links"))
         NewLink()->LoadFromIni(file, link);
+    Topology->CheckStoredRoutes();
     SetChanged(false);
 }

@@ -193,8 +193,10 @@ public:
     // (MarkSaved does, once the file is written); null does nothing.
     void SaveToXML(TXMLNode* element);
     // Reads an element into the network, one progress step per modem; null does nothing. Missing
-    // values keep their defaults; errors of the filter set's or a modem's reader pass to the
-    // caller with what was read kept. Ends with the network unchanged.
+    // values keep their defaults; an empty Frequency leaves every modem its own. Errors of the
+    // filter set's or a modem's reader pass to the caller with what was read kept. Ends with the
+    // network unchanged, its routes out of date where the stored routing tables are not those
+    // the links give.
     void LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress);
     void LoadFromXML(TXMLNode* element);
     // Clears what a successful save settles: Changed, the modems' and the default modem's marks
@@ -204,7 +206,7 @@ public:
     // Version 1.0 import: reads the section ("NETWORK" or a network ID, which the network takes);
     // any other name raises TMException "Invalid file", what was read so far staying. Online is
     // applied after the connection settings ("Type") and NetID and Frequency after the default
-    // modem's section, each only when its key exists.
+    // modem's section, each only when its key holds a text; a NetID so named counts as chosen.
     void LoadFromIni(const TMemIniFile& file, const std::string& section);
 
     // Called by a link of this network when its ends change, to keep the indexes current.

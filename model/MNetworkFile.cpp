@@ -121,6 +121,11 @@ void TMNetwork::LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress)
         }
     }
     SetFirstMaster(GetModemByID(read("Master", "")));
-    SetFrequency(read("Frequency", GetFrequency()));
+    // An empty frequency names none (a default modem built without one): every modem keeps its own.
+    const std::string frequency = read("Frequency", GetFrequency());
+    if (!frequency.empty())
+        SetFrequency(frequency);
+    // The file keeps no mark of routes left uncalculated: the stored tables tell.
+    Topology->CheckStoredRoutes();
     SetChanged(false);
 }

@@ -222,6 +222,9 @@ void TMProperty::LoadFileValue(const std::string& text)
         Parameter.SetRawValue(oldBytes);
         throw;
     }
+    // A property saved without a value stays without one: a number type would read it as 0.
+    if (text.empty() && !Parameter.GetValue().empty())
+        Parameter.SetRawValue("");
 }
 
 // ---- version 1.0 import ----

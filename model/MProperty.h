@@ -94,7 +94,8 @@ public:
     TDateTime LastSeen = 0;
 
 private:
-    // The value of a file: SetRawValue without what it does to UndoValue, which the file sets.
+    // The value of a file: SetRawValue without what it does to UndoValue, which the file sets. An
+    // empty text leaves no value bytes, as the property had when it was saved.
     void LoadFileValue(const std::string& text);
 
     bool SaveNeeded = false;

@@ -153,8 +153,10 @@ void TSetupMainForm::RegisterCommands()
     list.Add({"TestMonitor", "Test", "Monitoring...", "", "", true, networkRule,
               [this] { SelectSubject(FSystem->GetID(), "MMonitoringSystemView1"); }});
     list.Add({"LinkDelete", "Link", "Delete link", "", "", true, linkRule, withNetwork([this](TMNetwork& network) {
-                  network.RemoveLink(GetSelectedLinkID());
-                  network.SignalChange();
+                  if (network.RemoveLink(GetSelectedLinkID()))
+                      network.SetChanged(true);
+                  else
+                      network.SignalChange();
               })});
     list.Add({"LinkProperties", "Link", "Properties", "", "", false, linkRule, [] {}});
     list.Add({"NetworkCalculateRoutes", "Network", "Calculate routes", "", "", true, routesRule,

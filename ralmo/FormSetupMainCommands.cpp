@@ -89,15 +89,22 @@ void ChangeNetworkID(TMNetwork& network)
     else if (HasIllegalCharacter(id))
         Inform("Not a legal network ID");
     else {
+        // Choosing the ID the network already has still changes the file: the ID counts as chosen.
+        const bool chosenBefore = network.NetIDSelected;
         network.SetNetID(id);
         network.SetNetIDSelected(true);
+        if (!chosenBefore)
+            network.SetChanged(true);
     }
     network.Notify();
 }
 
 void ChangeNetworkName(TMNetwork& network)
 {
-    network.SetName(AskText("Network Name", "Enter new Network Name", network.GetName()));
+    const std::string name = AskText("Network Name", "Enter new Network Name", network.GetName());
+    if (name != network.GetName())
+        network.SetChanged(true); // the name alone does not mark the network
+    network.SetName(name);
     network.Notify();
 }
 
@@ -150,6 +157,7 @@ void CopyModemToDefaults(TMNetwork& network, TMModem& modem)
     TMModem* defaults = network.GetDefaultModem();
     defaults->CopyPropertiesFrom(&modem);
     defaults->SetName("Default Modem Settings");
+    network.SetChanged(true); // the default modem's own marks do not count for the network
 }
 
 std::string ReverseLinkRefusal(uint8_t result)
@@ -166,7 +174,7 @@ bool ReverseNetworkLink(TMNetwork& network, TMLink& link)
 {
     const uint8_t result = network.ReverseLink(&link);
     if (result == 0) {
-        network.SignalChange();
+        network.SetChanged(true);
         return true;
     }
     Inform(ReverseLinkRefusal(result));

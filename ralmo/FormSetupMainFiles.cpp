@@ -312,6 +312,7 @@ void TSetupMainForm::ImportNetworkElement(TXMLNode& element)
     network->LoadFromXML(&element);
     if (FSystem->GetNetworkByID(network->GetID()) != network)
         network->SetID(MakeObjectID(otNetwork));
+    network->SetChanged(true); // new to this system's file
 }
 
 void TSetupMainForm::ImportModemElement(TXMLNode& element)
@@ -327,4 +328,5 @@ void TSetupMainForm::ImportModemElement(TXMLNode& element)
     modem->LoadFromXML(&element);
     if (network->GetModemByID(modem->GetID()) != modem)
         modem->SetID(MakeObjectID(otModem));
+    network->SetChanged(true); // new to this system's file
 }

@@ -59,9 +59,10 @@ void TSetupMainForm::OpenVersion1File(const std::string& fileName)
         if (network == nullptr)
             network = FSystem->AddNetwork(true);
         ReadVersion1Text(fileName, "MODEM", ini);
-        if (ini.SectionExists("MODEM"))
+        if (ini.SectionExists("MODEM")) {
             network->NewModem(true)->LoadFromIni(ini, "MODEM");
-        else
+            network->SetChanged(true); // new to this system's file
+        } else
             TiraxBase::ShowInfoMessage("File is not a valid Tirax modem file");
     } else if (extension == "vrn") {
         ReadVersion1Text(fileName, "NETWORK", ini);
@@ -70,6 +71,7 @@ void TSetupMainForm::OpenVersion1File(const std::string& fileName)
             network->LoadFromIni(ini, "NETWORK");
             if (FSystem->GetNetworkByID(network->GetID()) != network)
                 network->SetID(MakeObjectID(otNetwork));
+            network->SetChanged(true); // new to this system's file
         } else {
             TiraxBase::ShowInfoMessage("File is not a valid Tirax network file");
         }

@@ -397,7 +397,7 @@ void TMGraphicalNetworkView::DrawPanel1LinkCreated(TDPLinkObject* link)
         TMLink* created = nullptr;
         const uint8_t result = network->AddLink(source, target, &created);
         if (result == TMNetwork::lrDone) {
-            network->SignalChange();
+            network->SetChanged(true);
         } else if (result == TMNetwork::lrDuplicate) {
             Updating = true;
             GetUserInteraction().ShowMessage(UserInteraction::MessageKind::Information, "Cannot create duplicate links!");
@@ -407,7 +407,7 @@ void TMGraphicalNetworkView::DrawPanel1LinkCreated(TDPLinkObject* link)
             Updating = true;
             DrawPanel1->DelLink(source, target);
             if (network->AddLink(target, source, &created) == TMNetwork::lrDone)
-                network->SignalChange();
+                network->SetChanged(true);
             else
                 GetUserInteraction().ShowMessage(UserInteraction::MessageKind::Information,
                                                  result == TMNetwork::lrIntoMaster
@@ -424,7 +424,10 @@ void TMGraphicalNetworkView::DrawPanel1AfterLinkDelete(const std::string& source
     TMNetwork* network = GetNetwork();
     if (Updating || network == nullptr)
         return;
-    network->RemoveLinkBetween(source, target);
+    if (network->GetLinkBetween(source, target) != nullptr) {
+        network->RemoveLinkBetween(source, target);
+        network->SetChanged(true);
+    }
     ViewUpdate();
 }
 

@@ -122,6 +122,7 @@ bool ReplaceWithSerial(TMNetwork& network, TMModem& modem, TKYVOperations& opera
                             kQuestion)) {
         modem.SetSerial(serial);
         MarkStoredValuesToWrite(modem);
+        modem.SetChanged(true); // neither the serial number nor the marks mark it for saving
         TiraxBase::ShowInfoMessage("Modem has been replaced");
     }
     return true;
@@ -252,7 +253,7 @@ TMNetwork* DuplicateNetwork(TMSystem& system, TMNetwork* source)
     copy->SetNotify(true);
     copy->Notify();
     GetMainWindowHost().SelectSubject(copy->GetID(), "");
-    copy->SignalChange();
+    copy->SetChanged(true); // loading the copy left it unchanged
     GetMainWindowHost().ExecuteAction("NetworkName");
     return copy;
 }
@@ -278,6 +279,8 @@ std::string RepairDuplicateModemIDs(TMSystem& system)
             report += FullName(*first) + " had the same ID as " + FullName(*clash) + "\r\n";
             clash->SetID(FreshModemID(taken));
             taken.insert(clash->GetID());
+            if (TMNetwork* network = clash->GetNetwork())
+                network->SetChanged(true);
         }
     }
     return report;

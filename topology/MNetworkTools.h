@@ -14,20 +14,20 @@ class TMSystem;
 // Gives the modem the serial number of the hardware now attached to its network's port, after
 // the user's confirmations and a compatibility check of the common values; every stored value
 // the modem may take is then marked to be written, so that the offered synchronisation puts the
-// old settings into the new hardware. A serial number that another modem of the modem's network
+// old settings into the new hardware, and the modem is marked changed. A serial number that another modem of the modem's network
 // holds is refused. Null, a modem outside a network and a network without a module do nothing.
 // Raises what connecting and reading raise; the connection is released on every path.
 void ReplaceModem(TMModem* modem);
 
 // Adds a copy of the source network to the system under new network, modem, default-modem and
-// link IDs (both ends of every link follow their modems), selects it and runs "NetworkName".
-// Without a source an empty network is added and named. Gives the new network.
+// link IDs (both ends of every link follow their modems), marks it changed, selects it and runs
+// "NetworkName". Without a source an empty network is added and named. Gives the new network.
 TMNetwork* DuplicateNetwork(TMSystem& system, TMNetwork* source);
 
 // Gives every modem (default modems included) whose ID an earlier modem of the system holds a
 // new ID, and returns the report: one line per repaired modem, "<network>-<modem> had the same ID
-// as <network>-<modem>\r\n", grouped by the first holder in system order. Linear in the number of
-// modems.
+// as <network>-<modem>\r\n", grouped by the first holder in system order. Each network with a
+// repaired modem is marked changed. Linear in the number of modems.
 std::string RepairDuplicateModemIDs(TMSystem& system);
 // The notice shown above the report (also when the report is empty).
 extern const char* const kDuplicateIDsNotice;

@@ -32,6 +32,10 @@ public:
     virtual bool CalculateRoutes() = 0;
     // Writes the routing table of that modem without progress reports.
     virtual bool GenerateRoutes(TMModem* modem) = 0;
+    // After a load (files keep no such mark): marks the routes out of date when the routing
+    // tables the network holds are not those its route calculation would write. Creates no
+    // property. The kind's own rule; nothing by default.
+    virtual void CheckStoredRoutes() {}
 
     // The settings every modem of the network must share (empty value texts), new on each call.
     virtual TdKYVValues GetCompatibilityValues();

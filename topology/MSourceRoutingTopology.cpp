@@ -13,6 +13,8 @@
 #include "StringList.h"
 #include "TiraxBase.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,6 +44,20 @@ void WriteRoutingTable(TMModem& modem, const std::vector<TMRoute>& routes)
 bool HasOutgoingLink(TMNetwork& network, TMModem& modem)
 {
     return network.GetLinkKeys(modem.GetID(), ldOutgoing).Count() > 0;
+}
+
+// The value text of a property the modem holds; empty, and nothing created, when it holds none.
+std::string HeldValue(TMModem& modem, uint16_t id)
+{
+    return modem.GetProperties().HasProperty(id) ? modem.GetProperty(id)->GetValue() : std::string();
+}
+
+// The modem's address as GetAddress reads it, without creating the property.
+uint16_t HeldAddress(TMModem& modem)
+{
+    if (!modem.GetProperties().HasProperty(ModemParameter::Address))
+        return 0;
+    return static_cast<uint16_t>(static_cast<int>(modem.GetProperty(ModemParameter::Address)->GetValueAsFloat()));
 }
 
 } // namespace
@@ -266,7 +282,7 @@ bool TMSourceRoutingTopology::GenerateRoutes(TMModem* modem, TKYVProgressTracker
     Refusal.clear();
     if (modem != nullptr) {
         std::vector<TMRoute> complete;
-        if (!CollectRoutes(*modem, complete))
+        if (!CollectRoutes(*modem, complete, SIZE_MAX))
             return false;
         WriteRoutingTable(*modem, complete);
     }
@@ -274,18 +290,61 @@ bool TMSourceRoutingTopology::GenerateRoutes(TMModem* modem, TKYVProgressTracker
     return true;
 }
 
-bool TMSourceRoutingTopology::CollectRoutes(TMModem& from, std::vector<TMRoute>& complete)
+void TMSourceRoutingTopology::CheckStoredRoutes()
+{
+    TMModem* master = Network->GetMaster();
+    if (master != nullptr && !HoldsCalculatedRoutes(*master))
+        Network->SetRoutingOutOfDate(true);
+}
+
+bool TMSourceRoutingTopology::HoldsCalculatedRoutes(TMModem& master)
+{
+    // Links that the network's own rules allowed (no second link into a modem, none into the
+    // master) give at most one partial route per link; more only come from a damaged file, whose
+    // routes then count as out of date rather than being walked path by path.
+    const std::string refusal = Refusal;
+    std::vector<TMRoute> routes;
+    const bool collected = CollectRoutes(master, routes, static_cast<size_t>(Network->GetLinkCount()) + 1);
+    Refusal = refusal;
+    if (!collected || HeldValue(master, RoutingTable::Count) != std::to_string(routes.size()))
+        return false;
+    for (size_t entry = 0; entry < routes.size(); ++entry)
+        if (HeldValue(master, static_cast<uint16_t>(RoutingTable::FirstEntry + entry)) != routes[entry].GetText())
+            return false;
+    return true;
+}
+
+bool TMSourceRoutingTopology::CollectRoutes(TMModem& from, std::vector<TMRoute>& complete, size_t maxOpen)
 {
     // The first modem of each address text, as a lookup by the address parameter would find it.
     std::unordered_map<std::string, TMModem*> byAddress;
     byAddress.reserve(Network->GetModemCount());
     for (auto m = Network->ModemsBegin(); m != Network->ModemsEnd(); ++m)
-        byAddress.emplace((*m)->GetProperty(ModemParameter::Address)->GetValue(), *m);
+        byAddress.emplace(HeldValue(**m, ModemParameter::Address), *m);
 
-    std::vector<TMRoute> open(1);
-    open.front().Hops.push_back(static_cast<uint16_t>(from.GetAddress()));
+    // The partial routes as a tree: each holds its last hop and the route it extends, so that a
+    // long chain of modems costs one entry per modem, not a copy of every hop before it.
+    struct Partial {
+        size_t previous;
+        uint16_t hop;
+    };
+    constexpr size_t kNone = SIZE_MAX;
+    std::vector<Partial> open{{kNone, HeldAddress(from)}};
+    const auto holds = [&open](size_t route, uint16_t address) {
+        for (; route != kNone; route = open[route].previous)
+            if (open[route].hop == address)
+                return true;
+        return false;
+    };
+    const auto routeOf = [&open](size_t route) {
+        TMRoute whole;
+        for (; route != kNone; route = open[route].previous)
+            whole.Hops.push_back(open[route].hop);
+        std::reverse(whole.Hops.begin(), whole.Hops.end());
+        return whole;
+    };
     for (size_t p = 0; p < open.size(); ++p) {
-        const auto found = byAddress.find(std::to_string(open[p].GetLastHop()));
+        const auto found = byAddress.find(std::to_string(open[p].hop));
         if (found == byAddress.end())
             continue;
         TMModem& modem = *found->second;
@@ -295,22 +354,25 @@ bool TMSourceRoutingTopology::CollectRoutes(TMModem& from, std::vector<TMRoute>&
             TMModem* next = link != nullptr ? link->GetModem2() : nullptr;
             if (next == nullptr)
                 continue;
-            const auto address = static_cast<uint16_t>(next->GetAddress());
-            if (open[p].Holds(address))
+            const uint16_t address = HeldAddress(*next);
+            if (holds(p, address))
                 continue; // a directed cycle ends here
-            TMRoute route = open[p];
-            route.Hops.push_back(address);
-            for (int t = 0; t < next->GetTerminalCount(); ++t) {
-                TMRoute toTerminal = route;
-                toTerminal.Terminal = next->GetTerminal(t);
-                toTerminal.Complete = true;
-                if (!AddComplete(toTerminal, complete))
-                    return false;
+            if (next->GetTerminalCount() > 0) {
+                TMRoute route = routeOf(p);
+                route.Hops.push_back(address);
+                route.Complete = true;
+                for (int t = 0; t < next->GetTerminalCount(); ++t) {
+                    route.Terminal = next->GetTerminal(t);
+                    if (!AddComplete(route, complete))
+                        return false;
+                }
             }
-            open.push_back(std::move(route));
+            if (open.size() == maxOpen)
+                return false;
+            open.push_back({p, address});
         }
         if (modem.BroadcastRoute) {
-            TMRoute broadcast = open[p];
+            TMRoute broadcast = routeOf(p);
             broadcast.Hops.push_back(RoutingTable::Broadcast);
             broadcast.Terminal = modem.BroadcastTerminalAddress;
             broadcast.Complete = true;

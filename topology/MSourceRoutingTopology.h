@@ -6,6 +6,7 @@
 #include "MNetworkTopology.h"
 #include "MRoute.h"
 
+#include <cstddef>
 #include <vector>
 
 class TMNetworkCheck;
@@ -29,6 +30,9 @@ public:
     // answers false when they do not fit (more than 100 routes, or a route of more than 16
     // hops); GetRefusal then tells why. A null modem writes nothing and answers true.
     virtual bool GenerateRoutes(TMModem* modem, TKYVProgressTracker& progress);
+    // Compares the master's stored route count and routes with the routes its links give, in one
+    // walk over the links; a network without a master is left as it is.
+    void CheckStoredRoutes() override;
 
     // Repairs what it can and reports each repair and problem as a line (appended to the report
     // when one is given); true when no critical problem was found.
@@ -39,8 +43,12 @@ public:
 
 private:
     // The complete routes from the modem, breadth-first, in table order; false (with Refusal)
-    // as soon as they cannot fit the table.
-    bool CollectRoutes(TMModem& from, std::vector<TMRoute>& complete);
+    // as soon as they cannot fit the table, or (without) when more than maxOpen partial routes
+    // come up. Reads addresses without creating properties.
+    bool CollectRoutes(TMModem& from, std::vector<TMRoute>& complete, size_t maxOpen);
+    // Whether the master's stored table is the one GenerateRoutes would write (the entries
+    // after the count aside).
+    bool HoldsCalculatedRoutes(TMModem& master);
     bool AddComplete(const TMRoute& route, std::vector<TMRoute>& complete);
     void SettleLinkDirections();
     void AdjustRole(TMNetworkCheck& check, TMModem& modem);

@@ -6,6 +6,7 @@
 #include "MSystem.h"
 #include "MainThread.h"
 #include "TestFolders.h"
+#include "VarovUzaValue.h"
 #include "XMLFile.h"
 #include "support/SystemScope.h"
 
@@ -261,6 +262,51 @@ TEST_F(SystemFileTest, AReaderThatRaisesKeepsWhatWasRead)
     EXPECT_EQ(system_.GetNetwork(0)->GetName(), "Good");
     EXPECT_TRUE(system_.IsModified()); // SetName's mark stays: the load did not end
     EXPECT_EQ(progress_.Log.back(), "HideProgress");
+}
+
+// A network built offline has no frequency of its own: it saves an empty one, which must not
+// reach the modems as frequency 0 when the file is opened again.
+TEST_F(SystemFileTest, AnEmptyNetworkFrequencyLeavesEveryModemItsOwn)
+{
+    constexpr uint16_t kTxFrequency = 0x1100; // 1.256
+    constexpr uint16_t kRxFrequency = 0x1101; // 1.257
+    TMNetwork* network = scope_.AddChain(3);
+    const std::vector<std::string> frequencies = {"433100000", "", "433300000"};
+    for (int i = 0; i < 3; ++i)
+        if (!frequencies[static_cast<size_t>(i)].empty())
+            for (uint16_t id : {kTxFrequency, kRxFrequency})
+                network->GetModem(i)->GetProperty(id)->LoadValue(frequencies[static_cast<size_t>(i)]);
+    const std::string saved = SavedText();
+    ASSERT_NE(saved.find("<Frequency></Frequency>"), std::string::npos);
+
+    // Opens the text in that system and saves it again.
+    auto reopened = [](TMSystem& system, const std::string& text) {
+        TXMLFile document;
+        document.LoadFromText(text);
+        system.LoadFromXML(document);
+        TXMLFile again;
+        system.SaveToXML(again);
+        return again.strGetAsText();
+    };
+    SystemScope first;
+    SystemScope second;
+    TMSystem& loaded = *first.System;
+    const std::string secondSave = reopened(loaded, saved);
+    EXPECT_FALSE(loaded.IsModified());
+    for (int i = 0; i < 3; ++i) {
+        TMModem* modem = loaded.FindModem(network->GetModem(i)->GetID());
+        ASSERT_NE(modem, nullptr);
+        for (uint16_t id : {kTxFrequency, kRxFrequency}) {
+            SCOPED_TRACE(IdentifierToString(id) + " of " + modem->GetName());
+            EXPECT_EQ(modem->GetProperties().HasProperty(id), !frequencies[static_cast<size_t>(i)].empty());
+            if (!modem->GetProperties().HasProperty(id))
+                continue;
+            EXPECT_EQ(modem->GetProperty(id)->GetValue(), frequencies[static_cast<size_t>(i)]);
+            EXPECT_FALSE(modem->GetProperty(id)->IsSaveNeeded());
+            EXPECT_FALSE(modem->GetProperty(id)->IsSyncNeeded());
+        }
+    }
+    EXPECT_EQ(reopened(*second.System, secondSave), secondSave);
 }
 
 TEST_F(SystemFileTest, AFailedWriteLeavesTheSystemModified)

@@ -207,6 +207,62 @@ TEST_F(Version1ImportTest, ANetworkWithItsDefaultModemModemsMasterAndLinks)
     EXPECT_FALSE(network.IsChanged());
 }
 
+// The file names its network ID: the import counts it as chosen, also when the default modem's
+// section already held it and so setting it changed nothing.
+TEST_F(Version1ImportTest, ANamedNetIDCountsAsChosen)
+{
+    const struct {
+        const char* name;
+        const char* section;
+        bool chosen;
+    } cases[] = {
+        {"the default modem holds the same ID",
+         "NetID=Plant\r\nPrototype=PROTO\r\n[PROTO]\r\nParameters=1.395\r\n1.395=Plant\r\n", true},
+        {"the default modem holds another ID",
+         "NetID=Plant\r\nPrototype=PROTO\r\n[PROTO]\r\nParameters=1.395\r\n1.395=Other\r\n", true},
+        {"no default modem", "NetID=Plant\r\n", true},
+        {"no NetID", "Prototype=PROTO\r\n[PROTO]\r\nParameters=1.395\r\n1.395=Plant\r\n", false},
+        {"an empty NetID", "NetID=\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The prototype's section is read as the default modem's only under a modem ID.
+        std::string text = std::string("[NETWORK]\r\nModems=MODEM\r\n") + c.section + "[MODEM]\r\nName=Only\r\n";
+        const std::string proto = MakeObjectID(otModem);
+        for (size_t at = text.find("PROTO"); at != std::string::npos; at = text.find("PROTO"))
+            text.replace(at, 5, proto);
+        TMNetwork network;
+        network.LoadFromIni(IniOf(text), "NETWORK");
+        EXPECT_EQ(network.NetIDSelected, c.chosen);
+        network.GetTopology()->BuildTodoList();
+        bool asksForID = false;
+        for (const auto& item : network.GetTopology()->TodoList.Items())
+            asksForID = asksForID || item->GetText() == "Select Network ID";
+        EXPECT_EQ(asksForID, !c.chosen);
+        if (c.chosen) {
+            EXPECT_EQ(network.GetNetID(), "Plant");
+            EXPECT_FALSE(network.IsChanged());
+        }
+    }
+}
+
+// An empty frequency names none: the default modem keeps the one its own section gives.
+TEST_F(Version1ImportTest, AnEmptyFrequencyLeavesTheDefaultModemItsOwn)
+{
+    const std::string proto = MakeObjectID(otModem);
+    TMemIniFile ini = IniOf("[NETWORK]\r\nFrequency=\r\nPrototype=" + proto + "\r\nModems=MODEM\r\n[" + proto +
+                            "]\r\nParameters=1.256\r\n1.256=433500000\r\n[MODEM]\r\nParameters=1.256\r\n"
+                            "1.256=433000000\r\n");
+    TMNetwork network;
+    network.LoadFromIni(ini, "NETWORK");
+    TMProperty* frequency = network.GetDefaultModem()->GetProperty(kTxFrequency);
+    EXPECT_EQ(frequency->GetValue(), "433500000");
+    EXPECT_FALSE(frequency->IsSaveNeeded());
+    EXPECT_FALSE(frequency->IsSyncNeeded());
+    EXPECT_EQ(network.GetModem(0)->GetProperty(kTxFrequency)->GetValue(), "433000000");
+    EXPECT_FALSE(network.GetModem(0)->GetProperty(kTxFrequency)->IsSyncNeeded());
+}
+
 TEST_F(Version1ImportTest, MissingNetworkKeysChangeNothingAndAnUnknownMasterLeavesNone)
 {
     TMNetwork network;

@@ -109,8 +109,10 @@ TEST_F(CommandsServerTest, AddModemUsingHardwareAddsTheAttachedModem)
     Road->AimAt(*south->GetCommModule());
     Select(south->GetID());
     hooks->QueueCustomButton(mrOk); // "connect the modem"
+    System().MarkSaved();
     Main().ActionList1->Execute("ModemAdd");
     ASSERT_EQ(south->GetModemCount(), 1) << ::testing::PrintToString(hooks->Texts());
+    EXPECT_TRUE(System().IsModified());
     EXPECT_EQ(south->GetModem(0)->GetSerial(), "SN-ATTACHED");
     EXPECT_FALSE(RequestLinesStarting(Modems, "GET 0 ").empty());
 }

@@ -1,27 +1,39 @@
 // The main window's commands through its action list, with scripted answers.
+#include "ConnectForm.h"
 #include "DebugTrace.h"
 #include "DrawPanel.h"
 #include "FormSetupMain.h"
 #include "FormSetupMainCommands.h"
 #include "FrameGraphicalNetworkView.h"
 #include "FrameTreeSystemView.h"
+#include "KYVFilter.h"
 #include "KYVFilterSet.h"
+#include "KYVIdentifiers.h"
+#include "KYVIDSelectForm.h"
 #include "Latin1.h"
 #include "MLink.h"
 #include "MModem.h"
 #include "MNetwork.h"
+#include "ModalResult.h"
 #include "MProperty.h"
 #include "MSystem.h"
+#include "NoticeForm.h"
 #include "PingForm.h"
+#include "ProgressForm.h"
+#include "TestFolders.h"
+#include "XMLFile.h"
 #include "support/RalmoFixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -411,6 +423,187 @@ TEST_F(CommandsTest, SelectProtocolTellsAboutAnotherEntryFormat)
     // The same format again: no message.
     Run("NetworkProtocol");
     EXPECT_EQ(hooks->Texts().size(), before + 1);
+}
+
+// Every command that changes the system, run on a saved one, enables Save again and has Exit
+// ask before the change is lost.
+TEST_F(CommandsTest, EveryCommandThatChangesTheSystemAsksToBeSaved)
+{
+    constexpr uint16_t kDataBits = 0x1203; // 1.515, choices "7" and "8"
+    TTempFolder folder;
+    using Step = std::function<void(TMNetwork&)>;
+    const Step nothing = [](TMNetwork&) {};
+    auto selectNetwork = [this](TMNetwork& north) { Select(north.GetID(), ""); };
+    auto selectModem = [this](int index) { return [this, index](TMNetwork& north) { SelectModem(*north.GetModem(index)); }; };
+    // The drawing view with the link from the modem at `from` to the one at `to` selected.
+    auto selectLink = [this](int from, int to) {
+        return [this, from, to](TMNetwork& north) {
+            Main().MTreeSystemView1->ShowFrame("MGraphicalNetworkView1", north.GetID());
+            TDrawPanel& panel = *Main().MGraphicalNetworkView1->DrawPanel1;
+            panel.ActiveLinkObject = panel.GetLinkObject(north.GetModem(from)->GetID(), north.GetModem(to)->GetID());
+            ASSERT_NE(panel.ActiveLinkObject, nullptr);
+            panel.bLinkActive = true;
+        };
+    };
+    auto answer = [this](const std::string& text, const Step& select) {
+        return [this, text, select](TMNetwork& north) {
+            select(north);
+            hooks->QueueInput(text);
+        };
+    };
+    // Opening that file asks whether to take it into the system.
+    auto import = [this](const std::string& path) {
+        return [this, path](TMNetwork& north) {
+            Select(north.GetID(), "");
+            hooks->QueueFile(path);
+            hooks->QueueYesNo(true);
+        };
+    };
+    ModalDriver driver;
+    // Route calculation reports in the progress window and waits for its Ok.
+    QTimer progressOk;
+    QObject::connect(&progressOk, &QTimer::timeout, [] {
+        if (ProgressForm != nullptr && ProgressForm->isVisible() && ProgressForm->OkButton()->isEnabled())
+            ProgressForm->OkButton()->click();
+    });
+    progressOk.start(5);
+    const struct {
+        const char* name;
+        Step before; // in the system as it is saved
+        Step prepare; // after the save: selection and answers
+        const char* action;
+    } cases[] = {
+        {"New network", nothing, nothing, "FileNewNetwork"},
+        {"Delete network", nothing, [&](TMNetwork& north) { selectNetwork(north); hooks->QueueOkCancel(true); },
+         "FileDeleteNetwork"},
+        {"Change system name", nothing, answer("Plant 2", nothing), "SystemName"},
+        {"New modem", nothing, [this](TMNetwork& north) { Select(north.GetID(), "MListNetworkView1"); }, "ModemNew"},
+        {"Delete modem", nothing, [&](TMNetwork& north) { selectModem(3)(north); hooks->QueueOkCancel(true); },
+         "ModemDelete"},
+        {"Change modem name", nothing, answer("Renamed", selectModem(1)), "ModemName"},
+        {"Set as master", nothing, selectModem(1), "ModemSetMaster"},
+        {"Copy to defaults", nothing, selectModem(1), "ModemCopyToDefaults"},
+        {"Duplicate modem", nothing, selectModem(1), "ModemDuplicate"},
+        {"Delete link", nothing, selectLink(0, 1), "LinkDelete"},
+        {"Reverse link", nothing, selectLink(2, 3), "LinkReverse"},
+        {"Calculate routes",
+         [](TMNetwork& north) {
+             TKYVFilterSet protocol;
+             protocol.Name = "Protocol";
+             protocol.AddFilter(std::make_unique<TKYVFilter>());
+             north.GetMaster()->GetFilterSet()->Assign(&protocol);
+         },
+         selectNetwork, "NetworkCalculateRoutes"},
+        {"Connection",
+         nothing,
+         [&](TMNetwork& north) {
+             selectNetwork(north);
+             driver.Then([](QWidget*) {
+                 ConnectForm->LabeledEditTimeout->setText("4321");
+                 ConnectForm->ButtonOK->click();
+             });
+         },
+         "Connect"},
+        {"Select protocol",
+         [](TMNetwork& north) {
+             for (int slot = 0; slot < ModemParameter::FilterSlots; ++slot)
+                 for (uint16_t first : {ModemParameter::FilterHeader, ModemParameter::FilterLines, ModemParameter::FilterName})
+                     north.GetMaster()->GetProperty(static_cast<uint16_t>(first + slot));
+         },
+         [&](TMNetwork& north) {
+             selectNetwork(north);
+             Main().ChooseProtocol = [](const std::string&, TKYVFilterSet& chosen) {
+                 chosen.Name = "Other protocol";
+                 return true;
+             };
+         },
+         "NetworkProtocol"},
+        {"Change network ID", nothing, answer("Plant", selectNetwork), "NetworkChangeID"},
+        {"Choose the network ID it has", nothing, answer("TiraxNet", selectNetwork), "NetworkChangeID"},
+        {"Change network name", nothing, answer("South", selectNetwork), "NetworkName"},
+        {"Duplicate network", nothing, answer("North copy", selectNetwork), "NetworkDuplicate"},
+        {"Check ID uniqueness with repairs",
+         [](TMNetwork& north) { north.GetModem(3)->SetID(north.GetModem(2)->GetID()); },
+         [&](TMNetwork&) { driver.Then([](QWidget*) { NoticeForm->Button1->click(); }); }, "ToolsCheckIDUniqueness"},
+        {"Change a setting to all modems",
+         [](TMNetwork& north) {
+             for (auto modem = north.ModemsBegin(); modem != north.ModemsEnd(); ++modem)
+                 (*modem)->GetProperty(kDataBits)->LoadValue("8");
+         },
+         [&](TMNetwork& north) {
+             selectNetwork(north);
+             driver.Then([](QWidget* window) {
+                 TKYVIDSelectForm& form = *KYVIDSelectForm;
+                 form.ComboBoxParameter->setCurrentIndex(
+                     form.ComboBoxParameter->findText(ToQString(TKYVIdentifiers::GetIdName(kDataBits))));
+                 form.ComboBoxParameterChange();
+                 form.ComboBoxValue->setCurrentIndex(form.ComboBoxValue->findText("7"));
+                 form.Button1Click();
+                 window->close();
+             });
+             hooks->QueueYesNo(true); // really set it
+         },
+         "NetworkChangeMultiple"},
+        {"Import a network file",
+         [&](TMNetwork& north) {
+             TXMLFile file;
+             north.SaveToXML(file.AddNode("Network"));
+             folder.WriteFile("network.vrx", file.strGetAsText());
+         },
+         import(folder.File("network.vrx")), "FileOpen"},
+        {"Import a modem file",
+         [&](TMNetwork& north) {
+             TXMLFile file;
+             north.GetModem(1)->SaveToXML(file.AddNode("Modem"));
+             folder.WriteFile("modem.vrx", file.strGetAsText());
+         },
+         import(folder.File("modem.vrx")), "FileOpen"},
+        {"Import a version 1.0 network file",
+         [&](TMNetwork&) { folder.WriteFile("old.vrn", "[NETWORK]\r\nNetID=Old\r\nModems=MODEM\r\n[MODEM]\r\nName=Lone\r\n"); },
+         import(folder.File("old.vrn")), "FileOpen"},
+        {"Import a version 1.0 modem file",
+         [&](TMNetwork&) { folder.WriteFile("old.vrm", "[MODEM]\r\nName=Lone\r\n"); }, import(folder.File("old.vrm")),
+         "FileOpen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateForms("");
+        hooks = std::make_shared<ScriptedUserInteraction>();
+        ScopedUserInteraction scope(hooks);
+        Main().show();
+        // Four modems, M1 the master; M1 -> M2 and M3 -> M4; a network ID not chosen yet.
+        TMNetwork& north = AddNetwork("North", 4);
+        north.SetNetID("TiraxNet");
+        north.SetNetIDSelected(false);
+        ASSERT_EQ(north.AddLink(north.GetModem(0), north.GetModem(1), nullptr), TMNetwork::lrDone);
+        ASSERT_EQ(north.AddLink(north.GetModem(2), north.GetModem(3), nullptr), TMNetwork::lrDone);
+        for (int m = 0; m < 4; ++m) {
+            TMModem& modem = *north.GetModem(m);
+            if (m > 0)
+                modem.AddTerminal(static_cast<uint32_t>(0x10 + m));
+            modem.SetX(100 + 80 * m); // placed, so that the drawing view moves nothing
+            modem.SetY(100);
+        }
+        c.before(north);
+        ASSERT_TRUE(Main().SaveSystemAs(&System(), folder.File("plant.vrx")));
+        ASSERT_FALSE(Enabled("FileSaveSystem"));
+
+        c.prepare(north);
+        if (Enabled("FileSaveSystem")) {
+            ADD_FAILURE() << "modified before the command ran";
+            continue;
+        }
+        Run(c.action);
+        EXPECT_TRUE(Enabled("FileSaveSystem"));
+        hooks->QueueYesNoCancel(mrCancel);
+        EXPECT_FALSE(Main().close());
+        const auto asked = CallsOf(ScriptedUserInteraction::CallKind::AskYesNoCancel);
+        EXPECT_EQ(asked.size(), 1u);
+        if (!asked.empty()) {
+            EXPECT_NE(asked[0].text.find("has been changed"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(driver.Unexpected(), 0);
 }
 
 TEST_F(CommandsTest, DebugMenuSetsTheTraceMode)

@@ -79,7 +79,9 @@ TEST_F(GraphicalNetworkViewTest, LinkRulesWithTheirMessages)
         SCOPED_TRACE("M" + std::to_string(row.source + 1) + " to M" + std::to_string(row.target + 1));
         const size_t said = hooks->Texts().size();
         const int links = network->GetLinkCount();
+        network->MarkSaved();
         Draw(row.source, row.target);
+        EXPECT_EQ(network->IsModified(), *row.message == '\0'); // a new link is saved with the network
         EXPECT_EQ(ModelLink(row.source, row.target), row.forward);
         EXPECT_EQ(ModelLink(row.target, row.source), row.reverse);
         EXPECT_EQ(DrawnLink(row.source, row.target), row.forward);
@@ -97,7 +99,9 @@ TEST_F(GraphicalNetworkViewTest, LinkRulesWithTheirMessages)
     SaveWidgetPicture(&View(), "ralmo-network-drawing-view");
 
     // Deleting a drawn link removes the model link.
+    network->MarkSaved();
     Panel().DelLink(Id(0), Id(1));
+    EXPECT_TRUE(network->IsModified());
     EXPECT_FALSE(ModelLink(0, 1));
     EXPECT_FALSE(DrawnLink(0, 1));
 }

@@ -79,6 +79,22 @@ TEST_F(NetworkToolsServerTest, ReplaceModemWritesTheOldSettingsIntoNewHardware)
     EXPECT_FALSE(Network.GetCommModule()->IsConnected());
 }
 
+// The new serial number and the values marked for the new hardware are the system's to save, also
+// when the synchronisation is left for later.
+TEST_F(NetworkToolsServerTest, ReplacingWithoutSynchronisingLeavesTheNetworkToSave)
+{
+    AttachHardware("SN-NEW");
+    StoreCommonValues();
+    Network.MarkSaved();
+    User->QueueCustomButton(mrOk);
+    User->QueueYesNo(true);  // replace the hardware
+    User->QueueYesNo(true);  // despite the conflict
+    User->QueueYesNo(false); // synchronise later
+    ReplaceModem(Master);
+    EXPECT_EQ(Master->GetSerial(), "SN-NEW");
+    EXPECT_TRUE(Network.IsModified());
+}
+
 TEST_F(NetworkToolsServerTest, ReplaceModemRefusals)
 {
     // Hardware that another modem of the network already is.

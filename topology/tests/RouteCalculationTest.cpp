@@ -5,10 +5,12 @@
 #include "ScriptedUserInteraction.h"
 #include "TopologyNetwork.h"
 #include "ModelFakes.h"
+#include "XMLFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -172,6 +174,90 @@ TEST_F(RouteCalculationTest, RoutesThatDoNotFitWriteNothing)
             continue;
         EXPECT_EQ(net.Table(master), Table({"1", "0050:00005000"})) << c.name;
         EXPECT_TRUE(EmptyFrom(master, 1)) << c.name;
+    }
+}
+
+// The file keeps no mark of routes left uncalculated: opening it compares the master's stored
+// table with the routes its links give.
+TEST_F(RouteCalculationTest, OpeningMarksRoutesOutOfDateWhereTheStoredTableIsNotTheLinks)
+{
+    struct Network {
+        TopologyNetwork net;
+        TMModem* master;
+        TMModem* a;
+        TMModem* b;
+    };
+    const struct {
+        const char* name;
+        std::function<void(Network&)> change; // after the routes were calculated
+        bool outOfDate;
+    } cases[] = {
+        {"the routes as calculated", [](Network&) {}, false},
+        {"a terminal added", [](Network& n) { n.b->AddTerminal(0x13); }, true},
+        {"a link removed", [](Network& n) { n.net.network.RemoveLinkBetween(n.a->GetID(), n.b->GetID()); }, true},
+        {"an address changed", [](Network& n) { n.b->SetAddress(9); }, true},
+        {"a stored entry changed",
+         [](Network& n) { n.master->GetProperty(Entry(1))->SetValue("0002:00000099"); }, true},
+        {"a count one short", [](Network& n) { n.master->GetProperty(RoutingTable::Count)->SetValue("1"); }, true},
+        {"no master", [](Network& n) { n.net.network.SetMaster(nullptr); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Network n;
+        n.master = n.net.Add("M", 1, mrMaster);
+        n.a = n.net.Add("A", 2, mrRepeater, {0x10});
+        n.b = n.net.Add("B", 3, mrSubstation, {0x11, 0x12});
+        n.net.Link(n.master, n.a);
+        n.net.Link(n.a, n.b);
+        ASSERT_TRUE(n.net.network.GetTopology()->GenerateRoutes(n.master));
+        c.change(n);
+        TXMLFile file;
+        n.net.network.SaveToXML(file.AddNode("Network"));
+        TXMLFile reread;
+        reread.LoadFromText(file.strGetAsText());
+
+        TMNetwork opened;
+        opened.LoadFromXML(reread["Network"]);
+        EXPECT_EQ(opened.IsRoutingOutOfDate(), c.outOfDate);
+        EXPECT_FALSE(opened.IsChanged());
+        opened.GetTopology()->BuildTodoList();
+        bool offered = false;
+        for (const auto& item : opened.GetTopology()->TodoList.Items())
+            offered = offered || item->GetText() == "Calculate Routes";
+        EXPECT_EQ(offered, c.outOfDate);
+    }
+}
+
+// Routes never calculated, and links of a damaged file that would give a route per path (2^30
+// here), count as out of date; the check creates no property and does not walk every path.
+TEST_F(RouteCalculationTest, OpeningANetworkWithoutATableOrWithTangledLinks)
+{
+    for (bool tangled : {false, true}) {
+        SCOPED_TRACE(tangled ? "tangled links" : "never calculated");
+        TopologyNetwork net;
+        TMModem* master = net.Add("M", 1, mrMaster);
+        std::vector<TMModem*> layer{master};
+        for (int level = 0; level < (tangled ? 30 : 1); ++level) {
+            std::vector<TMModem*> next;
+            for (int i = 0; i < 2; ++i) {
+                next.push_back(net.Add("L" + std::to_string(level) + "_" + std::to_string(i),
+                                       static_cast<uint16_t>(2 + 2 * level + i), mrRepeater));
+                for (TMModem* above : layer)
+                    net.Link(above, next.back());
+            }
+            layer = next;
+        }
+        layer.back()->AddTerminal(0x10);
+        TXMLFile file;
+        net.network.SaveToXML(file.AddNode("Network"));
+        TXMLFile reread;
+        reread.LoadFromText(file.strGetAsText());
+
+        TMNetwork opened;
+        opened.LoadFromXML(reread["Network"]);
+        EXPECT_TRUE(opened.IsRoutingOutOfDate());
+        EXPECT_FALSE(opened.GetMaster()->GetProperties().HasProperty(RoutingTable::Count));
+        EXPECT_FALSE(opened.GetMaster()->GetProperties().HasProperty(Entry(0)));
     }
 }
 

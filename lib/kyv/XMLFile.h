@@ -91,6 +91,19 @@ public:
     // Free text lines: neither read nor written.
     TXMLLines Texts;
     std::string Name;
+    // Line of the text that opened it (counted from 1); 0 for an element not read from a text.
+    uint32_t Line = 0;
+};
+
+// The first sign of damage that reading a text met: an end line that closes no element or another
+// element than the one open, or the end of the text with elements still open. The tree is read
+// on all the same (any end line closes the innermost element, the end of the text closes the
+// rest), so it may hold only part of what was written.
+struct TXMLDamage {
+    // Line of the text (counted from 1, as an editor shows it); 0 when the text was whole.
+    uint32_t Line = 0;
+    // What is wrong there, in a few words ("the end line </A> does not match <B> of line 3").
+    std::string Text;
 };
 
 class TXMLFile
@@ -132,6 +145,8 @@ public:
     // An empty value line in the first top-level element of that name; null when there is none.
     TXMLAttribute* AddAttribute(const std::string& elementName);
     uint32_t u32GetProgressStatus() const;
+    // What the last load or parse found damaged; Line 0 when nothing (also after Clear).
+    const TXMLDamage& Damage() const { return damage_; }
 
     TXMLNodes Nodes;
     // The lines of the last strGetAsText or BuildLines.
@@ -144,4 +159,5 @@ private:
 
     uint32_t lineIndex_ = 0;
     uint32_t lineTotal_ = 0;
+    TXMLDamage damage_;
 };

@@ -193,8 +193,9 @@ public:
     // (MarkSaved does, once the file is written); null does nothing.
     void SaveToXML(TXMLNode* element);
     // Reads an element into the network, one progress step per modem; null does nothing. Missing
-    // values keep their defaults; errors of the filter set's or a modem's reader pass to the
-    // caller with what was read kept. Ends with the network unchanged.
+    // values keep their defaults; errors of the filter set's (said to be the filter set's) or a
+    // modem's reader pass to the caller with what was read kept, as EMElementError at the line of
+    // the innermost element read. Ends with the network unchanged.
     void LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress);
     void LoadFromXML(TXMLNode* element);
     // Clears what a successful save settles: Changed, the modems' and the default modem's marks

@@ -92,10 +92,11 @@ TEST_F(DamagedFilesTest, EachFaultIsToldAndNoneLoadsInPartSilently)
     const size_t kyvid = text.find("<KYVID>");
     const std::string badIdentifier =
         text.substr(0, kyvid) + "<KYVID>x.y" + text.substr(text.find("</KYVID>", kyvid));
-    const std::string brokenFilter = Replaced(
-        text, "<FilterSet></FilterSet>",
-        "<FilterSet>" + TiraxBase::EncodeEscapedText("<PacketFilterSet name=\"x\"", TiraxBase::EscapeEveryByte, "") +
-            "</FilterSet>");
+    const size_t filterSet = text.find("<FilterSet>", firstNetwork) + 11;
+    const std::string brokenFilter =
+        text.substr(0, filterSet) +
+        TiraxBase::EncodeEscapedText("<PacketFilterSet name=\"x\"", TiraxBase::EscapeEveryByte, "") +
+        text.substr(text.find("</FilterSet>", filterSet));
     const auto plain = [](const std::string& content) {
         return [content](const std::string& path) { WriteTextFile(path, content); };
     };
@@ -116,13 +117,12 @@ TEST_F(DamagedFilesTest, EachFaultIsToldAndNoneLoadsInPartSilently)
              LineOf(text, secondNetwork),
          damaged},
         {"one flipped byte in an end line", "damaged.vrx", plain(flipped), Outcome::Partial,
-         "The system file " + P + " is damaged at line " + LineOf(text, text.find("</Property>", sync)) +
-             ": the end line </Property> does not match <SyncNeeded>",
+         "The system file " + P + " is damaged at line " + LineOf(text, text.find("</Prototype>", sync)) +
+             ": the end line </Prototype> does not match <SyncNeeded>",
          "> of line " + LineOf(text, sync) + damaged},
         {"a missing end line", "damaged.vrx", plain(missingEnd), Outcome::Partial,
          "The system file " + P + " is damaged at line " + LineOf(missingEnd, missingEnd.find("</System>")) +
-             ": the end line </System> does not match <Network> of line " +
-             LineOf(missingEnd, missingEnd.find("<Network>", missingEnd.find("<Network>") + 1)),
+             ": the end line </System> does not match <Network> of line " + LineOf(text, firstNetwork),
          damaged},
         {"an empty element written as <Name/>", "damaged.vrx", plain(selfClosed), Outcome::Partial,
          "The system file " + P + " is damaged at line " + LineOf(selfClosed, selfClosed.find("</Network>")) +
@@ -177,7 +177,7 @@ TEST_F(DamagedFilesTest, EachFaultIsToldAndNoneLoadsInPartSilently)
         Main().OpenFile(path);
 
         const auto [kind, message] = LastMessage();
-        EXPECT_TRUE(message.starts_with(c.message)) << message;
+        EXPECT_TRUE(message.starts_with(c.message)) << message << "\n" << c.message;
         EXPECT_TRUE(message.ends_with(c.ending)) << message;
         switch (c.outcome) {
         case Outcome::Partial:

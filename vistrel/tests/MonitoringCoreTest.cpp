@@ -365,7 +365,10 @@ TEST_F(MonitoringCoreTest, CommandLine)
         EXPECT_EQ(core.LogLines.back().rfind(c.lastLine, 0), 0u) << core.LogLines.back();
     }
     SetProgramFolderForTests("");
-    EXPECT_EQ(Hooks->Texts(), std::vector<std::string>{"catch!"}); // the missing file
+    // The missing file, by its name in the program's folder.
+    const std::vector<std::string> said = Hooks->Texts();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].starts_with("The file " + Folder.File("missing.vrx") + " cannot be read: ")) << said[0];
 }
 
 TEST_F(MonitoringCoreTest, CaptionNamesTheSelectedNetwork)

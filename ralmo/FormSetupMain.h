@@ -136,7 +136,7 @@ private:
     // File steps.
     bool ChooseSystemFileName(TMSystem& system, std::string& fileName);
     int AskReplaceDamagedFile(const std::string& fileName);
-    void LoadSystemDocument(const std::string& fileName, TXMLFile& document);
+    bool LoadSystemDocument(const std::string& fileName, TXMLFile& document);
     bool WriteSystemFile(TMSystem& system);
     void SaveElementFile(const std::string& fileName, const std::string& title, const std::string& element,
                          const std::function<void(class TXMLNode*)>& write, const std::string& failText);

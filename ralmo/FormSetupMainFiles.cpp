@@ -77,6 +77,7 @@ bool TSetupMainForm::SaveSystemAs(TMSystem* system, const std::string& fileName)
     bool saved = false;
     std::string name = fileName;
     const bool direct = !name.empty() && GetFileExtension(name) == kSystemExtension;
+    // mrYes: through the save dialog, also where a save over a damaged file turns into Save As.
     const int replace = direct ? AskReplaceDamagedFile(name) : mrYes;
     if (direct && replace == mrOk) {
         system->SetFileName(name);
@@ -289,13 +290,14 @@ void TSetupMainForm::OpenXmlFile(const std::string& fileName)
     progress.Step();
     progress.Step();
     std::string kind = "file";
+    bool read = true;
     for (unsigned i = 0; i < document.Nodes.u32GetCount(); ++i) {
         TXMLNode* element = document[i];
         if (element == nullptr)
             continue;
         if (element->Name == "System") {
             kind = "system file";
-            LoadSystemDocument(fileName, document);
+            read = LoadSystemDocument(fileName, document);
             break;
         }
         if (element->Name == "Network") {
@@ -314,13 +316,13 @@ void TSetupMainForm::OpenXmlFile(const std::string& fileName)
     MTreeSystemView1->SetSystem(FSystem.get());
     FSystem->Notify();
     const std::string damage = FileDamageReport(kind, fileName, document.Damage());
-    if (!damage.empty())
+    if (read && !damage.empty())
         Warn(damage);
 }
 
 // A damaged file loads as far as it could be read, modified, and its first save over the file asks
-// first; a reader's error leaves the system empty and unnamed.
-void TSetupMainForm::LoadSystemDocument(const std::string& fileName, TXMLFile& document)
+// first; a reader's error leaves the system empty and unnamed (false).
+bool TSetupMainForm::LoadSystemDocument(const std::string& fileName, TXMLFile& document)
 {
     FSystem->Clear();
     DamagedFileName.clear();
@@ -331,7 +333,7 @@ void TSetupMainForm::LoadSystemDocument(const std::string& fileName, TXMLFile& d
     } catch (const std::exception& error) {
         FSystem->Clear();
         TiraxBase::ShowErrorMessage(FileErrorReport("system file", fileName, error));
-        return;
+        return false;
     }
     if (document.Damage().Line != 0) {
         DamagedFileName = fileName;
@@ -340,6 +342,7 @@ void TSetupMainForm::LoadSystemDocument(const std::string& fileName, TXMLFile& d
     // The check at the end of the load found notifications off: the to-do lists are built by one
     // that runs now that they are on again.
     FSystem->NetworkChanged();
+    return true;
 }
 
 void TSetupMainForm::ImportNetworkElement(TXMLNode& element)

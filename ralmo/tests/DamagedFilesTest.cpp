@@ -133,6 +133,11 @@ TEST_F(DamagedFilesTest, EachFaultIsToldAndNoneLoadsInPartSilently)
          "The system file " + P + " could not be read at line " + LineOf(text, text.rfind("<Property>", kyvid)) +
              ": network \"North\": 'x' is not a valid integer value",
          "value"},
+        {"a bad identifier in a cut file: the error alone", "damaged.vrx",
+         plain(badIdentifier.substr(0, badIdentifier.find("<Network>", kyvid))), Outcome::Empty,
+         "The system file " + P + " could not be read at line " + LineOf(text, text.rfind("<Property>", kyvid)) +
+             ": network \"North\": 'x' is not a valid integer value",
+         "value"},
         {"a broken filter set", "damaged.vrx", plain(brokenFilter), Outcome::Empty,
          "The system file " + P + " could not be read at line " + LineOf(text, firstNetwork) +
              ": network \"North\": its filter set: XML error: ",

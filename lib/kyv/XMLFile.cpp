@@ -190,12 +190,15 @@ public:
             if (kind == TXMLLineKind::Opening)
                 Open(top_, line, index);
             else if (kind == TXMLLineKind::Closing)
-                Damaged(number_, "the end line " + std::string(line) + " closes no element");
+                EndOfNoElement(line);
             return;
         }
         switch (kind) {
         case TXMLLineKind::Closing:
-            Close(line);
+            // The end line as the writer writes it is checked without taking the line apart.
+            if (!IsPlainEndOf(line, *open_.back()))
+                CheckEnd(line);
+            open_.pop_back();
             break;
         case TXMLLineKind::Value:
             {
@@ -217,9 +220,8 @@ public:
     // After the last line: elements still open are damage.
     void End()
     {
-        if (!open_.empty())
-            Damaged(number_, "the text ends inside <" + open_.back()->Name + "> of line " +
-                                 IntToStr(static_cast<int32_t>(open_.back()->Line)));
+        if (!open_.empty() && damage_.Line == 0)
+            damage_ = TXMLDamage::EndOfText(number_, open_.back()->Name, open_.back()->Line);
     }
 
     uint32_t Lines() const { return lines_; }
@@ -241,22 +243,32 @@ private:
         open_.push_back(node);
     }
 
-    // Any end line closes the innermost element; one of another name is damage all the same.
-    void Close(std::string_view line)
+    // "</" + name + ">"; the line is a closing line.
+    static bool IsPlainEndOf(std::string_view line, const TXMLNode& open)
+    {
+        return line.size() == open.Name.size() + 3 && std::memcmp(line.data() + 2, open.Name.data(), open.Name.size()) == 0;
+    }
+
+    static bool SameText(std::string_view text, const std::string& other)
+    {
+        return text.size() == other.size() && std::memcmp(text.data(), other.data(), text.size()) == 0;
+    }
+
+    // Any end line closes the innermost element; one of another name is damage all the same. Out
+    // of line: rarely needed, and kept out of the loop over every line.
+    [[gnu::noinline, gnu::cold]] void CheckEnd(std::string_view line)
     {
         const TXMLNode& open = *open_.back();
         const std::string_view name = ElementName(line);
         const bool plain = std::memchr(name.data(), '&', name.size()) == nullptr;
-        if (!(plain ? name == open.Name : DecodeText(name) == open.Name))
-            Damaged(number_, "the end line " + std::string(line) + " does not match <" + open.Name + "> of line " +
-                                 IntToStr(static_cast<int32_t>(open.Line)));
-        open_.pop_back();
+        if (damage_.Line == 0 && !SameText(plain ? name : std::string_view(DecodeText(name)), open.Name))
+            damage_ = TXMLDamage::EndNotMatching(number_, line, open.Name, open.Line);
     }
 
-    void Damaged(uint32_t number, std::string text)
+    [[gnu::noinline, gnu::cold]] void EndOfNoElement(std::string_view line)
     {
         if (damage_.Line == 0)
-            damage_ = {number, std::move(text)};
+            damage_ = TXMLDamage::EndOfNoElement(number_, line);
     }
 
     TXMLNodes& top_;

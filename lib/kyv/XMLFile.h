@@ -1,6 +1,7 @@
 #pragma once
 // The system's own line XML document: every tag and every value sits on a line of its own, so the
 // reader parses one line at a time and the writer only indents. Not a general XML parser.
+#include "XMLDamage.h"
 #include "XMLList.h"
 
 #include <cstdint>
@@ -93,17 +94,6 @@ public:
     std::string Name;
     // Line of the text that opened it (counted from 1); 0 for an element not read from a text.
     uint32_t Line = 0;
-};
-
-// The first sign of damage that reading a text met: an end line that closes no element or another
-// element than the one open, or the end of the text with elements still open. The tree is read
-// on all the same (any end line closes the innermost element, the end of the text closes the
-// rest), so it may hold only part of what was written.
-struct TXMLDamage {
-    // Line of the text (counted from 1, as an editor shows it); 0 when the text was whole.
-    uint32_t Line = 0;
-    // What is wrong there, in a few words ("the end line </A> does not match <B> of line 3").
-    std::string Text;
 };
 
 class TXMLFile

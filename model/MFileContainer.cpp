@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -43,6 +44,15 @@ std::string FaultReason(const TProtector& protector)
     }
 }
 
+// The first byte that is no blank (after a UTF-8 byte order mark) is "<".
+bool StartsAsXml(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text[first] == '<';
+}
+
 // The container's text; nullopt with the protector telling why. Raises for text beyond the bound.
 std::optional<std::string> ReadContainer(const std::string& path, TProtector& protector)
 {
@@ -61,9 +71,12 @@ std::optional<std::string> ReadContainer(const std::string& path, TProtector& pr
     std::string text = compressor.DecompressString(protector.Data());
     if (compressor.LastResult == TCompressor::kOutputLimit)
         RefuseOverLimit(path, limit);
-    if (compressor.LastResult != 0)
-        return protector.Data();
-    return text;
+    if (compressor.LastResult == 0)
+        return text;
+    // Uncompressed data are line XML; anything else that does not inflate is damaged.
+    if (!StartsAsXml(protector.Data()))
+        throw Exception("The file " + path + " cannot be read: its compressed data do not decompress (it is damaged).");
+    return protector.Data();
 }
 
 } // namespace
@@ -107,10 +120,7 @@ bool LooksLikePlainXml(const std::string& path)
     std::string start(64, '\0');
     file.read(start.data(), static_cast<std::streamsize>(start.size()));
     start.resize(static_cast<size_t>(file.gcount()));
-    if (start.rfind("\xEF\xBB\xBF", 0) == 0)
-        start.erase(0, 3);
-    const size_t first = start.find_first_not_of(" \t\r\n");
-    return first != std::string::npos && start[first] == '<';
+    return StartsAsXml(start);
 }
 
 void SaveVarovuzaContainer(const std::string& path, const std::string& data)

@@ -21,8 +21,8 @@ uint64_t SystemTextLimit(uint64_t fileSize);
 uint64_t SystemTextLimitOf(const std::string& path);
 // The text a "VAROVUZA" container holds, decompressed when its data is compressed and taken as
 // it stands otherwise (network and modem files); nullopt when the file is no such container.
-// Raises Exception, naming the file and the bound, when the text inflates beyond
-// SystemTextLimit.
+// Raises Exception naming the file when the text inflates beyond SystemTextLimit (and the
+// bound), or when its data neither inflate nor are line XML.
 std::optional<std::string> ReadVarovuzaContainer(const std::string& path);
 // The document of a file of the configuration program: the container's text, or else the file
 // itself as plain XML when it looks like XML. Raises Exception naming the file when the file

@@ -142,6 +142,14 @@ std::string_view ElementName(std::string_view line)
     return line;
 }
 
+// A text saved with a UTF-8 byte order mark by another editor: the mark is no part of the first line.
+std::string_view WithoutByteOrderMark(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    return text;
+}
+
 // Hands each line of text to line, with the CR or LF that ended it (a CR LF pair gives an empty
 // line between them, which the reader skips like any blank line). Returns the bytes after the
 // last break: the start of a line that the next piece of a file continues.
@@ -546,7 +554,11 @@ void TXMLFile::LoadFromFile(const std::string& path)
     // Pieces of the file go straight into the tree; a line cut at a piece's end waits for the rest.
     Build([&path](TTreeBuilder& builder) {
         std::string carried;
-        TStreamString::ReadFilePieces(path, 1 << 20, [&builder, &carried](std::string_view piece) {
+        bool first = true;
+        TStreamString::ReadFilePieces(path, 1 << 20, [&builder, &carried, &first](std::string_view piece) {
+            if (first)
+                piece = WithoutByteOrderMark(piece);
+            first = false;
             if (!carried.empty()) {
                 const size_t end = piece.find_first_of("\r\n");
                 carried.append(piece.substr(0, end));
@@ -572,7 +584,7 @@ void TXMLFile::LoadFromText(const std::string& text)
     }
     Build([&text](TTreeBuilder& builder) {
         const std::string_view rest =
-            SplitLines(text, [&builder](std::string_view line, char lineBreak) { builder.Line(line, lineBreak); });
+            SplitLines(WithoutByteOrderMark(text), [&builder](std::string_view line, char lineBreak) { builder.Line(line, lineBreak); });
         if (!rest.empty())
             builder.Line(rest, '\0');
     });

@@ -106,7 +106,8 @@ public:
     // Empties the element tree; the lines stay.
     void Clear();
     // Raises Exception when the file cannot be read; the document is then unchanged. Read piece by
-    // piece straight into the tree; the lines are emptied.
+    // piece straight into the tree; the lines are emptied. A UTF-8 byte order mark at the start is
+    // skipped (as by LoadFromText). Damage tells where the text went wrong.
     void LoadFromFile(const std::string& path);
     // Straight into the tree; the lines are emptied. An empty text parses the current lines
     // again. Raises Exception, and leaves no element, for elements nested deeper than

@@ -154,6 +154,9 @@ TEST_F(DamagedFilesTest, EachFaultIsToldAndNoneLoadsInPartSilently)
          },
          Outcome::Unchanged, "The file " + P + " cannot be read: its container checksum does not match (it is damaged).",
          ""},
+        {"a container whose data neither inflate nor are XML", "damaged.vrx",
+         [](const std::string& path) { SaveVarovuzaContainer(path, "\x78\x9C garbage"); }, Outcome::Unchanged,
+         "The file " + P + " cannot be read: its compressed data do not decompress (it is damaged).", ""},
         {"a version 1.0 network written with other checksum constants", "old.vrn",
          [this](const std::string& path) {
              config->WriteSuiteIni("[Keys]\nProtectorCrcInitial=0x1234\nProtectorCrcFinalXor=0x4321\n");

@@ -301,6 +301,7 @@ TEST(XMLFileTest, TellsTheFirstDamageAndItsLine)
     } cases[] = {
         {"whole", "<a>\r\n\t<v>1</v>\r\n</a>\r\n", 0, ""},
         {"entity in the name", "<a&amp;b>\n</a&amp;b>\n", 0, ""},
+        {"UTF-8 byte order mark of another editor", "\xEF\xBB\xBF<a>\r\n</a>\r\n", 0, ""},
         {"cut inside an element", "<System>\r\n\t<Network>\r\n\t\t<Name>N</Name>\r\n\t\t<Mo", 4,
          "the text ends inside <Network> of line 2"},
         {"flipped end line", "<a>\n<b>\n<v>1</v>\n</c>\n</a>\n", 4, "the end line </c> does not match <b> of line 2"},

@@ -62,8 +62,8 @@ public:
     bool PassiveFileID = false;
     // On saving, compress the data; loading follows the file's own header.
     bool CompressData = false;
-    // When not 0, a compressed payload that inflates beyond this many bytes is refused (OverLimit),
-    // and no more than that is ever held of it.
+    // When not 0, a compressed payload that inflates beyond this many bytes is refused (OverLimit)
+    // as soon as its inflated part would pass the bound.
     uint64_t MaxDataSize = 0;
 
 private:

@@ -194,7 +194,8 @@ public:
     void SaveToXML(TXMLNode* element);
     // Reads an element into the network, one progress step per modem; null does nothing. Missing
     // values keep their defaults; an empty Frequency leaves every modem its own. Errors of the
-    // filter set's or a modem's reader pass to the caller with what was read kept. Ends with the
+    // filter set's (said to be the filter set's) or a modem's reader pass to the caller with what
+    // was read kept, as EMElementError at the line of the innermost element read. Ends with the
     // network unchanged, its routes out of date where the stored routing tables are not those
     // the links give.
     void LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress);

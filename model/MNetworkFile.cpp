@@ -2,6 +2,7 @@
 #include "MNetwork.h"
 
 #include "KYVProgressTracker.h"
+#include "MFileDamage.h"
 #include "MLink.h"
 #include "MModem.h"
 #include "MXMLValues.h"
@@ -16,6 +17,16 @@ namespace {
 
 constexpr char kSourceRoutingName[] = "KYV Source Routing Topology";
 constexpr char kTransparentName[] = "Transparent Topology";
+
+// The user learns which filter set failed: the network's own, not one of its modems'.
+void ReadFilterSet(TKYVFilterSet& filterSet, const std::string& text)
+{
+    try {
+        filterSet.SetFromText(TiraxBase::DecodeEscapedText(text));
+    } catch (const std::exception& error) {
+        throw Exception(std::string("its filter set: ") + error.what());
+    }
+}
 
 } // namespace
 
@@ -102,7 +113,7 @@ void TMNetwork::LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress)
     SetRedundantNetID(read("RedundantNetID", RedundantNetID));
     ModemNumber = StrToIntDef(read("ModemNumber", "1"), 1);
     IconSize = StrToIntDef(read("IconSize", std::to_string(static_cast<uint32_t>(IconSize))), IconSize);
-    FilterSet->SetFromText(TiraxBase::DecodeEscapedText(read("FilterSet", "")));
+    ReadFilterSet(*FilterSet, read("FilterSet", ""));
     // The stored settings text decides the online flag, as it comes after "Online".
     if (element->GetAttribute("Type", false) != nullptr)
         CommModule->Connection.SetSettingsText(read("Type", ""));
@@ -111,13 +122,13 @@ void TMNetwork::LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress)
     for (uint32_t i = 0; i < element->Nodes.u32GetCount(); ++i) {
         TXMLNode* child = (*element)[i];
         if (child->Name == "Prototype") {
-            DefaultModem->LoadFromXML(child);
+            ReadElement(*child, [this, child] { DefaultModem->LoadFromXML(child); });
             DefaultModem->SetConnectionMode(cmNetwork);
         } else if (child->Name == "Modem") {
-            CreateModem()->LoadFromXML(child);
+            ReadElement(*child, [this, child] { CreateModem()->LoadFromXML(child); });
             progress.Step("Loading modems");
         } else if (child->Name == "Link") {
-            NewLink()->LoadFromXML(child);
+            ReadElement(*child, [this, child] { NewLink()->LoadFromXML(child); });
         }
     }
     SetFirstMaster(GetModemByID(read("Master", "")));

@@ -3,6 +3,7 @@
 #include "DebugTrace.h"
 #include "IniFile.h"
 #include "KYVIdentifiers.h"
+#include "MFileDamage.h"
 #include "MIniValues.h"
 #include "StringList.h"
 #include "TiraxBase.h"
@@ -207,21 +208,26 @@ void TMPropertyCollection::LoadFromXML(TXMLNode* element)
         return;
     for (uint32_t i = 0; i < element->Nodes.u32GetCount(); ++i) {
         TXMLNode* child = (*element)[i];
-        const uint16_t id = StringToIdentifier(child->strGetAttribute("KYVID", ""));
-        if (id == 0)
-            continue;
-        TMProperty* property = Find(id);
-        const TXMLAttribute* objectID = child->GetAttribute("ID", false);
-        if (property == nullptr && objectID != nullptr) {
-            // Made under the file's ID, not under a new one drawn only to be replaced.
-            auto made = std::make_unique<TMProperty>(objectID->Value);
-            made->SetKYVID(id);
-            property = Adopt(id, std::move(made));
-        }
-        if (property == nullptr)
-            property = GetProperty(id);
-        property->LoadFromXML(child);
+        ReadElement(*child, [this, child] { LoadPropertyElement(child); });
     }
+}
+
+void TMPropertyCollection::LoadPropertyElement(TXMLNode* child)
+{
+    const uint16_t id = StringToIdentifier(child->strGetAttribute("KYVID", ""));
+    if (id == 0)
+        return;
+    TMProperty* property = Find(id);
+    const TXMLAttribute* objectID = child->GetAttribute("ID", false);
+    if (property == nullptr && objectID != nullptr) {
+        // Made under the file's ID, not under a new one drawn only to be replaced.
+        auto made = std::make_unique<TMProperty>(objectID->Value);
+        made->SetKYVID(id);
+        property = Adopt(id, std::move(made));
+    }
+    if (property == nullptr)
+        property = GetProperty(id);
+    property->LoadFromXML(child);
 }
 
 // ---- version 1.0 import ----

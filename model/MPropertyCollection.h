@@ -64,7 +64,8 @@ public:
     void SaveToXML(TXMLNode* element) const;
     // Commits every property once its file was written (SaveNeeded false, UndoValue current).
     void MarkSaved();
-    // Adds to what is held: each child by its "KYVID" (missing: 0xFFFF; 0 skipped).
+    // Adds to what is held: each child by its "KYVID" (missing: 0xFFFF; 0 skipped). An error
+    // passes on as an EMElementError at the line of the child it was met in.
     void LoadFromXML(TXMLNode* element);
 
     // Version 1.0 import: Clear, then the values of the modem section's "Parameters" and the
@@ -82,6 +83,7 @@ private:
     TMProperty* Find(uint16_t id) const;
     // Takes the new property of that identifier, with the owner as Parent.
     TMProperty* Adopt(uint16_t id, std::unique_ptr<TMProperty> property);
+    void LoadPropertyElement(TXMLNode* child);
 
     PropertyList Properties;
     // The identifier the walk stands on; kWalkAtEnd past the last.

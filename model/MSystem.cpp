@@ -3,6 +3,7 @@
 #include "DebugTrace.h"
 #include "IniFile.h"
 #include "KyvTools.h"
+#include "MFileDamage.h"
 #include "MIniValues.h"
 #include "MLink.h"
 #include "MMLogEntry.h"
@@ -226,12 +227,23 @@ void TMSystem::LoadSystemElement(TXMLNode& element)
     for (uint32_t i = 0; i < element.Nodes.u32GetCount(); ++i) {
         TXMLNode* child = element[i];
         if (child->Name == "Network")
-            AddNetwork(false)->LoadFromXML(child, progress);
+            LoadNetworkElement(*child, progress);
         if (TMProgressWindow* window = GetProgressWindow())
             window->ProcessPendingEvents();
     }
     if (TXMLNode* settings = element.GetNode("MonitoringSettings", false))
-        MonitoringSettings.LoadFromXML(settings);
+        ReadElement(*settings, [this, settings] { MonitoringSettings.LoadFromXML(settings); });
+}
+
+// An error names the network it was met in.
+void TMSystem::LoadNetworkElement(TXMLNode& element, TKYVProgressTracker& progress)
+{
+    TMNetwork* network = AddNetwork(false);
+    try {
+        network->LoadFromXML(&element, progress);
+    } catch (const std::exception& error) {
+        throw ElementError(element, error, "network \"" + network->GetName() + "\": ");
+    }
 }
 
 void TMSystem::LoadFromIni(const TMemIniFile& file)

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class TKYVProgressTracker;
 class TMModem;
 class TMNetwork;
 class TMProperty;
@@ -102,7 +103,8 @@ public:
     // Reads the "System" element (found at the top level or below a top-level element) into the
     // system, which the caller cleared; ends with SetModified(false). Without one, only that.
     // An exception of a reader closes the progress window and passes to the caller with the
-    // networks read so far kept.
+    // networks read so far kept, as EMElementError at the line of the innermost element read
+    // (naming the network it was met in); the caller then clears the system.
     void LoadFromXML(TXMLFile& document);
     // Version 1.0 import: the section "SYSTEM" (name, and each network of "Networks" read from its
     // section) into the system, which the caller cleared; the file name becomes the system's.
@@ -136,6 +138,7 @@ private:
     friend class TMSystemThread;
 
     void LoadSystemElement(TXMLNode& element);
+    void LoadNetworkElement(TXMLNode& element, TKYVProgressTracker& progress);
     // The polls of one network for one polled identifier: link checks or parameter reads.
     void AddPollItems(TMNetwork& network, uint16_t polledID);
     void AddPollItem(TMNetwork& network, const std::string& netID, TMModem& target, uint16_t kyvID,

@@ -58,7 +58,10 @@ public:
     // saved; every failure shows "System was not saved" and leaves an existing file whole.
     bool SaveSystemAs(TMSystem* system, const std::string& fileName);
     // Opens a file of any kind: a system, network or modem file (a "VAROVUZA" container or plain
-    // XML, whatever the name), else a version 1.0 file by its extension.
+    // XML, whatever the name, or any file named ".vrx"), else a version 1.0 file by its
+    // extension. A file that cannot be read, or whose system raises while it loads, is told with
+    // its name (and line), and no part of it stays; a damaged file loads as far as it could be
+    // read, with a warning, modified, and the first save over it asks first.
     void OpenFile(const std::string& fileName);
     void OpenXmlFile(const std::string& fileName);
     void OpenVersion1File(const std::string& fileName);
@@ -133,6 +136,8 @@ private:
 
     // File steps.
     bool ChooseSystemFileName(TMSystem& system, std::string& fileName);
+    int AskReplaceDamagedFile(const std::string& fileName);
+    bool LoadSystemDocument(const std::string& fileName, TXMLFile& document);
     bool WriteSystemFile(TMSystem& system);
     void SaveElementFile(const std::string& fileName, const std::string& title, const std::string& element,
                          const std::function<void(class TXMLNode*)>& write, const std::string& failText);
@@ -140,6 +145,8 @@ private:
     void ImportModemElement(class TXMLNode& element);
 
     std::unique_ptr<TMSystem> FSystem;
+    // The file of the system when it was opened damaged, until the system is saved.
+    std::string DamagedFileName;
     TMFrameList Frames;
     bool FirstShow = true;
 };

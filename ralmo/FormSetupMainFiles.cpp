@@ -6,6 +6,7 @@
 #include "FrameTreeSystemView.h"
 #include "KyvTools.h"
 #include "MFileContainer.h"
+#include "MFileDamage.h"
 #include "MModem.h"
 #include "MNetwork.h"
 #include "MObjectID.h"
@@ -45,19 +46,6 @@ bool CanWriteBeside(const std::string& fileName)
     return written;
 }
 
-// Plain XML: the first character that is no blank (after a byte order mark) opens an element.
-bool LooksLikeXml(const std::string& fileName)
-{
-    std::ifstream file(fileName, std::ios::binary);
-    std::string start(64, '\0');
-    file.read(start.data(), static_cast<std::streamsize>(start.size()));
-    start.resize(static_cast<size_t>(file.gcount()));
-    if (start.rfind("\xEF\xBB\xBF", 0) == 0)
-        start.erase(0, 3);
-    const size_t first = start.find_first_not_of(" \t\r\n");
-    return first != std::string::npos && start[first] == '<';
-}
-
 // Switches the system's notifications back on when the scope ends, also by an exception.
 class NotifyOffScope {
 public:
@@ -75,6 +63,11 @@ bool Ask(const std::string& text)
     return GetUserInteraction().AskYesNo(UserInteraction::MessageKind::Confirmation, text);
 }
 
+void Warn(const std::string& text)
+{
+    GetUserInteraction().ShowMessage(UserInteraction::MessageKind::Warning, text);
+}
+
 } // namespace
 
 // Saving.
@@ -83,17 +76,35 @@ bool TSetupMainForm::SaveSystemAs(TMSystem* system, const std::string& fileName)
 {
     bool saved = false;
     std::string name = fileName;
-    if (!name.empty() && GetFileExtension(name) == kSystemExtension) {
+    const bool direct = !name.empty() && GetFileExtension(name) == kSystemExtension;
+    // mrYes: through the save dialog, also where a save over a damaged file turns into Save As.
+    const int replace = direct ? AskReplaceDamagedFile(name) : mrYes;
+    if (direct && replace == mrOk) {
         system->SetFileName(name);
         saved = WriteSystemFile(*system);
-    } else if (ChooseSystemFileName(*system, name)) {
+    } else if (replace == mrYes && ChooseSystemFileName(*system, name)) {
         saved = WriteSystemFile(*system);
     }
+    if (saved)
+        DamagedFileName.clear();
     if (!saved)
         TiraxBase::ShowInfoMessage("System was not saved");
     system->NetworkChanged();
     system->Notify();
     return saved;
+}
+
+// What was read of a damaged file replaces it only when the user says so: mrOk replaces it, mrYes
+// saves under another name, mrCancel saves nothing. Other files: mrOk.
+int TSetupMainForm::AskReplaceDamagedFile(const std::string& fileName)
+{
+    if (DamagedFileName.empty() || fileName != DamagedFileName)
+        return mrOk;
+    return GetUserInteraction().AskCustomButton(
+        "Save System",
+        "The system file " + fileName + " was damaged when it was opened, and only part of it could be read.\r\n"
+        "Replace the file with what was read?",
+        "Save As...");
 }
 
 bool TSetupMainForm::ChooseSystemFileName(TMSystem& system, std::string& fileName)
@@ -255,7 +266,8 @@ void TSetupMainForm::FileOpenExecute()
 
 void TSetupMainForm::OpenFile(const std::string& fileName)
 {
-    if (IsVarovuzaContainer(fileName) || LooksLikeXml(fileName))
+    // A system file whose container fails its checks is read as one, to say what failed.
+    if (IsVarovuzaContainer(fileName) || LooksLikePlainXml(fileName) || GetFileExtension(fileName) == kSystemExtension)
         OpenXmlFile(fileName);
     else
         OpenVersion1File(fileName);
@@ -267,43 +279,70 @@ void TSetupMainForm::OpenXmlFile(const std::string& fileName)
 {
     TMProgress progress(3, "Opening file");
     progress.Step();
-    const std::optional<std::string> text = ReadVarovuzaContainer(fileName);
-    progress.Step();
     TXMLFile document;
-    if (text)
-        document.LoadFromText(*text);
-    else
-        document.LoadFromFile(fileName);
+    try {
+        ReadSystemDocument(fileName, document);
+    } catch (const std::exception& error) {
+        // Nothing of the file is taken: the system stays as it was.
+        TiraxBase::ShowErrorMessage(error.what());
+        return;
+    }
     progress.Step();
+    progress.Step();
+    std::string kind = "file";
+    bool read = true;
     for (unsigned i = 0; i < document.Nodes.u32GetCount(); ++i) {
         TXMLNode* element = document[i];
         if (element == nullptr)
             continue;
         if (element->Name == "System") {
-            FSystem->Clear();
-            {
-                NotifyOffScope quiet(*FSystem);
-                FSystem->SetFileName(fileName);
-                FSystem->LoadFromXML(document);
-            }
-            // The check at the end of the load found notifications off: the to-do lists are
-            // built by one that runs now that they are on again.
-            FSystem->NetworkChanged();
+            kind = "system file";
+            read = LoadSystemDocument(fileName, document);
             break;
         }
         if (element->Name == "Network") {
             if (!Ask("The file contains a Network. \r\nDo you wish to import it into the current system?"))
                 continue;
+            kind = "network file";
             ImportNetworkElement(*element);
             break;
         }
         if (element->Name == "Modem") {
+            kind = "modem file";
             ImportModemElement(*element);
             break;
         }
     }
     MTreeSystemView1->SetSystem(FSystem.get());
     FSystem->Notify();
+    const std::string damage = FileDamageReport(kind, fileName, document.Damage());
+    if (read && !damage.empty())
+        Warn(damage);
+}
+
+// A damaged file loads as far as it could be read, modified, and its first save over the file asks
+// first; a reader's error leaves the system empty and unnamed (false).
+bool TSetupMainForm::LoadSystemDocument(const std::string& fileName, TXMLFile& document)
+{
+    FSystem->Clear();
+    DamagedFileName.clear();
+    try {
+        NotifyOffScope quiet(*FSystem);
+        FSystem->SetFileName(fileName);
+        FSystem->LoadFromXML(document);
+    } catch (const std::exception& error) {
+        FSystem->Clear();
+        TiraxBase::ShowErrorMessage(FileErrorReport("system file", fileName, error));
+        return false;
+    }
+    if (document.Damage().Line != 0) {
+        DamagedFileName = fileName;
+        FSystem->SetModified(true);
+    }
+    // The check at the end of the load found notifications off: the to-do lists are built by one
+    // that runs now that they are on again.
+    FSystem->NetworkChanged();
+    return true;
 }
 
 void TSetupMainForm::ImportNetworkElement(TXMLNode& element)

@@ -4,6 +4,7 @@
 #include "FrameTreeSystemView.h"
 #include "IniFile.h"
 #include "KyvTools.h"
+#include "MFileContainer.h"
 #include "MModem.h"
 #include "MNetwork.h"
 #include "MObjectID.h"
@@ -22,20 +23,36 @@
 namespace {
 
 // The INI text of a version 1.0 file: the container's data under that file ID, else the file's
-// own text.
-void ReadVersion1Text(const std::string& fileName, const std::string& fileID, TMemIniFile& ini)
+// own text. Returns the container's fault.
+TProtectorFault ReadVersion1Text(const std::string& fileName, const std::string& fileID, TMemIniFile& ini)
 {
     TProtector protector;
     protector.Key = SystemFileProtectorKey();
     protector.FileID = fileID;
     protector.UseFileID = true;
     protector.CompressData = false;
+    protector.MaxDataSize = SystemTextLimitOf(fileName);
     protector.LoadFromFile(fileName);
     if (!protector.ValidKeyFile())
-        return;
+        return protector.Fault();
     TStringList lines;
     lines.SetText(protector.Data());
     ini.SetStrings(lines);
+    return TProtectorFault::None;
+}
+
+// A container of the right size whose checksum fails was most likely written with checksum
+// constants other than ours: the user can set those, so say so.
+std::string Version1Failure(const std::string& fileName, TProtectorFault fault, const std::string& notValid)
+{
+    if (fault == TProtectorFault::Checksum)
+        return "The checksum of " + fileName +
+               " does not match the container checksum constants (Suite.ini [Keys] ProtectorCrcInitial and "
+               "ProtectorCrcFinalXor): it was written with other constants, or it is damaged.";
+    if (fault == TProtectorFault::OverLimit)
+        return "The file " + fileName + " is refused: its text inflates beyond the bound of " +
+               std::to_string(SystemTextLimitOf(fileName)) + " bytes.";
+    return notValid;
 }
 
 } // namespace
@@ -58,14 +75,14 @@ void TSetupMainForm::OpenVersion1File(const std::string& fileName)
         TMNetwork* network = SelectedNetwork();
         if (network == nullptr)
             network = FSystem->AddNetwork(true);
-        ReadVersion1Text(fileName, "MODEM", ini);
+        const TProtectorFault fault = ReadVersion1Text(fileName, "MODEM", ini);
         if (ini.SectionExists("MODEM")) {
             network->NewModem(true)->LoadFromIni(ini, "MODEM");
             network->SetChanged(true); // new to this system's file
         } else
-            TiraxBase::ShowInfoMessage("File is not a valid Tirax modem file");
+            TiraxBase::ShowInfoMessage(Version1Failure(fileName, fault, "File is not a valid Tirax modem file"));
     } else if (extension == "vrn") {
-        ReadVersion1Text(fileName, "NETWORK", ini);
+        const TProtectorFault fault = ReadVersion1Text(fileName, "NETWORK", ini);
         if (ini.SectionExists("NETWORK")) {
             TMNetwork* network = FSystem->AddNetwork(false);
             network->LoadFromIni(ini, "NETWORK");
@@ -73,7 +90,7 @@ void TSetupMainForm::OpenVersion1File(const std::string& fileName)
                 network->SetID(MakeObjectID(otNetwork));
             network->SetChanged(true); // new to this system's file
         } else {
-            TiraxBase::ShowInfoMessage("File is not a valid Tirax network file");
+            TiraxBase::ShowInfoMessage(Version1Failure(fileName, fault, "File is not a valid Tirax network file"));
         }
     } else if (extension == "vrs") {
         if (FSystem->GetNetworkCount() > 0 &&

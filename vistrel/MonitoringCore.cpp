@@ -5,9 +5,11 @@
 #include "KYVIdentifiers.h"
 #include "KyvTools.h"
 #include "MFileContainer.h"
+#include "MFileDamage.h"
 #include "StringList.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
+#include "UserInteraction.h"
 #include "VarovUzaValue.h"
 #include "XMLFile.h"
 
@@ -215,16 +217,28 @@ void TMonitoringCore::OpenSystemFile(const std::string& path)
     TXMLFile document;
     try {
         ReadSystemDocument(path, document);
-    } catch (const std::exception&) {
-        TiraxBase::ShowInfoMessage("catch!");
+    } catch (const std::exception& error) {
+        // The system loaded before stays as it was.
+        TiraxBase::ShowErrorMessage(error.what());
+        return;
     }
     const TXMLNode* system = document.GetNode("System", false);
     if (!system)
         return;
     Clear();
-    // A system without monitoring settings polls nothing: the previous system's poll list names
-    // modems that are no longer loaded.
-    Settings.LoadFromXML(FindBelow(system, "MonitoringSettings"));
+    try {
+        // A system without monitoring settings polls nothing: the previous system's poll list
+        // names modems that are no longer loaded.
+        Settings.LoadFromXML(FindBelow(system, "MonitoringSettings"));
+    } catch (const std::exception& error) {
+        Clear();
+        TiraxBase::ShowErrorMessage(FileErrorReport("system file", path, ElementError(*system, error)));
+        return;
+    }
+    // A damaged file is watched as far as it could be read.
+    const std::string damage = FileDamageReport("system file", path, document.Damage());
+    if (!damage.empty())
+        GetUserInteraction().ShowMessage(UserInteraction::MessageKind::Warning, damage);
     LoadSystem(system);
     BuildSeries();
     FillInitialStatus();

@@ -28,6 +28,8 @@ std::string ResultText(int32_t code)
         return "Version error!";
     case kUserAbort:
         return "User abort!";
+    case TCompressor::kOutputLimit:
+        return "Output limit reached!";
     default:
         return "Unkown...";
     }
@@ -101,8 +103,10 @@ int32_t TCompressor::Inflate(TStreamString& input, TStreamString& output)
 int32_t TCompressor::Run(TDirection direction, TStreamString& input, TStreamString& output, int32_t level)
 {
     Abort = false;
+    overLimit_ = false;
     input_ = &input;
     output_ = &output;
+    outputStart_ = output.Size();
     totalInputSize_ = static_cast<int64_t>(input.Size());
     zstream_->next_in = inputBuffer_;
     zstream_->avail_in = 0;
@@ -118,11 +122,11 @@ int32_t TCompressor::Run(TDirection direction, TStreamString& input, TStreamStri
     while (RefillInput()) {
         result = Step(direction, Z_NO_FLUSH);
         WriteOutput();
-        if (result != Z_OK || Abort)
+        if (result != Z_OK || Abort || overLimit_)
             break;
         ReportProgress();
     }
-    for (;;) {
+    while (!overLimit_) {
         result = Step(direction, Z_FINISH);
         if (WriteOutput() == 0 || result != Z_OK || Abort)
             break;
@@ -133,6 +137,8 @@ int32_t TCompressor::Run(TDirection direction, TStreamString& input, TStreamStri
     input_ = output_ = nullptr;
     if (Abort)
         result = kUserAbort;
+    else if (overLimit_)
+        result = kOutputLimit;
     return Report(result);
 }
 
@@ -164,11 +170,17 @@ bool TCompressor::RefillInput()
     return zstream_->avail_in > 0;
 }
 
+// Bytes appended; 0 also when they would go beyond MaxOutputSize (overLimit_ then says so).
 size_t TCompressor::WriteOutput()
 {
-    const size_t filled = kBufferSize - zstream_->avail_out;
+    size_t filled = kBufferSize - zstream_->avail_out;
     if (filled > 0) {
-        output_->AppendBytes(outputBuffer_, filled);
+        if (MaxOutputSize != 0 && output_->Size() - outputStart_ + filled > MaxOutputSize) {
+            overLimit_ = true;
+            filled = 0;
+        } else {
+            output_->AppendBytes(outputBuffer_, filled);
+        }
         zstream_->next_out = outputBuffer_;
         zstream_->avail_out = kBufferSize;
     }

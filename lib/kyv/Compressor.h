@@ -32,11 +32,18 @@ public:
     int32_t Deflate(TStreamString& input, TStreamString& output, int32_t level);
     int32_t Inflate(TStreamString& input, TStreamString& output);
 
+    // The result of an operation stopped by MaxOutputSize.
+    static constexpr int32_t kOutputLimit = -8;
+
     TProgressEvent OnProgress;
     TResultEvent OnResult;
     int32_t LastResult = 0;
     // Set from OnProgress to stop the running operation with -7.
     bool Abort = false;
+    // When not 0, the most bytes an operation may append to its output: the step that would go
+    // beyond stops it with kOutputLimit ("Output limit reached!") before it is appended, so a small
+    // damaged or hostile input cannot inflate without end.
+    uint64_t MaxOutputSize = 0;
 
 private:
     static constexpr size_t kBufferSize = 8191;
@@ -57,6 +64,8 @@ private:
     std::unique_ptr<z_stream_s> zstream_;
     std::string version_;
     int64_t totalInputSize_ = 0;
+    size_t outputStart_ = 0;
+    bool overLimit_ = false;
     int32_t level_ = 8;
     uint8_t inputBuffer_[kBufferSize] = {};
     uint8_t outputBuffer_[kBufferSize] = {};

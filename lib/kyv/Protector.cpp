@@ -116,9 +116,20 @@ void TProtector::LoadFromFile(const std::string& path)
     Clear();
     try {
         LoadChecked(path);
-    } catch (const std::exception&) {
-        // The only signal to the caller is ValidKeyFile; it then reads the file as plain text.
+    } catch (const std::exception& error) {
+        // Callers read the file as plain text, or tell the user what Fault says.
+        if (fault_ == TProtectorFault::None) {
+            fault_ = TProtectorFault::Unreadable;
+            faultText_ = error.what();
+        }
     }
+}
+
+void TProtector::Fail(TProtectorFault fault, const char* text)
+{
+    fault_ = fault;
+    faultText_ = text;
+    throw Exception(text);
 }
 
 void TProtector::Clear()
@@ -126,6 +137,8 @@ void TProtector::Clear()
     header_ = TProtectorHeader();
     data_.clear();
     validKeyFile_ = false;
+    fault_ = TProtectorFault::None;
+    faultText_.clear();
 }
 
 void TProtector::LoadChecked(const std::string& path)
@@ -134,14 +147,14 @@ void TProtector::LoadChecked(const std::string& path)
     buffer.LoadFromFile(path);
     const size_t size = buffer.Size();
     if (size <= kHeaderSize + kChecksumSize)
-        throw Exception("Invalid file size!");
+        Fail(TProtectorFault::Size, "Invalid file size!");
     const uint8_t* bytes = buffer.Memory();
     header_ = ReadHeader(bytes);
     if (size != 2 * static_cast<uint64_t>(header_.DataSize) + kHeaderSize + kChecksumSize)
-        throw Exception("Invalid file size!");
+        Fail(TProtectorFault::Size, "Invalid file size!");
     const uint16_t stored = static_cast<uint16_t>((bytes[size - 2] << 8) | bytes[size - 1]);
     if (stored != Checksum(bytes, size - kChecksumSize))
-        throw Exception("Invalid CRC!");
+        Fail(TProtectorFault::Checksum, "Invalid CRC!");
     data_ = UnmixBody(bytes + kHeaderSize);
     if (header_.Compressed == 1)
         DecompressData();
@@ -169,11 +182,14 @@ void TProtector::DecompressData()
     TStreamString buffer;
     buffer.AppendText(data_);
     TCompressor compressor;
+    compressor.MaxOutputSize = MaxDataSize;
     const int32_t result = compressor.DecompressStream(buffer);
     data_ = buffer.GetText();
+    if (result == TCompressor::kOutputLimit)
+        Fail(TProtectorFault::OverLimit, "Data beyond the limit!");
     if (result != 0 || data_.empty()) {
         data_.clear();
-        throw Exception("Invalid compression data!");
+        Fail(TProtectorFault::Compression, "Invalid compression data!");
     }
 }
 
@@ -189,6 +205,10 @@ void TProtector::TakeFileID()
     const std::string found = data_.substr(0, FileID.size());
     data_.erase(0, FileID.size() + 2);
     validKeyFile_ = found == FileID;
+    if (!validKeyFile_) {
+        fault_ = TProtectorFault::FileID;
+        faultText_ = "Invalid file ID!";
+    }
 }
 
 std::string SystemFileProtectorKey()

@@ -20,6 +20,17 @@ struct TProtectorHeader {
     uint8_t Reserved[28] = {};
 };
 
+// Which check a load failed; the caller tells the user what is wrong with the file.
+enum class TProtectorFault {
+    None,
+    Unreadable,  // the file could not be read
+    Size,        // no container of this size: cut, grown, or no container at all
+    Checksum,    // damaged, or written with other checksum constants
+    Compression, // the compressed payload does not inflate
+    OverLimit,   // the compressed payload inflates beyond MaxDataSize
+    FileID,      // a valid container of another file identification
+};
+
 class TProtector {
 public:
     static constexpr size_t kHeaderSize = 48;
@@ -29,12 +40,17 @@ public:
     // Writes the container; raises Exception when the file cannot be written, and the old file
     // then stays as it was.
     void SaveToFile(const std::string& path, const std::string& data);
-    // Never raises; ValidKeyFile tells whether the file was a valid container.
+    // Never raises; ValidKeyFile tells whether the file was a valid container, Fault and
+    // FaultText why not.
     void LoadFromFile(const std::string& path);
     void Clear();
 
     const std::string& Data() const { return data_; }
     bool ValidKeyFile() const { return validKeyFile_; }
+    TProtectorFault Fault() const { return fault_; }
+    // "Invalid file size!", "Invalid CRC!", "Invalid compression data!", "Data beyond the
+    // limit!", "Invalid file ID!" or the file error; empty when the load passed every check.
+    const std::string& FaultText() const { return faultText_; }
     const TProtectorHeader& Header() const { return header_; }
 
     // Mixed into every payload byte; an empty key leaves the payload unmixed.
@@ -46,15 +62,21 @@ public:
     bool PassiveFileID = false;
     // On saving, compress the data; loading follows the file's own header.
     bool CompressData = false;
+    // When not 0, a compressed payload that inflates beyond this many bytes is refused (OverLimit)
+    // as soon as its inflated part would pass the bound.
+    uint64_t MaxDataSize = 0;
 
 private:
     void LoadChecked(const std::string& path);
     std::string UnmixBody(const uint8_t* body) const;
     void DecompressData();
     void TakeFileID();
+    [[noreturn]] void Fail(TProtectorFault fault, const char* text);
 
     std::string data_;
     bool validKeyFile_ = false;
+    TProtectorFault fault_ = TProtectorFault::None;
+    std::string faultText_;
     TProtectorHeader header_;
 };
 

@@ -142,9 +142,17 @@ std::string_view ElementName(std::string_view line)
     return line;
 }
 
-// Hands each line of text to line; a line ends at CR or LF (a CR LF pair gives an empty line
-// between them, which the reader skips like any blank line). Returns the bytes after the last
-// break: the start of a line that the next piece of a file continues.
+// A text saved with a UTF-8 byte order mark by another editor: the mark is no part of the first line.
+std::string_view WithoutByteOrderMark(std::string_view text)
+{
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    return text;
+}
+
+// Hands each line of text to line, with the CR or LF that ended it (a CR LF pair gives an empty
+// line between them, which the reader skips like any blank line). Returns the bytes after the
+// last break: the start of a line that the next piece of a file continues.
 template <class Line>
 std::string_view SplitLines(std::string_view text, const Line& line)
 {
@@ -157,7 +165,7 @@ std::string_view SplitLines(std::string_view text, const Line& line)
         const char* lineEnd = ret ? ret : feed;
         if (lineEnd == nullptr)
             break;
-        line(std::string_view(pos, static_cast<size_t>(lineEnd - pos)));
+        line(std::string_view(pos, static_cast<size_t>(lineEnd - pos)), *lineEnd);
         pos = lineEnd + 1;
     }
     return std::string_view(pos, static_cast<size_t>(end - pos));
@@ -165,14 +173,22 @@ std::string_view SplitLines(std::string_view text, const Line& line)
 
 // The element tree, built one line at a time as the lines come: a value line goes to the open
 // element, an opening line opens a child of it, any closing line closes it; outside every element
-// only opening lines count.
+// only opening lines count. The first end line that does not match, or the end of the text with
+// elements open, is kept as the damage.
 class TTreeBuilder {
 public:
     explicit TTreeBuilder(TXMLNodes& top) : top_(top) {}
 
-    // One line as read, blanks and tabs around it included.
-    void Line(std::string_view raw)
+    // One line as read, blanks and tabs around it included, with the CR or LF that ended it
+    // ('\0' for the last line of the text): the breaks give the line numbers.
+    void Line(std::string_view raw, char lineBreak)
     {
+        // A CR LF pair ends one line.
+        const bool pairEnd = afterReturn_ && lineBreak == '\n' && raw.empty();
+        afterReturn_ = lineBreak == '\r';
+        if (pairEnd)
+            return;
+        ++number_;
         const std::string_view line = Trimmed(raw);
         if (line.empty())
             return;
@@ -181,10 +197,15 @@ public:
         if (open_.empty()) {
             if (kind == TXMLLineKind::Opening)
                 Open(top_, line, index);
+            else if (kind == TXMLLineKind::Closing)
+                EndOfNoElement(line);
             return;
         }
         switch (kind) {
         case TXMLLineKind::Closing:
+            // The end line as the writer writes it is checked without taking the line apart.
+            if (!IsPlainEndOf(line, *open_.back()))
+                CheckEnd(line);
             open_.pop_back();
             break;
         case TXMLLineKind::Value:
@@ -204,10 +225,18 @@ public:
         }
     }
 
+    // After the last line: elements still open are damage.
+    void End()
+    {
+        if (!open_.empty() && damage_.Line == 0)
+            damage_ = TXMLDamage::EndOfText(number_, open_.back()->Name, open_.back()->Line);
+    }
+
     uint32_t Lines() const { return lines_; }
     // Elements still open: each would have read one line past the end.
     uint32_t OpenCount() const { return static_cast<uint32_t>(open_.size()); }
     bool TooDeep() const { return tooDeep_; }
+    TXMLDamage& Damage() { return damage_; }
 
 private:
     void Open(TXMLNodes& siblings, std::string_view line, uint32_t index)
@@ -217,13 +246,46 @@ private:
             throw Exception("The XML text nests elements deeper than " + IntToStr(TXMLNode::MaxDepth) +
                             " levels (line " + IntToStr(static_cast<int32_t>(index + 1)) + ")");
         }
-        open_.push_back(siblings.Add(DecodeText(ElementName(line))));
+        TXMLNode* node = siblings.Add(DecodeText(ElementName(line)));
+        node->Line = number_;
+        open_.push_back(node);
+    }
+
+    // "</" + name + ">"; the line is a closing line.
+    static bool IsPlainEndOf(std::string_view line, const TXMLNode& open)
+    {
+        return line.size() == open.Name.size() + 3 && std::memcmp(line.data() + 2, open.Name.data(), open.Name.size()) == 0;
+    }
+
+    static bool SameText(std::string_view text, const std::string& other)
+    {
+        return text.size() == other.size() && std::memcmp(text.data(), other.data(), text.size()) == 0;
+    }
+
+    // Any end line closes the innermost element; one of another name is damage all the same. Out
+    // of line: rarely needed, and kept out of the loop over every line.
+    [[gnu::noinline, gnu::cold]] void CheckEnd(std::string_view line)
+    {
+        const TXMLNode& open = *open_.back();
+        const std::string_view name = ElementName(line);
+        const bool plain = std::memchr(name.data(), '&', name.size()) == nullptr;
+        if (damage_.Line == 0 && !SameText(plain ? name : std::string_view(DecodeText(name)), open.Name))
+            damage_ = TXMLDamage::EndNotMatching(number_, line, open.Name, open.Line);
+    }
+
+    [[gnu::noinline, gnu::cold]] void EndOfNoElement(std::string_view line)
+    {
+        if (damage_.Line == 0)
+            damage_ = TXMLDamage::EndOfNoElement(number_, line);
     }
 
     TXMLNodes& top_;
     std::vector<TXMLNode*> open_;
     uint32_t lines_ = 0;
+    uint32_t number_ = 0;
+    bool afterReturn_ = false;
     bool tooDeep_ = false;
+    TXMLDamage damage_;
 };
 
 // Writes elements as indented lines into text; a full piece goes to flush when there is one.
@@ -449,7 +511,7 @@ void TXMLNode::WriteLines(TXMLLines& lines, size_t depth, bool indent) const
 {
     std::string text;
     TTextWriter(text, indent).Element(*this, depth);
-    SplitLines(text, [&lines](std::string_view line) {
+    SplitLines(text, [&lines](std::string_view line, char) {
         if (!line.empty())
             lines.emplace_back(line);
     });
@@ -463,6 +525,7 @@ void TXMLNode::AppendText(std::string& text, size_t depth) const
 void TXMLFile::Clear()
 {
     Nodes.vClear();
+    damage_ = TXMLDamage();
 }
 
 template <class Feed> void TXMLFile::Build(const Feed& feed)
@@ -473,12 +536,14 @@ template <class Feed> void TXMLFile::Build(const Feed& feed)
         feed(builder);
     } catch (...) {
         if (builder.TooDeep()) {
-            Nodes.vClear();
+            Clear();
             lineTotal_ = builder.Lines();
             lineIndex_ = builder.Lines() - 1;
         }
         throw;
     }
+    builder.End();
+    damage_ = std::move(builder.Damage());
     Nodes.Swap(built);
     lineTotal_ = builder.Lines();
     lineIndex_ = builder.Lines() + builder.OpenCount();
@@ -489,19 +554,24 @@ void TXMLFile::LoadFromFile(const std::string& path)
     // Pieces of the file go straight into the tree; a line cut at a piece's end waits for the rest.
     Build([&path](TTreeBuilder& builder) {
         std::string carried;
-        TStreamString::ReadFilePieces(path, 1 << 20, [&builder, &carried](std::string_view piece) {
+        bool first = true;
+        TStreamString::ReadFilePieces(path, 1 << 20, [&builder, &carried, &first](std::string_view piece) {
+            if (first)
+                piece = WithoutByteOrderMark(piece);
+            first = false;
             if (!carried.empty()) {
                 const size_t end = piece.find_first_of("\r\n");
                 carried.append(piece.substr(0, end));
                 if (end == std::string_view::npos)
                     return;
-                builder.Line(carried);
+                builder.Line(carried, piece[end]);
                 carried.clear();
-                piece.remove_prefix(end);
+                piece.remove_prefix(end + 1);
             }
-            carried = SplitLines(piece, [&builder](std::string_view line) { builder.Line(line); });
+            carried = SplitLines(piece, [&builder](std::string_view line, char lineBreak) { builder.Line(line, lineBreak); });
         });
-        builder.Line(carried);
+        if (!carried.empty())
+            builder.Line(carried, '\0');
     });
     Lines.clear();
 }
@@ -513,7 +583,10 @@ void TXMLFile::LoadFromText(const std::string& text)
         return;
     }
     Build([&text](TTreeBuilder& builder) {
-        builder.Line(SplitLines(text, [&builder](std::string_view line) { builder.Line(line); }));
+        const std::string_view rest =
+            SplitLines(WithoutByteOrderMark(text), [&builder](std::string_view line, char lineBreak) { builder.Line(line, lineBreak); });
+        if (!rest.empty())
+            builder.Line(rest, '\0');
     });
     Lines.clear();
 }
@@ -522,7 +595,7 @@ void TXMLFile::Parse()
 {
     Build([this](TTreeBuilder& builder) {
         for (const std::string& line : Lines)
-            builder.Line(line);
+            builder.Line(line, '\n');
     });
 }
 
@@ -549,7 +622,7 @@ std::string TXMLFile::strGetAsText()
 {
     std::string text = GetText();
     Lines.clear();
-    SplitLines(text, [this](std::string_view line) {
+    SplitLines(text, [this](std::string_view line, char) {
         if (!line.empty())
             Lines.emplace_back(line);
     });

@@ -1,6 +1,7 @@
 #pragma once
 // The system's own line XML document: every tag and every value sits on a line of its own, so the
 // reader parses one line at a time and the writer only indents. Not a general XML parser.
+#include "XMLDamage.h"
 #include "XMLList.h"
 
 #include <cstdint>
@@ -91,6 +92,8 @@ public:
     // Free text lines: neither read nor written.
     TXMLLines Texts;
     std::string Name;
+    // Line of the text that opened it (counted from 1); 0 for an element not read from a text.
+    uint32_t Line = 0;
 };
 
 class TXMLFile
@@ -103,7 +106,8 @@ public:
     // Empties the element tree; the lines stay.
     void Clear();
     // Raises Exception when the file cannot be read; the document is then unchanged. Read piece by
-    // piece straight into the tree; the lines are emptied.
+    // piece straight into the tree; the lines are emptied. A UTF-8 byte order mark at the start is
+    // skipped (as by LoadFromText). Damage tells where the text went wrong.
     void LoadFromFile(const std::string& path);
     // Straight into the tree; the lines are emptied. An empty text parses the current lines
     // again. Raises Exception, and leaves no element, for elements nested deeper than
@@ -132,6 +136,8 @@ public:
     // An empty value line in the first top-level element of that name; null when there is none.
     TXMLAttribute* AddAttribute(const std::string& elementName);
     uint32_t u32GetProgressStatus() const;
+    // What the last load or parse found damaged; Line 0 when nothing (also after Clear).
+    const TXMLDamage& Damage() const { return damage_; }
 
     TXMLNodes Nodes;
     // The lines of the last strGetAsText or BuildLines.
@@ -144,4 +150,5 @@ private:
 
     uint32_t lineIndex_ = 0;
     uint32_t lineTotal_ = 0;
+    TXMLDamage damage_;
 };

@@ -1,3 +1,4 @@
+#include "MFileDamage.h"
 #include "MLink.h"
 #include "MModem.h"
 #include "MNetwork.h"
@@ -257,7 +258,14 @@ TEST_F(SystemFileTest, AReaderThatRaisesKeepsWhatWasRead)
                           "<Network>\n<Modem>\n<Terminals>\n<Terminal>twelve</Terminal>\n</Terminals>\n</Modem>\n"
                           "</Network>\n</System>\n");
     system_.MarkSaved();
-    EXPECT_THROW(system_.LoadFromXML(document), EConvertError);
+    // The error tells the line of the element it was met in, and the network.
+    try {
+        system_.LoadFromXML(document);
+        ADD_FAILURE() << "loaded";
+    } catch (const EMElementError& error) {
+        EXPECT_EQ(error.Line, 7u); // <Modem>
+        EXPECT_EQ(error.Message, "network \"Unnamed Network\": 'twelve' is not a valid integer value");
+    }
     EXPECT_EQ(system_.GetNetworkCount(), 2);
     EXPECT_EQ(system_.GetNetwork(0)->GetName(), "Good");
     EXPECT_TRUE(system_.IsModified()); // SetName's mark stays: the load did not end

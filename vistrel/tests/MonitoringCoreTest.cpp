@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -167,8 +168,46 @@ TEST_F(MonitoringCoreTest, AFileWithoutASystemChangesNothing)
         EXPECT_EQ(Core.StatusList.size(), 3u);
         EXPECT_FALSE(Core.IsMonitoring());
     }
-    // Only the file that cannot be read at all says so.
-    EXPECT_EQ(Hooks->Texts(), std::vector<std::string>{"catch!"});
+    // The files that cannot be read say why, with their names.
+    const std::vector<std::string> said = Hooks->Texts();
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0], "The file " + Folder.File("binary.vrd") +
+                           " cannot be read: its size does not match its container header (it was cut short or is no "
+                           "such file).");
+    EXPECT_TRUE(said[1].starts_with("The file " + Folder.File("missing.vrx") + " cannot be read: ")) << said[1];
+}
+
+// What could be read of a damaged file is watched, with a warning that names the file and the
+// line; a file that cannot be read leaves the system watched before as it was.
+TEST_F(MonitoringCoreTest, ADamagedFileIsWatchedAsFarAsItWasRead)
+{
+    std::string text = SystemText(TwoNetworkSystem());
+    const size_t end = text.rfind("</System>");
+    ASSERT_NE(end, std::string::npos);
+    text.erase(end);
+    Folder.WriteFile("cut.vrx", text);
+    Core.OpenSystemFile(Folder.File("cut.vrx"));
+    const auto calls = Hooks->Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].messageKind, UserInteraction::MessageKind::Warning);
+    EXPECT_TRUE(calls[0].text.starts_with("The system file " + Folder.File("cut.vrx") + " is damaged at line ")) << calls[0].text;
+    EXPECT_TRUE(calls[0].text.ends_with(": the text ends inside <System> of line " +
+                                        std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(text.find("<System>")), '\n')) +
+                                        ". Only part of it could be read."))
+        << calls[0].text;
+    EXPECT_EQ(Core.NetworkNames, (std::vector<std::string>{"North", "South"}));
+    EXPECT_EQ(Core.Settings.PollList.size(), 3u);
+    EXPECT_EQ(Core.StatusList.size(), 3u);
+
+    const std::string container = WriteContainer("cut-container.vrx", TwoNetworkSystem());
+    const std::string bytes = Folder.ReadFile("cut-container.vrx");
+    Folder.WriteFile("cut-container.vrx", bytes.substr(0, bytes.size() - 1));
+    Core.OpenSystemFile(container);
+    EXPECT_EQ(Hooks->Texts().back(), "The file " + container +
+                                         " cannot be read: its size does not match its container header (it was cut "
+                                         "short or is no such file).");
+    EXPECT_EQ(Core.NetworkNames, (std::vector<std::string>{"North", "South"}));
+    EXPECT_EQ(Core.StatusList.size(), 3u);
 }
 
 TEST_F(MonitoringCoreTest, ANetworkWithoutMasterStopsTheLoadingThere)
@@ -326,7 +365,10 @@ TEST_F(MonitoringCoreTest, CommandLine)
         EXPECT_EQ(core.LogLines.back().rfind(c.lastLine, 0), 0u) << core.LogLines.back();
     }
     SetProgramFolderForTests("");
-    EXPECT_EQ(Hooks->Texts(), std::vector<std::string>{"catch!"}); // the missing file
+    // The missing file, by its name in the program's folder.
+    const std::vector<std::string> said = Hooks->Texts();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].starts_with("The file " + Folder.File("missing.vrx") + " cannot be read: ")) << said[0];
 }
 
 TEST_F(MonitoringCoreTest, CaptionNamesTheSelectedNetwork)

@@ -119,6 +119,38 @@ TEST(CompressorTest, ReportsResultTextAndCode)
     EXPECT_EQ(output.Size(), 0u);
 }
 
+// A few kilobytes may inflate to gigabytes: with a bound the operation stops at it, holds no more
+// than it, and says so; up to the bound everything passes.
+TEST(CompressorTest, InflatingStopsAtTheOutputBound)
+{
+    const std::string text(1 << 20, 'x');
+    TCompressor packer;
+    const std::string packed = packer.CompressString(text);
+    const struct {
+        uint64_t bound;
+        int32_t result;
+    } cases[] = {{0, 0}, {text.size(), 0}, {text.size() - 1, TCompressor::kOutputLimit}, {10000, TCompressor::kOutputLimit}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bound);
+        TCompressor compressor;
+        compressor.MaxOutputSize = c.bound;
+        std::string reported;
+        compressor.OnResult = [&reported](const std::string& resultText, int32_t) { reported = resultText; };
+        EXPECT_EQ(compressor.DecompressString(packed).size(), c.result == 0 ? text.size() : 0u);
+        EXPECT_EQ(compressor.LastResult, c.result);
+        EXPECT_EQ(reported, c.result == 0 ? "Ok!" : "Output limit reached!");
+
+        // Appending to a stream that holds data already: only what is appended counts.
+        TStreamString input;
+        TStreamString output;
+        input.AppendText(packed);
+        input.SetPosition(0);
+        output.AppendText(std::string(5000, 'o'));
+        EXPECT_EQ(compressor.Inflate(input, output), c.result);
+        EXPECT_LE(output.Size(), 5000 + (c.bound == 0 ? text.size() : c.bound));
+    }
+}
+
 TEST(CompressorTest, IgnoresDataAfterTheEndOfTheStream)
 {
     TCompressor compressor;

@@ -123,6 +123,8 @@ TEST_F(ProtectorTest, FileIdIsComparedOrTakenFromTheFile)
     const TProtector other = Load(Make(false, true, "Y"));
     EXPECT_FALSE(other.ValidKeyFile());
     EXPECT_EQ(other.Data(), "abc");
+    EXPECT_EQ(other.Fault(), TProtectorFault::FileID);
+    EXPECT_EQ(same.Fault(), TProtectorFault::None);
 
     const TProtector lowerCase = Load(Make(false, true, "x"));
     EXPECT_FALSE(lowerCase.ValidKeyFile());
@@ -172,18 +174,24 @@ struct RefusalCase {
     const char* label;            // and the container's own reason
     std::function<void(std::string&)> damage; // applied to a valid 2 * 3 + 50 byte file of "abc"
     bool reseal;
+    TProtectorFault fault;        // the check that failed
 };
 
 TEST_F(ProtectorTest, DamagedFilesAreRefusedWithEmptyData)
 {
     const RefusalCase cases[] = {
-        {"Invalid file size! (51 bytes)", [](std::string& f) { f.resize(51); }, false},
-        {"Invalid file size! (one byte more)", [](std::string& f) { f.push_back('\0'); }, false},
-        {"Invalid file size! (N claims more than the file holds)", [](std::string& f) { PutUInt32(f, 8, 4); }, true},
-        {"Invalid file size! (2N+50 would match in 32 bits)", [](std::string& f) { PutUInt32(f, 8, 0x80000003); }, true},
-        {"Invalid CRC! (last byte changed)", [](std::string& f) { f.back() = static_cast<char>(f.back() ^ 1); }, false},
-        {"Invalid CRC! (a body byte changed)", [](std::string& f) { f[49] = static_cast<char>(f[49] ^ 0x40); }, false},
-        {"Invalid compression data! (flag on plain data)", [](std::string& f) { PutUInt32(f, 12, 1); }, true},
+        {"Invalid file size! (51 bytes)", [](std::string& f) { f.resize(51); }, false, TProtectorFault::Size},
+        {"Invalid file size! (one byte more)", [](std::string& f) { f.push_back('\0'); }, false, TProtectorFault::Size},
+        {"Invalid file size! (N claims more than the file holds)", [](std::string& f) { PutUInt32(f, 8, 4); }, true,
+         TProtectorFault::Size},
+        {"Invalid file size! (2N+50 would match in 32 bits)", [](std::string& f) { PutUInt32(f, 8, 0x80000003); }, true,
+         TProtectorFault::Size},
+        {"Invalid CRC! (last byte changed)", [](std::string& f) { f.back() = static_cast<char>(f.back() ^ 1); }, false,
+         TProtectorFault::Checksum},
+        {"Invalid CRC! (a body byte changed)", [](std::string& f) { f[49] = static_cast<char>(f[49] ^ 0x40); }, false,
+         TProtectorFault::Checksum},
+        {"Invalid compression data! (flag on plain data)", [](std::string& f) { PutUInt32(f, 12, 1); }, true,
+         TProtectorFault::Compression},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -196,6 +204,26 @@ TEST_F(ProtectorTest, DamagedFilesAreRefusedWithEmptyData)
         const TProtector reader = Load(Make(false, false, ""));
         EXPECT_FALSE(reader.ValidKeyFile());
         EXPECT_EQ(reader.Data(), "");
+        EXPECT_EQ(reader.Fault(), c.fault);
+        EXPECT_EQ(std::string(c.label).rfind(reader.FaultText(), 0), 0u) << reader.FaultText();
+    }
+}
+
+// A small compressed payload may stand for any amount of data: with a bound, no more than that
+// is taken, and the load says why it failed.
+TEST_F(ProtectorTest, APayloadInflatingBeyondTheBoundIsRefused)
+{
+    const std::string data(100000, 'z');
+    Save(Make(true, false, ""), data);
+    for (const uint64_t bound : {uint64_t{0}, uint64_t{100000}, uint64_t{99999}}) {
+        SCOPED_TRACE(bound);
+        TProtector reader = Make(false, false, "");
+        reader.MaxDataSize = bound;
+        reader = Load(std::move(reader));
+        const bool within = bound == 0 || bound >= data.size();
+        EXPECT_EQ(reader.ValidKeyFile(), within);
+        EXPECT_EQ(reader.Data().size(), within ? data.size() : 0u);
+        EXPECT_EQ(reader.Fault(), within ? TProtectorFault::None : TProtectorFault::OverLimit);
     }
 }
 
@@ -222,6 +250,7 @@ TEST_F(ProtectorTest, MissingOrPlainFilesAreNotContainers)
         const TProtector reader = Load(Make(false, false, ""), name);
         EXPECT_FALSE(reader.ValidKeyFile());
         EXPECT_EQ(reader.Data(), "");
+        EXPECT_EQ(reader.Fault(), name == std::string("missing.bin") ? TProtectorFault::Unreadable : TProtectorFault::Size);
     }
 }
 

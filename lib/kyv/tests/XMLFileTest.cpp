@@ -289,6 +289,57 @@ TEST(XMLFileTest, MissingClosingLinesEndAtTheEnd)
     EXPECT_EQ(TXMLFile().u32GetProgressStatus(), 0u);
 }
 
+// The reader still builds what it can, but tells where the text first went wrong, by the line
+// number an editor shows (CR LF, CR and LF each end one line).
+TEST(XMLFileTest, TellsTheFirstDamageAndItsLine)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        uint32_t line;
+        const char* damage;
+    } cases[] = {
+        {"whole", "<a>\r\n\t<v>1</v>\r\n</a>\r\n", 0, ""},
+        {"entity in the name", "<a&amp;b>\n</a&amp;b>\n", 0, ""},
+        {"UTF-8 byte order mark of another editor", "\xEF\xBB\xBF<a>\r\n</a>\r\n", 0, ""},
+        {"cut inside an element", "<System>\r\n\t<Network>\r\n\t\t<Name>N</Name>\r\n\t\t<Mo", 4,
+         "the text ends inside <Network> of line 2"},
+        {"flipped end line", "<a>\n<b>\n<v>1</v>\n</c>\n</a>\n", 4, "the end line </c> does not match <b> of line 2"},
+        {"missing end line", "<a>\n<b>\n</a>\n<c>\n</c>\n", 3, "the end line </a> does not match <b> of line 2"},
+        {"empty element written as <Name/>",
+         "<System>\n<Network>\n<Name/>\n<V>1</V>\n</Network>\n<Network>\n</Network>\n</System>\n", 5,
+         "the end line </Network> does not match <Name> of line 3"},
+        {"end line outside every element", "<a>\n</a>\n</a>\n", 3, "the end line </a> closes no element"},
+        {"blank lines count, CR LF", "<a>\r\n\r\n  \r\n<b>\r\n</c>\r\n", 5, "the end line </c> does not match <b> of line 4"},
+        {"CR alone ends a line", "<a>\r<b>\r\r</c>\r", 4, "the end line </c> does not match <b> of line 2"},
+        {"the first damage counts", "<a>\n</b>\n<c>\n", 2, "the end line </b> does not match <a> of line 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TXMLFile file;
+        file.LoadFromText(c.text);
+        EXPECT_EQ(file.Damage().Line, c.line);
+        EXPECT_EQ(file.Damage().Text, c.damage);
+        // A file read in pieces says the same as its text.
+        TTempFolder folder;
+        folder.WriteFile("f.xml", c.text);
+        TXMLFile fromFile;
+        fromFile.LoadFromFile(folder.File("f.xml"));
+        EXPECT_EQ(fromFile.Damage().Line, c.line);
+        EXPECT_EQ(fromFile.Damage().Text, c.damage);
+    }
+
+    TXMLFile file;
+    file.LoadFromText("<System>\r\n\t<Network>\r\n\t\t<Modem>\r\n");
+    EXPECT_EQ(file["System"]->Line, 1u);
+    EXPECT_EQ(file.GetNode("Network", false)->Line, 2u);
+    EXPECT_EQ((*file.GetNode("Network", false))[0]->Line, 3u);
+    // A document built in memory, or emptied, is whole.
+    file.Clear();
+    EXPECT_EQ(file.Damage().Line, 0u);
+    EXPECT_EQ(TXMLFile().AddNode("Built")->Line, 0u);
+}
+
 TEST(XMLFileTest, FindsElementsOnTheFirstTwoLevelsOnly)
 {
     TXMLFile file;
@@ -469,6 +520,10 @@ TEST(XMLFileTest, AFileReadsInPiecesAsItsTextDoes)
     EXPECT_EQ(fromFile["Tail"]->strGetAttribute("V", ""), "end");
     EXPECT_TRUE(Dump(fromFile) == Dump(fromText));
     EXPECT_EQ(fromFile.u32GetProgressStatus(), fromText.u32GetProgressStatus());
+    // <Tail> is left open: the same line of the text, whatever the pieces.
+    EXPECT_NE(fromText.Damage().Line, 0u);
+    EXPECT_EQ(fromFile.Damage().Line, fromText.Damage().Line);
+    EXPECT_EQ(fromFile.Damage().Text, fromText.Damage().Text);
 
     fromFile.SaveToFile(folder.File("again.xml"));
     EXPECT_TRUE(folder.ReadFile("again.xml") == fromText.strGetAsText());

@@ -1,0 +1,21 @@
+#pragma once
+// The first sign of damage that reading a line-XML text met: an end line that closes no element
+// or another element than the one open, or the end of the text with elements still open. The
+// tree is read on all the same (any end line closes the innermost element, the end of the text
+// closes the rest), so it may hold only part of what was written.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct TXMLDamage {
+    // Line of the text (counted from 1, as an editor shows it); 0 when the text was whole.
+    uint32_t Line = 0;
+    // What is wrong there, in a few words ("the end line </A> does not match <B> of line 3").
+    std::string Text;
+
+    // The texts are made here, out of the reader's way: it runs over every line of large files.
+    static TXMLDamage EndNotMatching(uint32_t line, std::string_view endLine, const std::string& openName,
+                                     uint32_t openLine);
+    static TXMLDamage EndOfNoElement(uint32_t line, std::string_view endLine);
+    static TXMLDamage EndOfText(uint32_t line, const std::string& openName, uint32_t openLine);
+};

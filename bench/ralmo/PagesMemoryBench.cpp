@@ -1,0 +1,82 @@
+// Memory of the configuration program over many opens: the main window opens the sample system
+// file again and again and after each open shows every page (system monitoring settings; each
+// network's information, settings, drawing, modem list and traffic pages; a modem of each
+// network). Prints the resident size every 50 rounds and its growth after the first 50 (target:
+// at most 2 MB over 500 rounds). Needs no display (offscreen).
+//
+//   ralmo_pages_memory [rounds, default 500] [system file, default the sample system]
+#include "Application.h"
+#include "BenchMemory.h"
+#include "FormSetupMain.h"
+#include "KYVIdentifiers.h"
+#include "MModem.h"
+#include "MNetwork.h"
+#include "MSystem.h"
+#include "RalmoForms.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+const char* const kNetworkPages[] = {"MInfoNetworkView1", "MPropertyNetworkView1", "MGraphicalNetworkView1",
+                                     "MListNetworkView1", "MCommNetworkView1"};
+
+void ShowPage(const std::string& subjectID, const char* frame)
+{
+    SetupMainForm->SelectSubject(subjectID, frame);
+    SetupMainForm->repaint();
+    QCoreApplication::processEvents();
+}
+
+void ShowEveryPage(TMSystem& system)
+{
+    ShowPage(system.GetID(), "MMonitoringSystemView1");
+    for (int n = 0; TMNetwork* network = system.GetNetwork(n); ++n) {
+        for (const char* frame : kNetworkPages)
+            ShowPage(network->GetID(), frame);
+        if (TMModem* modem = network->GetModem(0))
+            ShowPage(modem->GetID(), "MModemView1");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(51, std::atoi(argv[1])) : 500;
+    const std::string path = argc > 2 ? argv[2] : TIRAX_BENCH_DATA_DIR "/sample-system.vrx";
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ralmo-pages-bench";
+    std::filesystem::create_directories(folder);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    TKYVIdentifiers::SetFilePathForTesting(TIRAX_BENCH_DATA_DIR "/VarovUZA.ID");
+    TApplication application(argc, argv);
+    SetUserInteraction(std::make_shared<SilentUserInteraction>());
+    CreateRalmoForms("");
+    SetupMainForm->resize(886, 826);
+    SetupMainForm->show();
+    QCoreApplication::processEvents();
+
+    long afterWarmUp = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        SetupMainForm->OpenFile(path);
+        QCoreApplication::processEvents();
+        ShowEveryPage(*SetupMainForm->System());
+        if (round == 50)
+            afterWarmUp = ResidentKilobytes();
+        if (round % 50 == 0)
+            std::printf("round %4d: RSS %8.1f MB\n", round, static_cast<double>(ResidentKilobytes()) / 1024);
+    }
+    const long growth = ResidentKilobytes() - afterWarmUp;
+    std::printf("growth after round 50: %.2f MB over %d rounds, %.1f kB per round (target <= 2 MB)\n",
+                static_cast<double>(growth) / 1024, rounds - 50, static_cast<double>(growth) / (rounds - 50));
+    DestroyRalmoForms();
+    std::filesystem::remove_all(folder);
+    return 0;
+}

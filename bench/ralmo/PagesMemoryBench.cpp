@@ -14,12 +14,14 @@
 #include "MSystem.h"
 #include "RalmoForms.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -49,7 +51,7 @@ void ShowEveryPage(TMSystem& system)
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(51, std::atoi(argv[1])) : 500;
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     const std::string path = argc > 2 ? argv[2] : TIRAX_BENCH_DATA_DIR "/sample-system.vrx";
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ralmo-pages-bench";
@@ -63,19 +65,31 @@ int main(int argc, char** argv)
     SetupMainForm->show();
     QCoreApplication::processEvents();
 
+    // Each round is an event of its own, as a person's commands are: what a round leaves for
+    // deletion goes when the event loop takes over again. The next round is asked for only at
+    // the end of one, so that no round starts inside another one's event processing.
     long afterWarmUp = 0;
-    for (int round = 1; round <= rounds; ++round) {
+    int round = 0;
+    std::function<void()> next = [&] {
+        ++round;
         SetupMainForm->OpenFile(path);
         QCoreApplication::processEvents();
         ShowEveryPage(*SetupMainForm->System());
         if (round == 50)
             afterWarmUp = ResidentKilobytes();
-        if (round % 50 == 0)
+        if (round % 50 == 0 || round == count)
             std::printf("round %4d: RSS %8.1f MB\n", round, static_cast<double>(ResidentKilobytes()) / 1024);
-    }
+        if (round == count)
+            QCoreApplication::exit(0); // quit() would ask the main window to close first
+        else
+            QTimer::singleShot(0, next);
+    };
+    QTimer::singleShot(0, next);
+    application.exec();
     const long growth = ResidentKilobytes() - afterWarmUp;
-    std::printf("growth after round 50: %.2f MB over %d rounds, %.1f kB per round (target <= 2 MB)\n",
-                static_cast<double>(growth) / 1024, rounds - 50, static_cast<double>(growth) / (rounds - 50));
+    if (count > 50)
+        std::printf("growth after round 50: %.2f MB over %d rounds, %.1f kB per round (target <= 2 MB)\n",
+                    static_cast<double>(growth) / 1024, count - 50, static_cast<double>(growth) / (count - 50));
     DestroyRalmoForms();
     std::filesystem::remove_all(folder);
     return 0;

@@ -1,14 +1,18 @@
 // Memory of unattended monitoring: the monitoring window polls a simulated network of 50 modems
-// (the kyvsim program on a TCP port, polled directly, delays 0) for the given time: the voltage
-// and the RSSI of every modem and a link check from each modem but the first to the first, 149
-// poll items. Prints the resident size each minute and, from the end of the warm-up on (caches,
+// (the kyvsim program, delays 0) for the given time: the voltage and the RSSI of every modem and
+// a link check from each modem but the first to the first, 149 poll items. The modems are polled
+// directly on a TCP port, or with "server" on a pseudo-terminal behind the serial server started
+// hidden. Prints the resident size each minute and, from the end of the warm-up on (caches,
 // series and log page full; a small data cache size keeps it short), its slope in MB per hour
 // (target: at most 1 MB per hour over 30 minutes).
 //
 //   vistrel_soak [minutes, default 30] [data cache size, default 20] [warm-up minutes, default 2]
+//                [direct|server, default direct]
 #include "BenchMemory.h"
 #include "FormMain.h"
+#include "FreeTcpPort.h"
 #include "IdentifierFixture.h"
+#include "KYVConnection.h"
 #include "MMLogEntry.h"
 #include "MonitoringCore.h"
 #include "ProgramRun.h"
@@ -25,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,11 +51,19 @@ std::string SimulatedNetworkText()
     return text + "</KyvSimNetwork>\n";
 }
 
-FixtureSystem SoakSystem(const std::string& port, const std::string& logDir)
+FixtureSystem SoakSystem(const std::string& port, bool direct, const std::string& logDir)
 {
     FixtureSystem system = LargeSystem(1, kModems);
     FixtureNetwork& network = system.networks[0];
     network.masterPort = port;
+    if (!direct) {
+        TKYVConnection connection;
+        connection.ConnectionStyle = csRemoteServer;
+        connection.SetFromAddressText(port);
+        connection.SerialBPS = "19200";
+        connection.SerialSettings = "8N1";
+        network.connection = connection.GetSettingsText();
+    }
     system.pollItems.clear();
     for (const FixtureModem& modem : network.modems)
         system.pollItems.push_back(FixturePollItem(network, modem.id, VoltageKyvId));
@@ -59,9 +72,33 @@ FixtureSystem SoakSystem(const std::string& port, const std::string& logDir)
     for (size_t m = 1; m < network.modems.size(); ++m)
         system.pollItems.push_back(FixturePollItem(network, network.modems[m].id, LinkCheckKyvId, "1"));
     for (TMPollItem& item : system.pollItems)
-        item.DirectIP = true;
+        item.DirectIP = direct;
     system.logDir = logDir;
     return system;
+}
+
+// The simulated modems and, on the server road, the serial server in front of them; the port
+// text that reaches them. Empty when something did not start.
+std::string StartModems(std::unique_ptr<TProgramRun>& simulator, std::unique_ptr<TProgramRun>& server, bool direct,
+                        const TTempFolder& folder, const TTestConfigHome& home)
+{
+    const std::vector<std::string> common = {"--quiet", "--delay", "0", "--network", folder.File("network.xml")};
+    std::vector<std::string> arguments = common;
+    arguments.insert(arguments.end(), {"--tcp", "0"});
+    simulator = std::make_unique<TProgramRun>(TIRAX_BENCH_BIN_DIR "/kyvsim", direct ? arguments : common);
+    const std::string started = simulator->ReadLine(20000);
+    if (direct)
+        return started.rfind("TCP port ", 0) == 0 ? "127.0.0.1:" + started.substr(9) : std::string();
+    if (started.rfind("/dev/", 0) != 0)
+        return {};
+    const uint16_t commandPort = FreeTcpPort();
+    WriteTextFile(home.TiraxFolder() + "/Portova/1.0.ini", "[Settings]\nCommandModePort=" +
+                                                               std::to_string(commandPort) +
+                                                               "\nTimeout=600\n[Devices]\nCOM1=" + started + "\n");
+    server = std::make_unique<TProgramRun>(TIRAX_BENCH_BIN_DIR "/portova", std::vector<std::string>{"--hidden"});
+    if (!server->WaitForOutput("Accepting Command connections on IP port " + std::to_string(commandPort), 20000))
+        return {};
+    return "127.0.0.1:" + std::to_string(commandPort) + ":COM1";
 }
 
 // Lines of every log file of the folder: one per record of the communication log.
@@ -84,20 +121,20 @@ int main(int argc, char** argv)
     const int minutes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     const int cacheSize = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
     const int warmUp = argc > 3 ? std::max(0, std::atoi(argv[3])) : 2;
+    const bool direct = argc <= 4 || std::string(argv[4]) != "server";
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const ScopedIdentifierFile identifiers;
     const TTestConfigHome home;
     const TTempFolder folder;
     folder.WriteFile("network.xml", SimulatedNetworkText());
-    TProgramRun simulator(TIRAX_BENCH_BIN_DIR "/kyvsim",
-                          {"--quiet", "--delay", "0", "--network", folder.File("network.xml"), "--tcp", "0"});
-    const std::string started = simulator.ReadLine(20000);
-    if (started.rfind("TCP port ", 0) != 0) {
-        std::printf("kyvsim did not start: %s\n", simulator.Output().c_str());
+    std::unique_ptr<TProgramRun> simulator;
+    std::unique_ptr<TProgramRun> server;
+    const std::string port = StartModems(simulator, server, direct, folder, home);
+    if (port.empty()) {
+        std::printf("the simulated modems did not start: %s\n", simulator->Output().c_str());
         return 1;
     }
-    const std::string logDir = folder.Path() + "/";
-    folder.WriteFile("system.vrx", SystemText(SoakSystem("127.0.0.1:" + started.substr(9), logDir)));
+    folder.WriteFile("system.vrx", SystemText(SoakSystem(port, direct, folder.Path() + "/")));
 
     QApplication application(argc, argv);
     SetUserInteraction(std::make_shared<SilentUserInteraction>());
@@ -110,8 +147,9 @@ int main(int argc, char** argv)
     core.Settings.DataCacheSize = cacheSize;
     core.BuildSeries();
     core.SelectNetwork(0);
-    std::printf("%zu poll items of %d simulated modems, delays 0, data cache size %d, %d minutes (warm-up %d)\n",
-                core.Settings.PollList.size(), kModems, cacheSize, minutes, warmUp);
+    std::printf("%zu poll items of %d simulated modems %s, delays 0, data cache size %d, %d minutes (warm-up %d)\n",
+                core.Settings.PollList.size(), kModems, direct ? "on a TCP port" : "behind the serial server",
+                cacheSize, minutes, warmUp);
     core.SetMonitoring(true);
 
     const auto start = Clock::now();
@@ -141,7 +179,11 @@ int main(int argc, char** argv)
     std::printf("records processed: %zu (%.0f per second)\n", records,
                 static_cast<double>(records) / (minutes * 60.0));
     std::printf("slope after the warm-up: %.2f MB per hour (target <= 1)\n", Slope(samples));
-    simulator.Signal(SIGTERM);
-    simulator.WaitForExit(5000);
+    for (TProgramRun* program : {server.get(), simulator.get()}) {
+        if (program != nullptr) {
+            program->Signal(SIGTERM);
+            program->WaitForExit(5000);
+        }
+    }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "Application.h"
 #include "BenchMemory.h"
 #include "FormSetupMain.h"
+#include "FrameListNetworkView.h"
 #include "KYVIdentifiers.h"
 #include "MModem.h"
 #include "MNetwork.h"
@@ -15,6 +16,7 @@
 #include "RalmoForms.h"
 
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -42,9 +44,14 @@ void ShowEveryPage(TMSystem& system)
     for (int n = 0; TMNetwork* network = system.GetNetwork(n); ++n) {
         for (const char* frame : kNetworkPages)
             ShowPage(network->GetID(), frame);
+        if (SetupMainForm->MListNetworkView1->ListView1->topLevelItemCount() != network->GetModemCount())
+            std::printf("the modem list does not show the network\n");
         if (TMModem* modem = network->GetModem(0))
             ShowPage(modem->GetID(), "MModemView1");
     }
+    // The next open finds the modem list page shown.
+    if (TMNetwork* first = system.GetNetwork(0))
+        ShowPage(first->GetID(), "MListNetworkView1");
 }
 
 } // namespace

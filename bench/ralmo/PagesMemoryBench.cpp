@@ -5,6 +5,7 @@
 // at most 2 MB over 500 rounds). Needs no display (offscreen).
 //
 //   ralmo_pages_memory [rounds, default 500] [system file, default the sample system]
+//                      [second system file, opened in every other round]
 #include "Application.h"
 #include "BenchMemory.h"
 #include "FormSetupMain.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     const std::string path = argc > 2 ? argv[2] : TIRAX_BENCH_DATA_DIR "/sample-system.vrx";
+    const std::string other = argc > 3 ? argv[3] : path;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ralmo-pages-bench";
     std::filesystem::create_directories(folder);
@@ -79,7 +81,7 @@ int main(int argc, char** argv)
     int round = 0;
     std::function<void()> next = [&] {
         ++round;
-        SetupMainForm->OpenFile(path);
+        SetupMainForm->OpenFile(round % 2 == 0 ? other : path);
         QCoreApplication::processEvents();
         ShowEveryPage(*SetupMainForm->System());
         if (round == 50)

@@ -4,7 +4,8 @@
 // directly on a TCP port, or with "server" on a pseudo-terminal behind the serial server started
 // hidden. Prints the resident size each minute and, from the end of the warm-up on (caches,
 // series and log page full; a small data cache size keeps it short), its slope in MB per hour
-// (target: at most 1 MB per hour over 30 minutes).
+// (target: at most 1 MB per hour over 30 minutes). The window is offscreen unless
+// QT_QPA_PLATFORM names another platform.
 //
 //   vistrel_soak [minutes, default 30] [data cache size, default 20] [warm-up minutes, default 2]
 //                [direct|server, default direct]
@@ -122,7 +123,7 @@ int main(int argc, char** argv)
     const int cacheSize = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
     const int warmUp = argc > 3 ? std::max(0, std::atoi(argv[3])) : 2;
     const bool direct = argc <= 4 || std::string(argv[4]) != "server";
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const ScopedIdentifierFile identifiers;
     const TTestConfigHome home;
     const TTempFolder folder;

@@ -111,6 +111,7 @@ TActionForm::TActionForm(QWidget* parent) : QDialog(parent)
     layout->addWidget(new QLabel("Available variables:"));
     Memo1 = new QPlainTextEdit;
     Memo1->setReadOnly(true);
+    Memo1->setUndoRedoEnabled(false);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     for (const char* line : kVariableLines)
         Memo1->appendPlainText(QString::fromUtf8(line));

@@ -36,6 +36,7 @@ TMCommNetworkView::TMCommNetworkView(QWidget* parent) : TMNetworkView(parent)
     RichEdit1 = new QPlainTextEdit(this);
     RichEdit1->setObjectName("RichEdit1");
     RichEdit1->setReadOnly(true);
+    RichEdit1->setUndoRedoEnabled(false);
     RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* layout = new QVBoxLayout(this);

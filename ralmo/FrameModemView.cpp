@@ -137,6 +137,7 @@ void TMModemView::BuildLayout()
     MemoChanges = new QPlainTextEdit(TabSheetChanges);
     MemoChanges->setObjectName("MemoChanges");
     MemoChanges->setReadOnly(true);
+    MemoChanges->setUndoRedoEnabled(false);
     MemoChanges->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     (new QVBoxLayout(TabSheetChanges))->addWidget(MemoChanges);
     TabSheetAdvanced = BuildAdvancedPage();

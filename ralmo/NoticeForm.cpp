@@ -28,6 +28,7 @@ TNoticeForm::TNoticeForm(QWidget* parent) : QDialog(parent)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
     Memo1->setReadOnly(true);
+    Memo1->setUndoRedoEnabled(false);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Button1 = NewPushButton(this, "Button1", "&OK");
     Button1->setDefault(true);

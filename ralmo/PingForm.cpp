@@ -123,6 +123,7 @@ void TPingForm::BuildLayout()
     MemoState = new QPlainTextEdit(this);
     MemoState->setObjectName("MemoState");
     MemoState->setReadOnly(true);
+    MemoState->setUndoRedoEnabled(false);
     MemoState->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoState->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     MemoState->setStyleSheet("QPlainTextEdit { color: gray; background: black; }");

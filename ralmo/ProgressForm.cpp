@@ -75,6 +75,7 @@ TProgressForm::TProgressForm(QWidget* parent) : QDialog(parent), busyFilter_(new
     MemoDetails = new QPlainTextEdit(PanelDetails);
     MemoDetails->setObjectName("MemoDetails");
     MemoDetails->setReadOnly(true);
+    MemoDetails->setUndoRedoEnabled(false);
     MemoDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoDetails->setGeometry(13, 22, 304, 89);
 

@@ -176,10 +176,10 @@ public:
     // a get request of no parameter, made now, when none matches.
     TMMLogEntry FindLatestRecord(const std::string& modemID, int identifier, const std::string& partner,
                                  bool includeFailures) const;
-    // The Status page's rows from StatusList.
+    // The Status page's rows from StatusList: one per entry with an identifier.
     void UpdateStatusGrid();
     // Shortens the log page (by a tenth of its limit at a time, until within it) and EntryCache
-    // (6 records per series).
+    // (6 records per key it holds).
     void TrimCaches();
     void SetAlarmState(bool on);
 

@@ -107,7 +107,9 @@ void TMonitoringCore::ProcessRecord(const TMMLogEntry& record)
         FirstRecordTime = first.Time;
     WriteCommLog(record);
     UpdateFlagPoles(record);
-    const TMMLogEntry status = StatusList[record.SeriesKey()];
+    // Looked up, not created: a request's key (a link check's) is no series and gets no row.
+    const auto found = StatusList.find(record.SeriesKey());
+    const TMMLogEntry status = found == StatusList.end() ? TMMLogEntry() : found->second;
     ProcessTriggers(record, previous, status);
     if (record.Kind == 'M') {
         RespondingPole.Raise(record.Modem.ModemID);
@@ -294,7 +296,6 @@ void TMonitoringCore::ClearCaches()
 void TMonitoringCore::UpdateStatusGrid()
 {
     const TDateTime now = Clock();
-    StatusRowCount = StatusList.size() + 2;
     StatusRows.clear();
     for (const auto& [key, record] : StatusList) {
         if (record.KyvID == -1)
@@ -306,6 +307,8 @@ void TMonitoringCore::UpdateStatusGrid()
             row[static_cast<size_t>(i)] = lines[i];
         StatusRows.push_back(row);
     }
+    // Entries without an identifier show nothing, so they take no row either.
+    StatusRowCount = StatusRows.size() + 2;
     if (FHost)
         FHost->StatusGridUpdated();
 }
@@ -325,13 +328,16 @@ void TMonitoringCore::TrimCaches()
             FHost->LogLinesChanged(count, 0);
     }
     std::lock_guard<std::mutex> lock(QueueLock);
-    for (const auto& [key, status] : StatusList) {
-        const std::string series = status.SeriesKey();
-        for (size_t held = EntryCache.count(series); held > kEntriesPerSeries; --held) {
-            const auto oldest = EntryCache.lower_bound(series);
+    // The cache's own keys: records under a key the Status page has no entry for (a link check's
+    // requests) are trimmed as well.
+    for (auto entry = EntryCache.begin(); entry != EntryCache.end();) {
+        const auto next = EntryCache.upper_bound(entry->first);
+        for (auto held = static_cast<size_t>(std::distance(entry, next)); held > kEntriesPerSeries; --held) {
+            const auto oldest = entry++;
             if (DebugTraceMode() != 0)
                 DebugPrint("REMOVING entry: " + ReplaceAll(oldest->second.StatusText(), "\r\n", " "));
             EraseFromCache(oldest);
         }
+        entry = next;
     }
 }

@@ -192,6 +192,8 @@ QWidget* TFormServer::CreateLogPage()
     MemoLog->setObjectName("MemoLog");
     // The core counts the lines it takes from the front: the memo must hold exactly its lines.
     MemoLog->setReadOnly(true);
+    // It only shows lines: an undo history would keep every line it ever showed.
+    MemoLog->setUndoRedoEnabled(false);
     MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ApplyLogChange(0, FCore.GetLogLines());
     return NewPageOf("TabSheetLog", MemoLog);

@@ -60,6 +60,8 @@ TEST_F(CommNetworkViewTest, ShowsOneLessThanTheLimitThenTrimsAboveOnePointTwoTim
     EXPECT_EQ(View().LineCount(), 1000);
     EXPECT_TRUE(LastLine().ends_with("line 5202"));
     EXPECT_TRUE(Line(0).ends_with("line 4203"));
+    // The lines cut off are gone, not kept as an undo history of the page.
+    EXPECT_EQ(View().RichEdit1->document()->availableUndoSteps(), 0);
 }
 
 TEST_F(CommNetworkViewTest, SmallLimits)

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -337,6 +338,41 @@ TEST_F(RecordProcessingTest, StatusRowsAndTrimmedCaches)
     ASSERT_EQ(Host.Changes.size(), 1u);
     EXPECT_EQ(Host.Changes[0].first, before + 1 - 100); // every line the page showed
     EXPECT_EQ(Host.Changes[0].second, Core.LogLines.size());
+}
+
+// Every kind of record a poll leaves is kept at most 6 times under the key it is cached under,
+// whether or not the Status page has an entry of that key, and none adds a row to the page.
+TEST_F(RecordProcessingTest, EveryPollRecordIsTrimmedUnderItsOwnKeyAndAddsNoRow)
+{
+    const auto linkRequest = [this] { return Record(kMaster, 'E', LinkCheckKyvId, "12"); };
+    const auto linkFailure = [this] {
+        TMMLogEntry failure = Link("No Response Received ");
+        failure.Kind = '+';
+        return failure;
+    };
+    const std::vector<std::pair<std::string, std::function<TMMLogEntry()>>> cases = {
+        {"link check request", linkRequest},
+        {"link check answer", [this] { return Link("-87 dBm, From 12"); }},
+        {"link check failure", linkFailure},
+        {"get request", [this] { return Record(kRelay, ':', VoltageKyvId, ""); }},
+        {"get answer", [this] { return Record(kRelay, 'M', VoltageKyvId, "121"); }},
+        {"get failure", [this] { return Record(kBase, '+', TemperatureKyvId, "No Response Received "); }},
+    };
+    for (const auto& [name, make] : cases) {
+        const std::string key = make().SeriesKey();
+        for (int cycle = 0; cycle < 10; ++cycle)
+            Process(make());
+        EXPECT_EQ(Core.EntryCache.count(key), 6u) << name;
+    }
+    for (auto entry = Core.EntryCache.begin(); entry != Core.EntryCache.end();
+         entry = Core.EntryCache.upper_bound(entry->first))
+        EXPECT_LE(Core.EntryCache.count(entry->first), 6u) << entry->first;
+    EXPECT_EQ(Core.FindLatestRecord(kMaster, LinkRssiKyvId, "12", true).Kind, '+');
+
+    // One row per poll item; the request's key is no series and gets no entry of its own.
+    EXPECT_EQ(Core.StatusList.count(linkRequest().SeriesKey()), 0u);
+    EXPECT_EQ(Core.StatusRows.size(), Core.Settings.PollList.size());
+    EXPECT_EQ(Core.StatusRowCount, Core.StatusRows.size() + 2);
 }
 
 TEST_F(RecordProcessingTest, NothingRunsWhileMonitoringIsOff)

@@ -52,6 +52,8 @@ QPlainTextEdit* Memo(const char* name)
 {
     auto* memo = Named(new QPlainTextEdit, name);
     memo->setReadOnly(true);
+    // It only shows lines: an undo history would keep every line it ever showed.
+    memo->setUndoRedoEnabled(false);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return memo;
 }

@@ -290,6 +290,8 @@ TEST_F(FormServerWindow, TheMemoKeepsTheServerLogLineForLine)
                 line.replace(at, 2, "\n");
         }
         EXPECT_EQ(MemoLines(), expected);
+        // Lines cut or added stay nowhere else: the server runs for months.
+        EXPECT_EQ(Child<QPlainTextEdit>("MemoLog")->document()->availableUndoSteps(), 0);
     }
 
     // A change reported off the main thread is queued to it.

@@ -190,6 +190,25 @@ TEST_F(AlarmPagesWindow, StatusRowsAndTheLogPageCut)
     ShowPage(2, "vistrel_log_cut");
 }
 
+// The pages only show lines: none keeps an undo history of what was appended or cut, which over
+// weeks of monitoring would hold every line the page ever showed.
+TEST_F(AlarmPagesWindow, ReadOnlyPagesKeepNoUndoHistory)
+{
+    while (Core().LogLines.size() < 1000)
+        Core().AppendLogLine("filler " + std::to_string(Core().LogLines.size()));
+    Queue(kRelay, "121");
+    Form->Timer1Timer(); // the log page cut, a trigger and an alarm
+    Form->ButtonClearNewAlarmsClick();
+    Queue(kRelay, "120");
+    Form->Timer1Timer();
+    Form->ActionLogged("an action");
+    for (const char* name : {"Memo1", "MemoTriggers", "MemoAlarms", "MemoOldAlarms", "MemoActions"}) {
+        auto* memo = Child<QPlainTextEdit>(name);
+        EXPECT_FALSE(memo->toPlainText().isEmpty()) << name;
+        EXPECT_EQ(memo->document()->availableUndoSteps(), 0) << name;
+    }
+}
+
 TEST_F(AlarmPagesWindow, AnActionsBoxHoldsTheRunAndCommandsWaitForItsEnd)
 {
     auto mail = std::make_unique<TMEmailAction>();

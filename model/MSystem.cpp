@@ -87,6 +87,14 @@ void TMSystem::RemoveNetwork(const std::string& id)
     Notify();
 }
 
+void TMSystem::DiscardNetwork(const TMNetwork* network)
+{
+    const auto found = std::find_if(Networks.begin(), Networks.end(),
+                                    [network](const std::unique_ptr<TMNetwork>& held) { return held.get() == network; });
+    if (found != Networks.end())
+        Networks.erase(found);
+}
+
 void TMSystem::ClearNetworks()
 {
     while (!Networks.empty())

@@ -63,6 +63,9 @@ public:
     int GetNetworkCount() const { return static_cast<int>(Networks.size()); }
     // Deletes it, sets Modified, signals a check and notifies; nothing for an unknown ID.
     void RemoveNetwork(const std::string& id);
+    // Deletes a network that never became part of the system (an import whose reader raised): no
+    // mark, no check, no notification; nothing for a network it does not hold.
+    void DiscardNetwork(const TMNetwork* network);
     // Deletes every network; no notification, Modified unchanged.
     void ClearNetworks();
 

@@ -141,6 +141,8 @@ private:
     bool WriteSystemFile(TMSystem& system);
     void SaveElementFile(const std::string& fileName, const std::string& title, const std::string& element,
                          const std::function<void(class TXMLNode*)>& write, const std::string& failText);
+    bool ImportElement(const std::string& fileName, const std::string& kind, const std::function<void()>& import);
+    void ReadIntoNewNetwork(TMNetwork* network, const std::function<void()>& read);
     void ImportNetworkElement(class TXMLNode& element);
     void ImportModemElement(class TXMLNode& element);
 

@@ -304,12 +304,12 @@ void TSetupMainForm::OpenXmlFile(const std::string& fileName)
             if (!Ask("The file contains a Network. \r\nDo you wish to import it into the current system?"))
                 continue;
             kind = "network file";
-            ImportNetworkElement(*element);
+            read = ImportElement(fileName, kind, [&] { ImportNetworkElement(*element); });
             break;
         }
         if (element->Name == "Modem") {
             kind = "modem file";
-            ImportModemElement(*element);
+            read = ImportElement(fileName, kind, [&] { ImportModemElement(*element); });
             break;
         }
     }
@@ -345,10 +345,35 @@ bool TSetupMainForm::LoadSystemDocument(const std::string& fileName, TXMLFile& d
     return true;
 }
 
+// A reader's error is shown with the file and its line; the import's network is gone by then.
+bool TSetupMainForm::ImportElement(const std::string& fileName, const std::string& kind,
+                                   const std::function<void()>& import)
+{
+    try {
+        import();
+        return true;
+    } catch (const std::exception& error) {
+        TiraxBase::ShowErrorMessage(FileErrorReport(kind, fileName, error));
+        return false;
+    }
+}
+
+// Runs the reader of a network made for an import; when it raises, the network goes with what was
+// read of it, so that no part of the file is taken.
+void TSetupMainForm::ReadIntoNewNetwork(TMNetwork* network, const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (...) {
+        FSystem->DiscardNetwork(network);
+        throw;
+    }
+}
+
 void TSetupMainForm::ImportNetworkElement(TXMLNode& element)
 {
     TMNetwork* network = FSystem->AddNetwork(false);
-    network->LoadFromXML(&element);
+    ReadIntoNewNetwork(network, [&] { network->LoadFromXML(&element); });
     if (FSystem->GetNetworkByID(network->GetID()) != network)
         network->SetID(MakeObjectID(otNetwork));
     network->SetChanged(true); // new to this system's file
@@ -362,6 +387,10 @@ void TSetupMainForm::ImportModemElement(TXMLNode& element)
              network->GetNetID() + "?")) {
         TiraxBase::ShowInfoMessage("A new network will be created and the modem will be imported into it");
         network = FSystem->AddNetwork(true);
+        TMModem* modem = network->NewModem(true);
+        ReadIntoNewNetwork(network, [&] { modem->LoadFromXML(&element); });
+        network->SetChanged(true); // new to this system's file
+        return;
     }
     TMModem* modem = network->NewModem(true);
     modem->LoadFromXML(&element);

@@ -84,11 +84,13 @@ void TSetupMainForm::OpenVersion1File(const std::string& fileName)
     } else if (extension == "vrn") {
         const TProtectorFault fault = ReadVersion1Text(fileName, "NETWORK", ini);
         if (ini.SectionExists("NETWORK")) {
-            TMNetwork* network = FSystem->AddNetwork(false);
-            network->LoadFromIni(ini, "NETWORK");
-            if (FSystem->GetNetworkByID(network->GetID()) != network)
-                network->SetID(MakeObjectID(otNetwork));
-            network->SetChanged(true); // new to this system's file
+            ImportElement(fileName, "network file", [&] {
+                TMNetwork* network = FSystem->AddNetwork(false);
+                ReadIntoNewNetwork(network, [&] { network->LoadFromIni(ini, "NETWORK"); });
+                if (FSystem->GetNetworkByID(network->GetID()) != network)
+                    network->SetID(MakeObjectID(otNetwork));
+                network->SetChanged(true); // new to this system's file
+            });
         } else {
             TiraxBase::ShowInfoMessage(Version1Failure(fileName, fault, "File is not a valid Tirax network file"));
         }

@@ -108,6 +108,20 @@ TEST_F(DamagedFilesTest, EachFaultIsToldAndNoneLoadsInPartSilently)
             WriteTextFile(path, bytes.substr(0, bytes.size() - cutBytes));
         };
     };
+    // A network and a modem file whose reader raises: imported into the system opened, they must
+    // leave nothing of themselves there. Each answers the import question as it is written.
+    const auto badElement = [&](const char* element, const std::string& body, bool intoSelected) {
+        return [this, element, body, intoSelected](const std::string& path) {
+            const size_t at = body.find("<KYVID>");
+            WriteTextFile(path, "<" + std::string(element) + ">\r\n" + body.substr(0, at) + "<KYVID>x.y" +
+                                    body.substr(body.find("</KYVID>", at)) + "</" + element + ">\r\n");
+            hooks->QueueYesNo(intoSelected);
+        };
+    };
+    const std::string networkBody = text.substr(firstNetwork + 11, secondNetwork - firstNetwork - 11);
+    const std::string networkBodyEnd = networkBody.substr(0, networkBody.rfind("</Network>"));
+    const size_t modem = text.find("<Modem>", firstNetwork);
+    const std::string modemBody = text.substr(modem + 9, text.find("</Modem>", modem) - modem - 9);
     const std::string damaged = ". Only part of it could be read.";
     const std::string P = folder.File("damaged.vrx");
 
@@ -142,6 +156,11 @@ TEST_F(DamagedFilesTest, EachFaultIsToldAndNoneLoadsInPartSilently)
          "The system file " + P + " could not be read at line " + LineOf(text, firstNetwork) +
              ": network \"North\": its filter set: XML error: ",
          ""},
+        {"a network file with a bad identifier, imported", "network.vrx", badElement("Network", networkBodyEnd, true),
+         Outcome::Unchanged, "The network file " + folder.File("network.vrx") + " could not be read at line ", "value"},
+        {"a modem file with a bad identifier, imported into a new network", "modem.vrx",
+         badElement("Modem", modemBody, false), Outcome::Unchanged,
+         "The modem file " + folder.File("modem.vrx") + " could not be read at line ", "value"},
         {"a cut container", "damaged.vrx", container(10), Outcome::Unchanged,
          "The file " + P + " cannot be read: its size does not match its container header",
          "(it was cut short or is no such file)."},

@@ -437,6 +437,8 @@ std::string TSerialPort::ReadString(uint32_t count)
 {
     if (!FOpen)
         return std::string();
+    if (count == 0)
+        return ReadWaiting();
     const uint32_t waiting = FDevice.InputCount();
     std::string text;
     if (waiting > 0) {
@@ -447,6 +449,17 @@ std::string TSerialPort::ReadString(uint32_t count)
             MarkLost(FDevice.LastError().empty() ? FDevice.Path() + " gave fewer bytes than it held"
                                                  : FDevice.LastError());
         }
+    }
+    FQueue.ArmInput();
+    return text;
+}
+
+std::string TSerialPort::ReadWaiting()
+{
+    std::string text;
+    if (!FDevice.ReadWaiting(text)) {
+        DebugPrint("ReadString: " + FDevice.LastError());
+        MarkLost(FDevice.LastError());
     }
     FQueue.ArmInput();
     return text;

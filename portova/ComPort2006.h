@@ -264,6 +264,7 @@ private:
     void ApplyBlock();
     void StopThread();
     void WriteBytes(const std::string& bytes);
+    std::string ReadWaiting();
     std::string WithCRC(const std::string& text) const;
     std::string Framed(const std::string& text) const;
     void RaiseNotify(const TSerialNotifyEvent& handler);

@@ -188,10 +188,13 @@ void TCommPortMuxer::RunKyvCommand(const TTextCommandParser& command)
         }
         TMCSAutoReleaser exchange(&FHolder->Lock);
         FClientGone = false;
+        bool first = true;
         for (const auto& request : requests) {
-            // A client that has gone gets no further requests on the line.
-            if (!ClientPresent() || !RunKyvRequest(*port, *request, command))
+            // A client that has gone gets no further requests on the line; it has just asked
+            // for the first one.
+            if ((!first && !ClientPresent()) || !RunKyvRequest(*port, *request, command))
                 break;
+            first = false;
         }
     } catch (const std::exception& failure) {
         DebugPrint(std::string("RunKyvTextCommand: ") + failure.what());
@@ -202,11 +205,12 @@ void TCommPortMuxer::RunKyvCommand(const TTextCommandParser& command)
 // passed, also when its client has gone meanwhile: otherwise the rest of the answer would reach
 // the port's next client. A set to the broadcast address has no answer to wait for. Reply lines
 // are held for the client until the exchange waits again or the command's prompt follows them.
+// A device lost while the request was written has told the write; one lost later wakes the wait.
 bool TCommPortMuxer::RunKyvRequest(TSerialPort& port, TKYVPacket& request, const TTextCommandParser& command)
 {
     const std::string wire = request.GetData();
     port.WriteString(wire);
-    if (PortGone(port))
+    if (!port.LostReason().empty() && PortGone(port))
         return false;
     auto log = GetServerLog();
     log->LogDetailWire(PortLabel() + " SENT KYV DATA: ", wire);
@@ -214,6 +218,8 @@ bool TCommPortMuxer::RunKyvRequest(TSerialPort& port, TKYVPacket& request, const
     const std::string unanswered = UnansweredSetLine(request, command);
     if (!unanswered.empty()) {
         port.WaitUntilSent(FReassembler.GetTimeout());
+        if (PortGone(port))
+            return false;
         TellHeld(unanswered + "\r\n");
         return true;
     }

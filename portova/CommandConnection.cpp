@@ -240,8 +240,7 @@ std::string TCommandConnection::ReadCommandLine()
 {
     FLineTooLong = false;
     std::string line;
-    if (!FConnection.Connected())
-        return line;
+    // The read itself finds a closed connection.
     for (;;) {
         const char byte = ReadByte();
         if (byte == '\n')

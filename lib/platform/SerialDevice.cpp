@@ -4,6 +4,7 @@
 #include "SerialDeviceSpeed.h"
 #include "WakeSignal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -16,6 +17,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr size_t kReadChunk = 4096;
 
 struct StandardSpeed {
     int BitsPerSecond;
@@ -328,6 +331,27 @@ std::string SerialDevice::Read(size_t maxCount)
     }
     result.resize(static_cast<size_t>(got));
     return result;
+}
+
+bool SerialDevice::ReadWaiting(std::string& bytes)
+{
+    if (!IsOpen())
+        return true;
+    // A read that fills its whole chunk may have left more behind.
+    for (;;) {
+        const size_t start = bytes.size();
+        bytes.resize(start + kReadChunk);
+        ssize_t got = 0;
+        do {
+            got = ::read(FHandle, bytes.data() + start, kReadChunk);
+        } while (got < 0 && errno == EINTR);
+        const int error = errno;
+        bytes.resize(start + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+        if (got < 0)
+            return error == EAGAIN || Fail("Reading from serial device " + FPath + " failed", error);
+        if (static_cast<size_t>(got) < kReadChunk)
+            return true;
+    }
 }
 
 bool SerialDevice::HungUp() const

@@ -67,6 +67,9 @@ public:
     size_t Write(const std::string& data, int timeoutMs);
     // Gives at most maxCount bytes that are waiting, never waiting for more.
     std::string Read(size_t maxCount);
+    // Appends every byte waiting to bytes, never waiting for more and without asking the driver
+    // for the count first. False (with LastError) when reading failed.
+    bool ReadWaiting(std::string& bytes);
     // Whether the device has gone: hung up (a pseudo-terminal whose other side closed, an
     // adapter unplugged) or in error. Never waits.
     bool HungUp() const;

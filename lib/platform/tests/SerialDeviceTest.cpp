@@ -130,6 +130,29 @@ TEST_F(SerialDeviceOnPty, QueueCountsAndPurges)
     EXPECT_TRUE(received == "def" || received == "abcdef") << received;
 }
 
+// Reading what waits comes in chunks: bytes must arrive whole and in order when the line holds
+// less than one chunk, and when it carries more than one, and nothing waiting is no failure.
+TEST_F(SerialDeviceOnPty, ReadWaitingAppendsEveryByteInOrder)
+{
+    std::string pattern;
+    while (pattern.size() < 10000)
+        pattern += AllByteValues();
+    for (const size_t count : {size_t {0}, size_t {1}, size_t {300}, size_t {4096}, size_t {10000}}) {
+        const std::string sent = pattern.substr(0, count);
+        std::thread sender([&] { EXPECT_TRUE(Pty.Send(sent, 5000)) << count; });
+        std::string got = "kept";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do {
+            pollfd wait {Device.Handle(), POLLIN, 0};
+            poll(&wait, 1, 10);
+            EXPECT_TRUE(Device.ReadWaiting(got)) << count << ": " << Device.LastError();
+        } while (got.size() < sent.size() + 4 && std::chrono::steady_clock::now() < deadline);
+        sender.join();
+        EXPECT_TRUE(Device.ReadWaiting(got)) << count;
+        EXPECT_EQ(got, "kept" + sent) << count;
+    }
+}
+
 TEST_F(SerialDeviceOnPty, WriteGivesUpAfterItsTimeout)
 {
     // Nobody reads the other end, so the line fills up.
@@ -169,6 +192,9 @@ TEST(SerialDevice, ClosedDeviceDoesNothing)
     SerialDevice device;
     EXPECT_EQ(device.Write("abc", 10), 0u);
     EXPECT_EQ(device.Read(3), "");
+    std::string waiting;
+    EXPECT_TRUE(device.ReadWaiting(waiting));
+    EXPECT_EQ(waiting, "");
     EXPECT_EQ(device.InputCount(), 0u);
     EXPECT_EQ(device.OutputCount(), 0u);
     EXPECT_FALSE(device.Apply(SerialSettings()));

@@ -213,8 +213,7 @@ bool TCommPortMuxer::RunKyvRequest(TSerialPort& port, TKYVPacket& request, const
     if (!port.LostReason().empty() && PortGone(port))
         return false;
     auto log = GetServerLog();
-    log->LogDetailWire(PortLabel() + " SENT KYV DATA: ", wire);
-    log->LogLine("Send KYV: " + request.GetText());
+    log->LogFrame(PortLabel() + " SENT KYV DATA: ", "Send KYV: ", wire);
     const std::string unanswered = UnansweredSetLine(request, command);
     if (!unanswered.empty()) {
         port.WaitUntilSent(FReassembler.GetTimeout());
@@ -243,8 +242,7 @@ bool TCommPortMuxer::RunKyvRequest(TSerialPort& port, TKYVPacket& request, const
         const std::string line = FormatKyvReply(*reply, command);
         if (!line.empty())
             TellHeld(line + "\r\n");
-        log->LogDetailWire(PortLabel() + " GOT KYV DATA: ", reply->GetData());
-        log->LogLine("Got KYV: " + reply->GetText());
+        log->LogFrame(PortLabel() + " GOT KYV DATA: ", "Got KYV: ", reply->GetData());
         if (EndsKyvRequest(*reply, command))
             return true;
     }
@@ -383,9 +381,7 @@ void TCommPortMuxer::RelayTransaction(TSerialPort& port, const TKYVPacket& reque
     port.WriteString(wire);
     if (PortGone(port))
         return;
-    auto log = GetServerLog();
-    log->LogDetailWire(PortLabel() + " SENT KYV DATA: ", wire);
-    log->LogLine("Sent KYV: " + request.GetText());
+    GetServerLog()->LogFrame(PortLabel() + " SENT KYV DATA: ", "Sent KYV: ", wire);
     const bool commandSet = request.IsCommandSet();
     FClientGone = false;
     auto ownSince = std::chrono::steady_clock::now();
@@ -407,9 +403,7 @@ void TCommPortMuxer::RelayFrame(const TKYVPacket& frame)
 {
     const std::string wire = frame.GetData();
     Tell(wire);
-    auto log = GetServerLog();
-    log->LogDetailWire(PortLabel() + " GOT KYV DATA: ", wire);
-    log->LogLine("Got KYV: " + frame.GetText());
+    GetServerLog()->LogFrame(PortLabel() + " GOT KYV DATA: ", "Got KYV: ", wire);
 }
 
 void TCommPortMuxer::DumpTraffic(TSerialPort& port)
@@ -430,12 +424,10 @@ void TCommPortMuxer::DumpTraffic(TSerialPort& port)
 
 void TCommPortMuxer::ShowDumpedFrame(const TKYVPacket& frame)
 {
-    const std::string dataLine = PortLabel() + " GOT KYV DATA: " + EscapedWire(frame.GetData());
-    FConnection->WriteLine(dataLine);
+    const std::string wire = frame.GetData();
+    FConnection->WriteLine(PortLabel() + " GOT KYV DATA: " + EscapedWire(wire));
     FConnection->WriteLine("Got KYV packet: " + frame.GetText());
-    auto log = GetServerLog();
-    log->LogDetail(dataLine);
-    log->LogLine("Got KYV: " + frame.GetText());
+    GetServerLog()->LogFrame(PortLabel() + " GOT KYV DATA: ", "Got KYV: ", wire);
 }
 
 // Input left unread would keep the connection looking alive after the client has gone.

@@ -1,5 +1,6 @@
 #include "ServerLog.h"
 
+#include "KYVPacket.h"
 #include "TiraxBase.h"
 
 #include <mutex>
@@ -10,7 +11,7 @@ class TSilentLog : public TServerLog {
 public:
     void LogLine(const std::string&) override {}
     void LogDetail(const std::string&) override {}
-    void LogDetailWire(const std::string&, const std::string&) override {}
+    void LogFrame(const std::string&, const std::string&, const std::string&) override {}
 };
 
 std::mutex gLogLock;
@@ -23,14 +24,22 @@ std::shared_ptr<TServerLog>& InstalledLog()
 
 } // namespace
 
-void TServerLog::LogDetailWire(const std::string& text, const std::string& wire)
+void TServerLog::LogFrame(const std::string& detailText, const std::string& dumpText, const std::string& wire)
 {
-    LogDetail(text + EscapedWire(wire));
+    LogDetail(detailText + EscapedWire(wire));
+    LogLine(dumpText + FrameDumpText(wire));
 }
 
 std::string EscapedWire(const std::string& wire)
 {
     return TiraxBase::EncodeEscapedText(wire, TiraxBase::EscapeEveryByte, "");
+}
+
+std::string FrameDumpText(const std::string& wire)
+{
+    std::string bytes = wire;
+    TKYVPacket frame;
+    return frame.ParseData(bytes) == prOK ? frame.GetText() : EscapedWire(wire);
 }
 
 void SetServerLog(std::shared_ptr<TServerLog> log)

@@ -11,13 +11,16 @@ public:
     virtual void LogLine(const std::string& text) = 0;
     // LogLine, only while detailed logs are switched on.
     virtual void LogDetail(const std::string& text) = 0;
-    // LogDetail of the text followed by the bytes written as EscapedWire writes them. A log may
-    // write them out later, or not at all while detailed logs are off.
-    virtual void LogDetailWire(const std::string& text, const std::string& wire);
+    // The traffic lines of one frame: LogDetail of detailText and the bytes as EscapedWire writes
+    // them, then LogLine of dumpText and the frame's one-line dump. A log may build both later,
+    // off the exchange that logged them, and the first not at all while detailed logs are off.
+    virtual void LogFrame(const std::string& detailText, const std::string& dumpText, const std::string& wire);
 };
 
 // Every byte as a backslash and two hexadecimal digits.
 std::string EscapedWire(const std::string& wire);
+// The one-line dump of the frame the bytes hold; the bytes escaped when they hold no good frame.
+std::string FrameDumpText(const std::string& wire);
 
 // Any thread. An empty pointer goes back to the silent log.
 void SetServerLog(std::shared_ptr<TServerLog> log);

@@ -64,10 +64,12 @@ void TServerLogQueue::LogDetail(const std::string& text)
         LogLine(text);
 }
 
-void TServerLogQueue::LogDetailWire(const std::string& text, const std::string& wire)
+void TServerLogQueue::LogFrame(const std::string& detailText, const std::string& dumpText, const std::string& wire)
 {
+    const auto now = std::chrono::system_clock::now();
     if (FDetailed)
-        Queue({TForm::StampedWire, std::chrono::system_clock::now(), text, wire});
+        Queue({TForm::StampedWire, now, detailText, wire});
+    Queue({TForm::StampedFrame, now, dumpText, wire});
 }
 
 void TServerLogQueue::QueueLogLine(const std::string& text)
@@ -91,12 +93,19 @@ std::vector<std::string> TServerLogQueue::TakeLines()
     std::vector<std::string> lines;
     lines.reserve(taken.size());
     TStampWriter stamps;
-    for (const TEntry& entry : taken) {
-        if (entry.Form == TForm::AsItCame)
-            lines.push_back(entry.Text);
-        else
-            lines.push_back(stamps.Line(entry.At, entry.Form == TForm::StampedWire ? entry.Text + EscapedWire(entry.Wire)
-                                                                                   : entry.Text));
-    }
+    for (const TEntry& entry : taken)
+        lines.push_back(entry.Form == TForm::AsItCame ? entry.Text : stamps.Line(entry.At, TextOf(entry)));
     return lines;
+}
+
+std::string TServerLogQueue::TextOf(const TEntry& entry)
+{
+    switch (entry.Form) {
+    case TForm::StampedWire:
+        return entry.Text + EscapedWire(entry.Wire);
+    case TForm::StampedFrame:
+        return entry.Text + FrameDumpText(entry.Wire);
+    default:
+        return entry.Text;
+    }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The serial server's log queue: any thread logs into it, and the server's tick moves what
-// waits there into the log. A line is queued as it came, with the time it came; its time stamp
-// and escapes are written when the tick takes it, off the thread that logged it.
+// waits there into the log. A line is queued as it came, with the time it came; its time stamp,
+// escapes and frame dumps are written when the tick takes it, off the thread that logged it.
 #include "DateTime.h"
 #include "ServerLog.h"
 
@@ -21,7 +21,8 @@ public:
     void LogLine(const std::string& text) override;
     // LogLine while detailed logs are on.
     void LogDetail(const std::string& text) override;
-    void LogDetailWire(const std::string& text, const std::string& wire) override;
+    // Keeps the frame's bytes: its lines are built when the tick takes them.
+    void LogFrame(const std::string& detailText, const std::string& dumpText, const std::string& wire) override;
     // Queues the text unchanged.
     void QueueLogLine(const std::string& text);
     // Every queued text, oldest first; the queue is empty afterwards.
@@ -31,7 +32,7 @@ public:
     void SetDetailed(bool on) { FDetailed = on; }
 
 private:
-    enum class TForm { AsItCame, Stamped, StampedWire };
+    enum class TForm { AsItCame, Stamped, StampedWire, StampedFrame };
     struct TEntry {
         TForm Form;
         std::chrono::system_clock::time_point At;
@@ -39,6 +40,8 @@ private:
         std::string Wire;
     };
     void Queue(TEntry entry);
+    // The entry's text before its stamp and escapes.
+    static std::string TextOf(const TEntry& entry);
 
     std::mutex FLock;
     std::vector<TEntry> FLines;

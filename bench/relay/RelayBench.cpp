@@ -25,9 +25,13 @@
 #include "TcpClient.h"
 #include "TcpServer.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,23 +186,42 @@ struct TFigures {
     double P99Ms = 0;
 };
 
-TFigures Measure(const std::string& way, int roundTrips, const std::function<void()>& roundTrip)
+TFigures Figures(const std::string& way, std::vector<double> latencies, double seconds)
 {
-    roundTrip(); // opens what the first use opens
-    std::vector<double> latencies;
-    latencies.reserve(static_cast<size_t>(roundTrips));
+    std::sort(latencies.begin(), latencies.end());
+    const auto at = [&](double fraction) {
+        return latencies[std::min(latencies.size() - 1, static_cast<size_t>(fraction * static_cast<double>(latencies.size())))];
+    };
+    return {way, static_cast<double>(latencies.size()) / seconds, at(0.5), at(0.99)};
+}
+
+// Round trips one after the other: adds their latencies and gives the time they took.
+double RunRoundTrips(int roundTrips, const std::function<void()>& roundTrip, std::vector<double>& latencies)
+{
     const auto start = Clock::now();
     for (int i = 0; i < roundTrips; ++i) {
         const auto sent = Clock::now();
         roundTrip();
         latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double fraction) {
-        return latencies[std::min(latencies.size() - 1, static_cast<size_t>(fraction * static_cast<double>(latencies.size())))];
-    };
-    return {way, roundTrips / seconds, at(0.5), at(0.99)};
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TFigures Measure(const std::string& way, int roundTrips, const std::function<void()>& roundTrip)
+{
+    roundTrip(); // opens what the first use opens
+    std::vector<double> latencies;
+    latencies.reserve(static_cast<size_t>(roundTrips));
+    const double seconds = RunRoundTrips(roundTrips, roundTrip, latencies);
+    return Figures(way, std::move(latencies), seconds);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // TCP ports that nothing listens on.
@@ -236,6 +259,77 @@ public:
 private:
     std::string FFolder;
     const pid_t FOwner = getpid();
+};
+
+// What the machine allows any relay between a TCP client and the line: one thread that waits on
+// both with one poll and hands on whatever bytes arrive, without looking at them. The server's
+// processor time per round trip is compared with this one's.
+class TBareRelay {
+public:
+    explicit TBareRelay(const std::string& device)
+    {
+        if (!FDevice.Open(device))
+            throw Exception("Cannot open " + device + ": " + FDevice.LastError());
+        FListener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(FListener, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(FListener, 1) != 0 ||
+            getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw Exception("The bare relay cannot listen");
+        FPort = ntohs(address.sin_port);
+        FThread = std::thread([this] { Relay(); });
+    }
+    // Ends when its client has gone (or when none came).
+    ~TBareRelay()
+    {
+        shutdown(FListener, SHUT_RDWR);
+        FThread.join();
+        close(FListener);
+    }
+    TBareRelay(const TBareRelay&) = delete;
+    TBareRelay& operator=(const TBareRelay&) = delete;
+    uint16_t Port() const { return FPort; }
+
+private:
+    void Relay()
+    {
+        const int client = accept(FListener, nullptr, nullptr);
+        if (client >= 0) {
+            const int one = 1;
+            setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            HandOn(client);
+            close(client);
+        }
+        FDevice.Close();
+    }
+
+    void HandOn(int client)
+    {
+        char chunk[4096];
+        for (;;) {
+            pollfd waits[2] = {{client, POLLIN, 0}, {FDevice.Handle(), POLLIN, 0}};
+            if (poll(waits, 2, -1) <= 0)
+                return;
+            if (waits[0].revents != 0) {
+                const ssize_t got = recv(client, chunk, sizeof chunk, 0);
+                if (got <= 0)
+                    return;
+                FDevice.Write(std::string(chunk, static_cast<size_t>(got)), kWaitMs);
+            }
+            if (waits[1].revents != 0) {
+                const ssize_t got = read(FDevice.Handle(), chunk, sizeof chunk);
+                if (got <= 0 || send(client, chunk, static_cast<size_t>(got), MSG_NOSIGNAL) != got)
+                    return;
+            }
+        }
+    }
+
+    SerialDevice FDevice;
+    int FListener = -1;
+    uint16_t FPort = 0;
+    std::thread FThread;
 };
 
 // The serial server in a child process, so that its getrusage counts the server alone. It is
@@ -277,7 +371,31 @@ public:
         if (Ask("load") != "ok")
             throw Exception("The server did not start");
     }
-    double CpuMicroseconds() { return std::strtod(Ask("cpu").c_str(), nullptr); }
+    // User and system time in microseconds, and the times a thread gave up or lost the processor.
+    struct TUsage {
+        double CpuMicroseconds = 0;
+        double Switches = 0;
+        TUsage PerRoundTrip(const TUsage& before, int roundTrips) const
+        {
+            return {(CpuMicroseconds - before.CpuMicroseconds) / roundTrips, (Switches - before.Switches) / roundTrips};
+        }
+    };
+    TUsage Usage()
+    {
+        const std::string answer = Ask("cpu");
+        char* end = nullptr;
+        TUsage usage;
+        usage.CpuMicroseconds = std::strtod(answer.c_str(), &end);
+        usage.Switches = std::strtod(end, nullptr);
+        return usage;
+    }
+    // Starts the bare relay between a TCP port and the device; gives the port.
+    uint16_t StartBareRelay(const std::string& device)
+    {
+        return static_cast<uint16_t>(StrToIntDef(Ask("bare " + device), 0));
+    }
+    // Waits for the bare relay to end after its client has gone, freeing the device.
+    void EndBareRelay() { Ask("bare-end"); }
 
 private:
     std::string Ask(const std::string& command)
@@ -322,6 +440,12 @@ private:
         _exit(0);
     }
 
+    static std::unique_ptr<TBareRelay>& BareRelay()
+    {
+        static std::unique_ptr<TBareRelay> relay;
+        return relay;
+    }
+
     // False for "quit".
     static bool Answer(const std::string& command, TSilentHost& host, std::unique_ptr<TServerCore>& server, int answers)
     {
@@ -329,6 +453,11 @@ private:
         if (command == "load") {
             server = std::make_unique<TServerCore>(host);
             server->LoadSettings();
+        } else if (command.rfind("bare ", 0) == 0) {
+            BareRelay() = std::make_unique<TBareRelay>(command.substr(5));
+            answer = IntToStr(BareRelay()->Port());
+        } else if (command == "bare-end") {
+            BareRelay().reset();
         } else if (command == "cpu") {
             // The log lines of the round trips so far are written out first, so that they count.
             if (server)
@@ -336,7 +465,8 @@ private:
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
             const auto micro = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_usec); };
-            answer = std::to_string(micro(usage.ru_utime) + micro(usage.ru_stime));
+            answer = std::to_string(micro(usage.ru_utime) + micro(usage.ru_stime)) + " " +
+                     std::to_string(usage.ru_nvcsw + usage.ru_nivcsw);
         } else {
             return false;
         }
@@ -351,21 +481,20 @@ private:
 
 // Command clients, each with its port opened, running round trips side by side for a while:
 // their round trips per second in all.
-double SharedRate(uint16_t commandPort, const std::vector<std::string>& portOfClient, double seconds)
+// Round trips on each line side by side, one thread per line, for a while: their round trips per
+// second in all.
+double ParallelRate(const std::vector<std::function<void()>>& roundTrips, double seconds)
 {
-    std::vector<std::unique_ptr<TCommandRoundTrip>> clients;
-    for (const std::string& port : portOfClient)
-        clients.push_back(std::make_unique<TCommandRoundTrip>(commandPort, port));
     std::atomic<long> done{0};
     std::atomic<bool> failed{false};
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     std::vector<std::thread> threads;
-    for (auto& client : clients) {
-        threads.emplace_back([&, roundTrip = client.get()] {
+    for (const auto& roundTrip : roundTrips) {
+        threads.emplace_back([&] {
             try {
                 while (Clock::now() < end) {
-                    (*roundTrip)();
+                    roundTrip();
                     ++done;
                 }
             } catch (const std::exception& failure) {
@@ -378,14 +507,74 @@ double SharedRate(uint16_t commandPort, const std::vector<std::string>& portOfCl
         thread.join();
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     if (failed)
-        throw Exception("A shared-port client failed");
+        throw Exception("A round trip of the parallel run failed");
     return static_cast<double>(done) / elapsed;
+}
+
+// Command clients, each with its port opened, side by side.
+double SharedRate(uint16_t commandPort, const std::vector<std::string>& portOfClient, double seconds)
+{
+    std::vector<std::unique_ptr<TCommandRoundTrip>> clients;
+    std::vector<std::function<void()>> roundTrips;
+    for (const std::string& port : portOfClient) {
+        clients.push_back(std::make_unique<TCommandRoundTrip>(commandPort, port));
+        roundTrips.emplace_back(std::ref(*clients.back()));
+    }
+    return ParallelRate(roundTrips, seconds);
+}
+
+// Frames straight to each pseudo-terminal, side by side: what the simulated lines allow at once.
+double DirectRate(const std::vector<std::string>& ptys, double seconds)
+{
+    std::vector<std::unique_ptr<TPtyLine>> lines;
+    std::vector<std::unique_ptr<TFrameRoundTrip>> exchanges;
+    std::vector<std::function<void()>> roundTrips;
+    for (const std::string& pty : ptys) {
+        lines.push_back(std::make_unique<TPtyLine>(pty));
+        exchanges.push_back(std::make_unique<TFrameRoundTrip>(*lines.back()));
+        roundTrips.emplace_back(std::ref(*exchanges.back()));
+    }
+    return ParallelRate(roundTrips, seconds);
+}
+
+// A way of round trips measured in batches taken in turn with the other ways', so that the
+// machine's drift during a run falls on every way alike. For a way through the server process,
+// its processor time and context switches per round trip are the median of the batches'.
+struct TInterleavedWay {
+    std::string Name;
+    std::function<void()> RoundTrip;
+    bool ThroughServer = false;
+    std::vector<double> Latencies;
+    double Seconds = 0;
+    std::vector<double> Cpu;
+    std::vector<double> Switches;
+};
+
+void MeasureInterleaved(std::vector<TInterleavedWay>& ways, int roundTrips, TServerProcess& server)
+{
+    constexpr int kBatches = 10;
+    const int perBatch = std::max(1, roundTrips / kBatches);
+    for (TInterleavedWay& way : ways)
+        way.RoundTrip(); // opens what the first use opens
+    for (int batch = 0; batch < kBatches; ++batch) {
+        for (TInterleavedWay& way : ways) {
+            const TServerProcess::TUsage before = way.ThroughServer ? server.Usage() : TServerProcess::TUsage();
+            way.Seconds += RunRoundTrips(perBatch, way.RoundTrip, way.Latencies);
+            if (!way.ThroughServer)
+                continue;
+            const TServerProcess::TUsage used = server.Usage().PerRoundTrip(before, perBatch);
+            way.Cpu.push_back(used.CpuMicroseconds);
+            way.Switches.push_back(used.Switches);
+        }
+    }
 }
 
 void PrintWays(const std::vector<TFigures>& figures, int roundTrips)
 {
     const TFigures& limit = figures.front();
-    std::printf("kyv get round trips against simulated modems on a pseudo-terminal, %d per way\n\n", roundTrips);
+    std::printf("kyv get round trips against simulated modems on a pseudo-terminal, %d per way; the first three\n"
+                "taken in turn, in batches\n\n",
+                roundTrips);
     std::printf("%-16s %14s %10s %10s %14s %16s\n", "way", "round trips/s", "median ms", "p99 ms", "rate / limit",
                 "median - limit");
     for (const TFigures& each : figures) {
@@ -453,43 +642,54 @@ int Run(int roundTrips, double seconds)
     TKYVIdentifiers::SetFilePathForTesting(TIRAX_BENCH_DATA_DIR "/VarovUZA.ID");
     TSettingsHome home;
     TServerProcess server;
-    // One simulated line per port, so that the ports do not share a simulator's threads.
+    // One simulated line per port, one for the direct way and one for the bare relay, so that no
+    // two share a simulator's threads or wait for each other's device.
     std::vector<std::unique_ptr<TKyvSimulator>> lines;
     std::vector<std::string> ptys;
-    for (int i = 0; i < kPorts; ++i) {
+    for (int i = 0; i < kPorts + 2; ++i) {
         lines.push_back(std::make_unique<TKyvSimulator>());
         lines.back()->SetValueText(1, kModemName, "Alpha");
         ptys.push_back(lines.back()->StartPty());
     }
-
-    std::vector<TFigures> figures;
-    {
-        TPtyLine line(ptys[0]);
-        TFrameRoundTrip roundTrip(line);
-        figures.push_back(Measure("direct (limit)", roundTrips, std::ref(roundTrip)));
-    }
+    const std::string& directPty = ptys[kPorts];
+    const std::string& barePty = ptys[kPorts + 1];
+    // Before the server opens the ports' lines.
+    const double oneLine = DirectRate({ptys[0]}, seconds);
+    const double allLines = DirectRate(std::vector<std::string>(ptys.begin(), ptys.begin() + kPorts), seconds);
 
     const std::vector<uint16_t> ports = FreePorts(2);
-    home.Write(ServerSettingsText(ports[0], ports[1], ptys));
+    home.Write(ServerSettingsText(ports[0], ports[1], std::vector<std::string>(ptys.begin(), ptys.begin() + kPorts)));
     server.Load();
+    std::vector<TFigures> figures;
+    std::vector<TInterleavedWay> ways;
+    {
+        TPtyLine direct(directPty);
+        TFrameRoundTrip directRoundTrip(direct);
+        TTcpLine bare(server.StartBareRelay(barePty));
+        TFrameRoundTrip bareRoundTrip(bare);
+        TCommandRoundTrip commandRoundTrip(ports[0], "COM1");
+        ways.push_back({"direct (limit)", std::ref(directRoundTrip), false, {}, 0, {}, {}});
+        ways.push_back({"bare relay", std::ref(bareRoundTrip), true, {}, 0, {}, {}});
+        ways.push_back({"command port", std::ref(commandRoundTrip), true, {}, 0, {}, {}});
+        MeasureInterleaved(ways, roundTrips, server);
+    }
+    server.EndBareRelay();
+    for (TInterleavedWay& way : ways)
+        figures.push_back(Figures(way.Name, std::move(way.Latencies), way.Seconds));
     {
         TTcpLine line(ports[1]);
         TFrameRoundTrip roundTrip(line);
         figures.push_back(Measure("raw port", roundTrips, std::ref(roundTrip)));
     }
-    double serverMicroseconds = 0;
-    {
-        TCommandRoundTrip roundTrip(ports[0], "COM1");
-        roundTrip();
-        const double before = server.CpuMicroseconds();
-        figures.push_back(Measure("command port", roundTrips, std::ref(roundTrip)));
-        serverMicroseconds = (server.CpuMicroseconds() - before) / (roundTrips + 1);
-    }
+    const TFigures& command = figures[2];
     PrintWays(figures, roundTrips);
     std::printf("\ncommand port overhead over the limit: median %+.1f us, p99 %.3f ms "
                 "(targets: <= 60 us, p99 <= 1 ms)\n",
-                (figures[2].MedianMs - figures[0].MedianMs) * 1000.0, figures[2].P99Ms);
-    std::printf("server processor time per command round trip: %.1f us (target: <= 25 us)\n", serverMicroseconds);
+                (command.MedianMs - figures.front().MedianMs) * 1000.0, command.P99Ms);
+    std::printf("processor time per round trip, median of %zu batches (target for the server: <= 25 us)\n",
+                ways[2].Cpu.size());
+    std::printf("%-16s %10.1f us %8.2f context switches\n", "command port", Median(ways[2].Cpu), Median(ways[2].Switches));
+    std::printf("%-16s %10.1f us %8.2f context switches\n", "bare relay", Median(ways[1].Cpu), Median(ways[1].Switches));
     std::fflush(stdout);
 
     std::vector<TRatio> clients;
@@ -512,7 +712,11 @@ int Run(int roundTrips, double seconds)
         portRows.push_back({IntToStr(count) + (count == 1 ? " port" : " ports"), rate,
                             portRows.empty() ? 1.0 : rate / portRows.front().Rate});
     }
-    PrintRatios("one command client per port, each port its own line", ">= 3.5 for 4 ports", portRows);
+    // What the simulated lines allow side by side, without the server.
+    portRows.push_back({"1 line direct", oneLine, 1.0});
+    portRows.push_back({IntToStr(kPorts) + " lines direct", allLines, allLines / oneLine});
+    PrintRatios("one command client per port, each port its own line; then the lines written directly",
+                ">= 3.5 for 4 ports", portRows);
     std::fflush(stdout);
     PrintFrequencyChange();
     return 0;

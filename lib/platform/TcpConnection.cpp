@@ -1,5 +1,6 @@
 #include "TcpConnection.h"
 
+#include "MainThread.h"
 #include "MainThreadWait.h"
 
 #include <arpa/inet.h>
@@ -232,16 +233,21 @@ bool TTcpConnection::Fill(Clock::time_point deadline)
 {
     SocketUse use(*this);
     char chunk[kReadChunk];
+    // Off the main thread a wait without limit needs no poll first: the read itself waits, and
+    // Disconnect's shutdown ends it.
+    bool readWaits = deadline == Clock::time_point::max() && !IsMainThread();
     for (;;) {
-        pollfd wait{use.fd, POLLIN, 0};
-        const int ready = PollKeepingMainThreadAlive(&wait, 1, PollTimeout(deadline));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            ThrowSocketError("Cannot wait for input", errno);
-        if (ready == 0)
-            return false;
-        const ssize_t n = recv(use.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (!readWaits) {
+            pollfd wait{use.fd, POLLIN, 0};
+            const int ready = PollKeepingMainThreadAlive(&wait, 1, PollTimeout(deadline));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0)
+                ThrowSocketError("Cannot wait for input", errno);
+            if (ready == 0)
+                return false;
+        }
+        const ssize_t n = recv(use.fd, chunk, sizeof chunk, readWaits ? 0 : MSG_DONTWAIT);
         if (n > 0) {
             std::lock_guard<std::mutex> guard(stateLock_);
             buffer_.append(chunk, static_cast<size_t>(n));
@@ -251,6 +257,8 @@ bool TTcpConnection::Fill(Clock::time_point deadline)
             throw ETcpConnectionClosed("Connection closed");
         if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
             ThrowSocketError("Cannot receive", errno);
+        // A socket left non-blocking does not wait in its read.
+        readWaits = readWaits && errno == EINTR;
     }
 }
 

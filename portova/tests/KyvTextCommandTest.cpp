@@ -1,5 +1,6 @@
 #include "KyvTextCommand.h"
 
+#include "ServerLog.h"
 #include "support/PortovaTestDoubles.h"
 #include "VarovUzaValue.h"
 
@@ -88,6 +89,8 @@ TEST_F(KyvTextCommand, BuildsOneRequestPerSubCommand)
         EXPECT_EQ(request.GetDAddr(), 0) << label;
         EXPECT_EQ(request.GetSAddr(), 0) << label;
         EXPECT_EQ(request.FType, 0) << label;
+        // The log dumps the request from the bytes sent, at its tick.
+        EXPECT_EQ(FrameDumpText(request.GetData()), request.GetText()) << label;
     }
 }
 
@@ -107,6 +110,7 @@ TEST_F(KyvTextCommand, SwitchesSetTheHeaderOfEveryRequest)
         EXPECT_EQ(request->GetDAddr(), 5);
         EXPECT_EQ(request->GetSAddr(), 7);
         EXPECT_EQ(request->FType, 1);
+        EXPECT_EQ(FrameDumpText(request->GetData()), request->GetText());
     }
     // Letter case counts for the address switches.
     ASSERT_EQ(Parse({"kyv", "get", "-D5", "1.650"}), "");

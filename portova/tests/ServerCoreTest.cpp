@@ -2,6 +2,8 @@
 #include "ServerCore.h"
 
 #include "IniFile.h"
+#include "KYVPacket.h"
+#include "ServerLog.h"
 #include "support/RecordingServerHost.h"
 #include "ScriptedUserInteraction.h"
 #include "TestFolders.h"
@@ -48,25 +50,32 @@ TEST_F(ServerCoreFixture, LoggedLinesReachTheLogAtTheTickInTheirOrder)
     GetServerLog()->LogLine("second");
     Core.QueueLogLine("as it stands");
     Core.LogDetail("hidden detail");
-    GetServerLog()->LogDetailWire("hidden wire ", "\x02");
+    // Bytes that hold no good frame are dumped as they are.
+    GetServerLog()->LogFrame("hidden wire ", "Got KYV: ", "\x02");
     TServerSettings settings;
     settings.ExtraLogs = true;
     Core.SetSettings(settings);
     GetServerLog()->LogDetail("shown detail");
-    GetServerLog()->LogDetailWire("COM3 SENT KYV DATA: ", std::string("\x02\x00\x0d" "A", 4));
+    TKYVPacket frame;
+    frame.SetType(ptGETVAL);
+    frame.SetParameterID(0x1301);
+    frame.SetDAddr(12);
+    GetServerLog()->LogFrame("COM3 SENT KYV DATA: ", "Send KYV: ", frame.GetData());
     EXPECT_EQ(Core.GetLogLines(), std::vector<std::string>{"TIRAX Serial Server ready."});
 
     Core.Timer1Timer();
     const auto log = Core.GetLogLines();
-    ASSERT_EQ(log.size(), 6u);
+    ASSERT_EQ(log.size(), 8u);
     EXPECT_EQ(log[0], "TIRAX Serial Server ready.");
     // Written at the tick, stamped with the local time it was logged at.
     EXPECT_TRUE(log[1] == TimeStampedLogLine(loggedFrom, "first") || log[1] == TimeStampedLogLine(loggedTo, "first"))
         << log[1];
     EXPECT_TRUE(log[2].ends_with(" second"));
     EXPECT_EQ(log[3], "as it stands");
-    EXPECT_TRUE(log[4].ends_with(" shown detail"));
-    EXPECT_TRUE(log[5].ends_with(" COM3 SENT KYV DATA: \\02\\00\\0D\\41")) << log[5];
+    EXPECT_TRUE(log[4].ends_with(" Got KYV: \\02")) << log[4];
+    EXPECT_TRUE(log[5].ends_with(" shown detail"));
+    EXPECT_TRUE(log[6].ends_with(" COM3 SENT KYV DATA: " + EscapedWire(frame.GetData()))) << log[6];
+    EXPECT_TRUE(log[7].ends_with(" Send KYV: " + frame.GetText())) << log[7];
     const auto changes = Host.LogChanges();
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].Removed, 0u);

@@ -692,14 +692,17 @@ int Run(int roundTrips, double seconds)
     std::printf("%-16s %10.1f us %8.2f context switches\n", "bare relay", Median(ways[1].Cpu), Median(ways[1].Switches));
     std::fflush(stdout);
 
+    // Each count against a one-client run just before it, so that the machine's drift between
+    // runs does not show as a ratio.
     std::vector<TRatio> clients;
-    for (const int count : {1, 10, 50, 200}) {
+    for (const int count : {10, 50, 200}) {
+        const double one = SharedRate(ports[0], {"COM1"}, seconds);
         const double rate = SharedRate(ports[0], std::vector<std::string>(static_cast<size_t>(count), "COM1"), seconds);
-        clients.push_back({IntToStr(count) + (count == 1 ? " client" : " clients"), rate,
-                           clients.empty() ? 1.0 : rate / clients.front().Rate});
+        clients.push_back({"1 client", one, 1.0});
+        clients.push_back({IntToStr(count) + " clients", rate, rate / one});
     }
-    char title[96];
-    std::snprintf(title, sizeof title, "command clients sharing COM1, %.1f s each", seconds);
+    char title[128];
+    std::snprintf(title, sizeof title, "command clients sharing COM1, %.1f s each, each count after one client", seconds);
     PrintRatios(title, ">= 0.9 at every count", clients);
     std::fflush(stdout);
 

@@ -143,8 +143,10 @@ private:
                          const std::function<void(class TXMLNode*)>& write, const std::string& failText);
     bool ImportElement(const std::string& fileName, const std::string& kind, const std::function<void()>& import);
     void ReadIntoNewNetwork(TMNetwork* network, const std::function<void()>& read);
+    void ReadIntoNetwork(TMNetwork& network, const std::function<void(class TMModem&)>& read);
     void ImportNetworkElement(class TXMLNode& element);
     void ImportModemElement(class TXMLNode& element);
+    void ImportVersion1Modem(const class TMemIniFile& ini);
 
     std::unique_ptr<TMSystem> FSystem;
     // The file of the system when it was opened damaged, until the system is saved.

@@ -392,9 +392,21 @@ void TSetupMainForm::ImportModemElement(TXMLNode& element)
         network->SetChanged(true); // new to this system's file
         return;
     }
-    TMModem* modem = network->NewModem(true);
-    modem->LoadFromXML(&element);
-    if (network->GetModemByID(modem->GetID()) != modem)
+    ReadIntoNetwork(*network, [&](TMModem& modem) { modem.LoadFromXML(&element); });
+}
+
+// Reads a modem file's modem into a network the system already had. A file that cannot be read
+// whole must leave that network as it was, and taking back a half-read modem could mean undoing
+// its being made master: so the modem is read once into a network of its own first.
+void TSetupMainForm::ReadIntoNetwork(TMNetwork& network, const std::function<void(TMModem&)>& read)
+{
+    {
+        TMNetwork trial;
+        read(*trial.NewModem(false));
+    }
+    TMModem* modem = network.NewModem(true);
+    read(*modem);
+    if (network.GetModemByID(modem->GetID()) != modem)
         modem->SetID(MakeObjectID(otModem));
-    network->SetChanged(true); // new to this system's file
+    network.SetChanged(true); // new to this system's file
 }

@@ -57,6 +57,19 @@ std::string Version1Failure(const std::string& fileName, TProtectorFault fault, 
 
 } // namespace
 
+// Into the selected network, or a new one when none is selected.
+void TSetupMainForm::ImportVersion1Modem(const TMemIniFile& ini)
+{
+    const auto read = [&ini](TMModem& modem) { modem.LoadFromIni(ini, "MODEM"); };
+    if (TMNetwork* network = SelectedNetwork()) {
+        ReadIntoNetwork(*network, read);
+        return;
+    }
+    TMNetwork* network = FSystem->AddNetwork(true);
+    ReadIntoNewNetwork(network, [&] { read(*network->NewModem(true)); });
+    network->SetChanged(true); // new to this system's file
+}
+
 void TSetupMainForm::OpenVersion1File(const std::string& fileName)
 {
     // The readers take other files' names relative to this one.
@@ -72,14 +85,10 @@ void TSetupMainForm::OpenVersion1File(const std::string& fileName)
     auto progress = std::make_unique<TMProgress>(5, "Loading");
     const std::string extension = GetFileExtension(fileName);
     if (extension == "vrm" || extension == "vrd") {
-        TMNetwork* network = SelectedNetwork();
-        if (network == nullptr)
-            network = FSystem->AddNetwork(true);
         const TProtectorFault fault = ReadVersion1Text(fileName, "MODEM", ini);
-        if (ini.SectionExists("MODEM")) {
-            network->NewModem(true)->LoadFromIni(ini, "MODEM");
-            network->SetChanged(true); // new to this system's file
-        } else
+        if (ini.SectionExists("MODEM"))
+            ImportElement(fileName, "modem file", [&] { ImportVersion1Modem(ini); });
+        else
             TiraxBase::ShowInfoMessage(Version1Failure(fileName, fault, "File is not a valid Tirax modem file"));
     } else if (extension == "vrn") {
         const TProtectorFault fault = ReadVersion1Text(fileName, "NETWORK", ini);

@@ -161,6 +161,12 @@ TEST_F(DamagedFilesTest, EachFaultIsToldAndNoneLoadsInPartSilently)
         {"a modem file with a bad identifier, imported into a new network", "modem.vrx",
          badElement("Modem", modemBody, false), Outcome::Unchanged,
          "The modem file " + folder.File("modem.vrx") + " could not be read at line ", "value"},
+        {"a modem file with a bad identifier, imported into the selected network", "modem.vrx",
+         badElement("Modem", modemBody, true), Outcome::Unchanged,
+         "The modem file " + folder.File("modem.vrx") + " could not be read at line ", "value"},
+        {"a version 1.0 modem file with a terminal that is no number, imported into the selected network",
+         "half.vrm", plain("[MODEM]\r\nName=Half\r\nTerminals=12,x\r\n"), Outcome::Unchanged,
+         "The modem file " + folder.File("half.vrm") + " could not be read: ", ""},
         {"a cut container", "damaged.vrx", container(10), Outcome::Unchanged,
          "The file " + P + " cannot be read: its size does not match its container header",
          "(it was cut short or is no such file)."},
@@ -221,6 +227,7 @@ TEST_F(DamagedFilesTest, EachFaultIsToldAndNoneLoadsInPartSilently)
             break;
         case Outcome::Unchanged:
             EXPECT_EQ(System().GetNetworkCount(), 2);
+            EXPECT_EQ(System().GetNetwork(0)->GetModemCount(), 2);
             EXPECT_FALSE(System().IsModified());
             EXPECT_EQ(System().GetFileName(), whole);
             break;

@@ -281,9 +281,17 @@ bool TMSourceRoutingTopology::GenerateRoutes(TMModem* modem, TKYVProgressTracker
     progress.Step("Generating routing tables");
     Refusal.clear();
     if (modem != nullptr) {
+        // Links the network's rules allow give one partial route per link; a damaged file's
+        // tangled links can give exponentially many, which would never end: far more than the
+        // rules allow is refused instead.
+        const size_t maxOpen = (static_cast<size_t>(Network->GetLinkCount()) + 1) * RoutingTable::Entries;
         std::vector<TMRoute> complete;
-        if (!CollectRoutes(*modem, complete, SIZE_MAX))
+        if (!CollectRoutes(*modem, complete, maxOpen)) {
+            if (Refusal.empty())
+                Refusal = "ERROR: The links lead along more than " + std::to_string(maxOpen) +
+                          " paths (modems with more than one link into them)! Routing tables not changed.";
             return false;
+        }
         WriteRoutingTable(*modem, complete);
     }
     silenced.NotifyNow();

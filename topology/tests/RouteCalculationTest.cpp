@@ -258,6 +258,15 @@ TEST_F(RouteCalculationTest, OpeningANetworkWithoutATableOrWithTangledLinks)
         EXPECT_TRUE(opened.IsRoutingOutOfDate());
         EXPECT_FALSE(opened.GetMaster()->GetProperties().HasProperty(RoutingTable::Count));
         EXPECT_FALSE(opened.GetMaster()->GetProperties().HasProperty(Entry(0)));
+
+        // Calculating walks the links only as far as the rules could lead them, then refuses.
+        auto& topology = *dynamic_cast<TMSourceRoutingTopology*>(opened.GetTopology());
+        EXPECT_EQ(topology.GenerateRoutes(opened.GetMaster()), !tangled);
+        EXPECT_EQ(topology.GetRefusal().ends_with("paths (modems with more than one link into them)! Routing tables "
+                                                  "not changed."),
+                  tangled)
+            << topology.GetRefusal();
+        EXPECT_EQ(opened.GetMaster()->GetProperties().HasProperty(RoutingTable::Count), !tangled);
     }
 }
 
@@ -360,3 +369,4 @@ TEST_F(RouteCalculationTest, AFailedCheckWritesNoTable)
 }
 
 } // namespace
+

@@ -67,9 +67,11 @@ void TServerLogQueue::LogDetail(const std::string& text)
 void TServerLogQueue::LogFrame(const std::string& detailText, const std::string& dumpText, const std::string& wire)
 {
     const auto now = std::chrono::system_clock::now();
-    if (FDetailed)
-        Queue({TForm::StampedWire, now, detailText, wire});
-    Queue({TForm::StampedFrame, now, dumpText, wire});
+    const bool detailed = FDetailed;
+    std::lock_guard<std::mutex> guard(FLock);
+    if (detailed)
+        FLines.push_back({TForm::StampedWire, now, detailText, wire});
+    FLines.push_back({TForm::StampedFrame, now, dumpText, wire});
 }
 
 void TServerLogQueue::QueueLogLine(const std::string& text)

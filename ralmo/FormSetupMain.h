@@ -144,6 +144,7 @@ private:
     bool ImportElement(const std::string& fileName, const std::string& kind, const std::function<void()>& import);
     void ReadIntoNewNetwork(TMNetwork* network, const std::function<void()>& read);
     void ReadIntoNetwork(TMNetwork& network, const std::function<void(class TMModem&)>& read);
+    void ReadModemIntoNewNetwork(const std::function<void(class TMModem&)>& read);
     void ImportNetworkElement(class TXMLNode& element);
     void ImportModemElement(class TXMLNode& element);
     void ImportVersion1Modem(const class TMemIniFile& ini);

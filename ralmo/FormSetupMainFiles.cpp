@@ -386,13 +386,18 @@ void TSetupMainForm::ImportModemElement(TXMLNode& element)
         !Ask("The file contains a Modem.\r\nDo you wish to import it into the currently selected network " +
              network->GetNetID() + "?")) {
         TiraxBase::ShowInfoMessage("A new network will be created and the modem will be imported into it");
-        network = FSystem->AddNetwork(true);
-        TMModem* modem = network->NewModem(true);
-        ReadIntoNewNetwork(network, [&] { modem->LoadFromXML(&element); });
-        network->SetChanged(true); // new to this system's file
+        ReadModemIntoNewNetwork([&](TMModem& modem) { modem.LoadFromXML(&element); });
         return;
     }
     ReadIntoNetwork(*network, [&](TMModem& modem) { modem.LoadFromXML(&element); });
+}
+
+void TSetupMainForm::ReadModemIntoNewNetwork(const std::function<void(TMModem&)>& read)
+{
+    TMNetwork* network = FSystem->AddNetwork(true);
+    TMModem* modem = network->NewModem(true);
+    ReadIntoNewNetwork(network, [&] { read(*modem); });
+    network->SetChanged(true); // new to this system's file
 }
 
 // Reads a modem file's modem into a network the system already had. A file that cannot be read

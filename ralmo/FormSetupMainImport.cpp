@@ -61,13 +61,10 @@ std::string Version1Failure(const std::string& fileName, TProtectorFault fault, 
 void TSetupMainForm::ImportVersion1Modem(const TMemIniFile& ini)
 {
     const auto read = [&ini](TMModem& modem) { modem.LoadFromIni(ini, "MODEM"); };
-    if (TMNetwork* network = SelectedNetwork()) {
+    if (TMNetwork* network = SelectedNetwork())
         ReadIntoNetwork(*network, read);
-        return;
-    }
-    TMNetwork* network = FSystem->AddNetwork(true);
-    ReadIntoNewNetwork(network, [&] { read(*network->NewModem(true)); });
-    network->SetChanged(true); // new to this system's file
+    else
+        ReadModemIntoNewNetwork(read);
 }
 
 void TSetupMainForm::OpenVersion1File(const std::string& fileName)

@@ -186,13 +186,18 @@ struct TFigures {
     double P99Ms = 0;
 };
 
-TFigures Figures(const std::string& way, std::vector<double> latencies, double seconds)
+// The value below which the fraction of the values lies; 0 for none.
+double Quantile(std::vector<double> values, double fraction)
 {
-    std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double fraction) {
-        return latencies[std::min(latencies.size() - 1, static_cast<size_t>(fraction * static_cast<double>(latencies.size())))];
-    };
-    return {way, static_cast<double>(latencies.size()) / seconds, at(0.5), at(0.99)};
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())))];
+}
+
+TFigures Figures(const std::string& way, const std::vector<double>& latencies, double seconds)
+{
+    return {way, static_cast<double>(latencies.size()) / seconds, Quantile(latencies, 0.5), Quantile(latencies, 0.99)};
 }
 
 // Round trips one after the other: adds their latencies and gives the time they took.
@@ -213,15 +218,7 @@ TFigures Measure(const std::string& way, int roundTrips, const std::function<voi
     std::vector<double> latencies;
     latencies.reserve(static_cast<size_t>(roundTrips));
     const double seconds = RunRoundTrips(roundTrips, roundTrip, latencies);
-    return Figures(way, std::move(latencies), seconds);
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return Figures(way, latencies, seconds);
 }
 
 // TCP ports that nothing listens on.
@@ -675,7 +672,7 @@ int Run(int roundTrips, double seconds)
     }
     server.EndBareRelay();
     for (TInterleavedWay& way : ways)
-        figures.push_back(Figures(way.Name, std::move(way.Latencies), way.Seconds));
+        figures.push_back(Figures(way.Name, way.Latencies, way.Seconds));
     {
         TTcpLine line(ports[1]);
         TFrameRoundTrip roundTrip(line);
@@ -688,8 +685,8 @@ int Run(int roundTrips, double seconds)
                 (command.MedianMs - figures.front().MedianMs) * 1000.0, command.P99Ms);
     std::printf("processor time per round trip, median of %zu batches (target for the server: <= 25 us)\n",
                 ways[2].Cpu.size());
-    std::printf("%-16s %10.1f us %8.2f context switches\n", "command port", Median(ways[2].Cpu), Median(ways[2].Switches));
-    std::printf("%-16s %10.1f us %8.2f context switches\n", "bare relay", Median(ways[1].Cpu), Median(ways[1].Switches));
+    std::printf("%-16s %10.1f us %8.2f context switches\n", "command port", Quantile(ways[2].Cpu, 0.5), Quantile(ways[2].Switches, 0.5));
+    std::printf("%-16s %10.1f us %8.2f context switches\n", "bare relay", Quantile(ways[1].Cpu, 0.5), Quantile(ways[1].Switches, 0.5));
     std::fflush(stdout);
 
     // Each count against a one-client run just before it, so that the machine's drift between

@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "SerialDevice.h"
 #include "SerialDevicePty.h"
+#include "TcpClient.h"
 #include "TcpServer.h"
 #include "TestFolders.h"
 #include "UiTestSupport.h"
@@ -15,12 +16,17 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
 
+#include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -103,6 +109,60 @@ protected:
     {
         const auto lines = MemoLines();
         return !lines.empty() && lines.back().ends_with(text);
+    }
+
+    QPlainTextEdit* Memo() const { return Child<QPlainTextEdit>("MemoLog"); }
+
+    // A click on the page's tab, as the user switches pages.
+    void ClickPage(const char* title) const
+    {
+        auto* pages = Child<QTabWidget>("PageControl1");
+        for (int page = 0; page < pages->count(); ++page) {
+            if (Text(pages->tabText(page)) == title)
+                QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(page).center());
+        }
+        ASSERT_EQ(Text(pages->tabText(pages->currentIndex())), title);
+    }
+
+    // The line at the memo's top, as the user reads it.
+    std::string TopLine() const { return Text(Memo()->cursorForPosition(QPoint(0, 0)).block().text()); }
+
+    // Whether the memo's last line shows whole at the bottom of the memo.
+    bool ShowsLastLine() const
+    {
+        QTextCursor end(Memo()->document());
+        end.movePosition(QTextCursor::End);
+        const QRect last = Memo()->cursorRect(end);
+        return last.top() >= 0 && last.bottom() <= Memo()->viewport()->height();
+    }
+
+    // The scroll bar counts lines as they show, wrapped: the lines above the last page and the
+    // lines of that page are all the lines there are, each block laid out at the memo's width.
+    bool ThumbMatchesText() const
+    {
+        const QScrollBar* bar = Memo()->verticalScrollBar();
+        const int counted = bar->maximum() + bar->pageStep();
+        int shownLines = 0;
+        QAbstractTextDocumentLayout* layout = Memo()->document()->documentLayout();
+        for (QTextBlock block = Memo()->document()->begin(); block.isValid(); block = block.next()) {
+            layout->blockBoundingRect(block);
+            shownLines += block.layout()->lineCount();
+        }
+        EXPECT_EQ(counted, shownLines);
+        return counted == shownLines;
+    }
+
+    void WaitForMemoLine(const std::string& text) const
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MemoEndsWith(text); }, kWaitMs)) << text;
+    }
+
+    // Log lines of every length, among them frame dumps that wrap over several memo lines.
+    void FillLog(int lines) const
+    {
+        for (int line = 0; line < lines; ++line)
+            Form->Core().QueueLogLine("Line " + std::to_string(line) + (line % 3 == 0 ? " " + std::string(300, 'A') : ""));
+        WaitForMemoLine("Line " + std::to_string(lines - 1));
     }
 
     static std::vector<std::string> Row(const QTableWidget* grid, int row)
@@ -531,6 +591,131 @@ TEST_F(FormServerWindow, ClosingTheWindowStopsServing)
     ASSERT_EQ(Form->Core().ListenerPorts(), std::vector<uint16_t>{CommandPort});
     EXPECT_TRUE(Form->close());
     EXPECT_TRUE(Form->Core().ListenerPorts().empty());
+}
+
+TEST_F(FormServerWindow, ALogAtItsEndStaysThereWhicheverPageWasShown)
+{
+    struct Case {
+        const char* name;
+        const char* pageMeanwhile;
+        std::function<void()> meanwhile;
+    };
+    const std::vector<Case> cases = {
+        {"three clients connect and leave", "Serial port list",
+         [this] {
+             for (int client = 0; client < 3; ++client) {
+                 TTcpClient connection;
+                 connection.Connect("127.0.0.1", CommandPort, kWaitMs);
+                 connection.Disconnect();
+             }
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [this] {
+                     const auto lines = MemoLines();
+                     return std::count_if(lines.begin(), lines.end(),
+                                          [](const std::string& line) { return line.ends_with(" closed"); }) == 3;
+                 },
+                 kWaitMs));
+         }},
+        {"settings applied and saved", "Communication Settings",
+         [this] {
+             EXPECT_EQ(Click("ButtonSave", {Yes(), Ok()}), (std::vector<std::string>{kConfirmation, "Settings saved"}));
+             WaitForMemoLine("Accepting Command connections on IP port " + Port(CommandPort));
+         }},
+        {"long frame lines", "Additional Settings",
+         [this] {
+             for (int frame = 0; frame < 8; ++frame)
+                 Form->Core().QueueLogLine("Frame " + std::to_string(frame) + " " + std::string(400, 'F'));
+             WaitForMemoLine("Frame 7 " + std::string(400, 'F'));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A small limit: lines also leave the memo's front meanwhile.
+        WriteSettings("LogSize=40\n");
+        Open();
+        FillLog(60);
+        QTest::keyClick(Memo(), Qt::Key_Home);
+        ASSERT_FALSE(ShowsLastLine());
+        QTest::keyClick(Memo(), Qt::Key_End);
+        ASSERT_TRUE(ShowsLastLine());
+
+        ClickPage(c.pageMeanwhile);
+        c.meanwhile();
+        ClickPage("Server Log");
+        EXPECT_TRUE(ShowsLastLine());
+        EXPECT_TRUE(ThumbMatchesText());
+        EXPECT_EQ(Memo()->verticalScrollBar()->value(), Memo()->verticalScrollBar()->maximum());
+        if (c.pageMeanwhile == std::string("Serial port list"))
+            SaveWidgetPicture(Form.get(), "portova-server-log-after-another-page");
+
+        // New lines come into view.
+        Form->Core().QueueLogLine("Newest line " + std::string(200, 'N'));
+        WaitForMemoLine("Newest line " + std::string(200, 'N'));
+        EXPECT_TRUE(ShowsLastLine());
+        EXPECT_TRUE(ThumbMatchesText());
+        Form.reset();
+    }
+}
+
+TEST_F(FormServerWindow, ALogScrolledUpKeepsItsPlaceAsLinesArrive)
+{
+    WriteSettings("");
+    Open();
+    FillLog(80);
+    QTest::keyClick(Memo(), Qt::Key_Home);
+    QTest::keyClick(Memo(), Qt::Key_Space);
+    QTest::keyClick(Memo(), Qt::Key_Space);
+    const std::string reading = TopLine();
+    ASSERT_NE(reading, MemoLines().front());
+
+    ClickPage("Serial port list");
+    Form->Core().QueueLogLine("While away");
+    WaitForMemoLine("While away");
+    ClickPage("Server Log");
+    EXPECT_EQ(TopLine(), reading);
+    EXPECT_FALSE(ShowsLastLine());
+    EXPECT_TRUE(ThumbMatchesText());
+
+    Form->Core().QueueLogLine("While reading");
+    WaitForMemoLine("While reading");
+    EXPECT_EQ(TopLine(), reading);
+}
+
+TEST_F(FormServerWindow, ACommandPortThatCannotBeServedIsSavedAsTypedAndSaysWhichPortIsServed)
+{
+    const std::string fallback = "the server uses port 55555 instead.";
+    struct Case {
+        std::string typed;
+        std::string note;
+    };
+    const std::vector<Case> cases = {
+        {"70000", "\r\nThe command port \"70000\" is out of range (1 to 65535): " + fallback},
+        {"0", "\r\nThe command port \"0\" is out of range (1 to 65535): " + fallback},
+        {"-1", "\r\nThe command port \"-1\" is out of range (1 to 65535): " + fallback},
+        {"port", "\r\nThe command port \"port\" is no number: " + fallback},
+        {"", "\r\nThe command port \"\" is no number: " + fallback},
+        {Port(FreeTcpPort()), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        WriteSettings("");
+        Open();
+        SetField("EditCommandPort", QString::fromStdString(c.typed));
+        // When another program holds port 55555, its error box comes before the last message.
+        std::vector<std::string> messages = Click("ButtonSave", {Yes(), Ok(), Ok()});
+        ASSERT_GE(messages.size(), 2u);
+        EXPECT_EQ(messages.front(), kConfirmation);
+        EXPECT_EQ(messages.back(), "Settings saved" + c.note);
+        EXPECT_EQ(Saved("Settings", "CommandModePort"), c.typed);
+        EXPECT_EQ(Text(Child<QLineEdit>("EditCommandPort")->text()), c.typed);
+        if (c.note.empty())
+            SaveWidgetPicture(Form.get(), "portova-settings-command-port-" + c.typed);
+
+        messages = Click("ButtonCancel", {Yes(), Ok(), Ok()});
+        ASSERT_GE(messages.size(), 2u);
+        EXPECT_EQ(messages.back(), "Settings restored from registry" + c.note);
+        Form.reset();
+    }
 }
 
 } // namespace

@@ -701,15 +701,22 @@ TEST_F(FormServerWindow, ACommandPortThatCannotBeServedIsSavedAsTypedAndSaysWhic
         WriteSettings("");
         Open();
         SetField("EditCommandPort", QString::fromStdString(c.typed));
-        // When another program holds port 55555, its error box comes before the last message.
-        std::vector<std::string> messages = Click("ButtonSave", {Yes(), Ok(), Ok()});
+        // When another program holds port 55555, its error box comes before the last message,
+        // whose picture is the one that stays.
+        const std::string picture = "portova-command-port-" + c.typed + "-message";
+        const ModalDriver::Action okWithPicture = [&picture](QWidget* box) {
+            SaveWidgetPicture(box, picture);
+            Ok()(box);
+        };
+        std::vector<std::string> messages =
+            Click("ButtonSave", {Yes(), c.typed == "70000" ? okWithPicture : Ok(), c.typed == "70000" ? okWithPicture : Ok()});
         ASSERT_GE(messages.size(), 2u);
         EXPECT_EQ(messages.front(), kConfirmation);
         EXPECT_EQ(messages.back(), "Settings saved" + c.note);
         EXPECT_EQ(Saved("Settings", "CommandModePort"), c.typed);
         EXPECT_EQ(Text(Child<QLineEdit>("EditCommandPort")->text()), c.typed);
-        if (c.note.empty())
-            SaveWidgetPicture(Form.get(), "portova-settings-command-port-" + c.typed);
+        if (c.typed == "70000")
+            SaveWidgetPicture(Form.get(), "portova-settings-command-port-70000");
 
         messages = Click("ButtonCancel", {Yes(), Ok(), Ok()});
         ASSERT_GE(messages.size(), 2u);

@@ -75,15 +75,18 @@ uint16_t TServerSettings::CommandPort() const
     return IsPortNumber(port) ? static_cast<uint16_t>(port) : DefaultCommandPort;
 }
 
-std::string TServerSettings::CommandPortNote() const
+std::string TServerSettings::CommandPortNote(const std::vector<uint16_t>& listenedOn) const
 {
     int32_t port = 0;
     const bool number = TryStrToInt(CommandModePort, port);
     if (number && IsPortNumber(port))
         return "";
+    const std::string fallback = IntToStr(CommandPort());
+    const bool served = std::find(listenedOn.begin(), listenedOn.end(), CommandPort()) != listenedOn.end();
     return TiraxBase::CRLF + "The command port \"" + CommandModePort + "\" " +
-           (number ? "is out of range (1 to 65535)" : "is no number") + ": the server uses port " +
-           IntToStr(CommandPort()) + " instead.";
+           (number ? "is out of range (1 to 65535)" : "is no number") +
+           (served ? ": the server uses port " + fallback + " instead."
+                   : ": port " + fallback + ", which the server takes instead, cannot be used either.");
 }
 
 void ReadServerSettings(const TSettingsStore& store, TServerSettings& settings, std::vector<TPortRow>& portRows)

@@ -683,44 +683,57 @@ TEST_F(FormServerWindow, ALogScrolledUpKeepsItsPlaceAsLinesArrive)
 
 TEST_F(FormServerWindow, ACommandPortThatCannotBeServedIsSavedAsTypedAndSaysWhichPortIsServed)
 {
-    const std::string fallback = "the server uses port 55555 instead.";
+    const std::string outOfRange = "is out of range (1 to 65535)";
+    const std::string noNumber = "is no number";
     struct Case {
         std::string typed;
-        std::string note;
+        std::string problem; // "" for a port that is served as typed
+        bool fallbackTaken;  // another program listens on port 55555
     };
     const std::vector<Case> cases = {
-        {"70000", "\r\nThe command port \"70000\" is out of range (1 to 65535): " + fallback},
-        {"0", "\r\nThe command port \"0\" is out of range (1 to 65535): " + fallback},
-        {"-1", "\r\nThe command port \"-1\" is out of range (1 to 65535): " + fallback},
-        {"port", "\r\nThe command port \"port\" is no number: " + fallback},
-        {"", "\r\nThe command port \"\" is no number: " + fallback},
-        {Port(FreeTcpPort()), ""},
+        {"70000", outOfRange, false}, {"70000", outOfRange, true}, {"0", outOfRange, false}, {"-1", outOfRange, true},
+        {"port", noNumber, false},    {"", noNumber, true},        {Port(FreeTcpPort()), "", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(c.typed + (c.fallbackTaken ? " with 55555 taken" : ""));
+        // Another program on this machine may hold the port anyway.
+        TTcpServer otherProgram;
+        const bool fallbackFree = otherProgram.Start({DefaultCommandPort}).empty();
+        if (!c.fallbackTaken)
+            otherProgram.Stop();
+        const bool served = fallbackFree && !c.fallbackTaken;
+        const std::string note =
+            c.problem.empty() ? ""
+                              : "\r\nThe command port \"" + c.typed + "\" " + c.problem +
+                                    (served ? ": the server uses port 55555 instead."
+                                            : ": port 55555, which the server takes instead, cannot be used either.");
         WriteSettings("");
         Open();
         SetField("EditCommandPort", QString::fromStdString(c.typed));
-        // When another program holds port 55555, its error box comes before the last message,
+        // Where port 55555 cannot be listened on, its error box comes before the last message,
         // whose picture is the one that stays.
-        const std::string picture = "portova-command-port-" + c.typed + "-message";
-        const ModalDriver::Action okWithPicture = [&picture](QWidget* box) {
-            SaveWidgetPicture(box, picture);
+        const std::string picture =
+            "portova-command-port-" + c.typed + (c.fallbackTaken ? "-fallback-taken" : "") + "-message";
+        const ModalDriver::Action last = [&picture, &c](QWidget* box) {
+            if (c.typed == "70000")
+                SaveWidgetPicture(box, picture);
             Ok()(box);
         };
-        std::vector<std::string> messages =
-            Click("ButtonSave", {Yes(), c.typed == "70000" ? okWithPicture : Ok(), c.typed == "70000" ? okWithPicture : Ok()});
+        std::vector<std::string> messages = Click("ButtonSave", {Yes(), last, last});
         ASSERT_GE(messages.size(), 2u);
         EXPECT_EQ(messages.front(), kConfirmation);
-        EXPECT_EQ(messages.back(), "Settings saved" + c.note);
+        EXPECT_EQ(messages.back(), "Settings saved" + note);
         EXPECT_EQ(Saved("Settings", "CommandModePort"), c.typed);
         EXPECT_EQ(Text(Child<QLineEdit>("EditCommandPort")->text()), c.typed);
-        if (c.typed == "70000")
+        const std::vector<uint16_t> listening = Form->Core().ListenerPorts();
+        EXPECT_EQ(std::find(listening.begin(), listening.end(), DefaultCommandPort) != listening.end(),
+                  served && !c.problem.empty());
+        if (c.typed == "70000" && !c.fallbackTaken)
             SaveWidgetPicture(Form.get(), "portova-settings-command-port-70000");
 
         messages = Click("ButtonCancel", {Yes(), Ok(), Ok()});
         ASSERT_GE(messages.size(), 2u);
-        EXPECT_EQ(messages.back(), "Settings restored from registry" + c.note);
+        EXPECT_EQ(messages.back(), "Settings restored from registry" + note);
         Form.reset();
     }
 }

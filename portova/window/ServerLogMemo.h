@@ -19,13 +19,10 @@ class TServerLogMemo : public QPlainTextEdit {
 public:
     explicit TServerLogMemo(QWidget* parent = nullptr);
 
-    size_t LineCount() const { return FLineCount; }
     // Takes that many lines from the front, all of them when it holds no more.
     void RemoveFirstLines(size_t count);
     // Line breaks inside a line stay inside its block, as the log counts it as one line.
     void AppendLines(const std::vector<std::string>& lines);
-    // Whether the last line shows at the bottom (or the memo shows everything).
-    bool ShowsEnd() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,6 +30,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Whether the last line shows at the bottom (or the memo shows everything).
+    bool ShowsEnd() const;
     // Runs a change of the text or the size and shows afterwards what the memo showed before:
     // its end, or the same line at its top. What a hidden memo showed was noted as it hid.
     void KeepingScrollPlace(const std::function<void()>& change);
@@ -41,6 +40,7 @@ private:
     // Lays out the blocks from this one on and renews the scroll range from the laid-out text.
     void LayOutFrom(QTextBlock block);
 
+    // The log's lines, one block each; an empty memo still holds one empty block.
     size_t FLineCount = 0;
     // What the user left the memo showing: its end, or the block at its top.
     bool FFollowsEnd = true;

@@ -279,7 +279,7 @@ void TServerCore::ButtonSaveClick()
     SaveSettings();
     LoadSettings();
     FillPortGrid("");
-    TiraxBase::ShowInfoMessage("Settings saved");
+    TiraxBase::ShowInfoMessage("Settings saved" + GetSettings().CommandPortNote(ListenerPorts()));
 }
 
 void TServerCore::ButtonCancelClick()
@@ -288,7 +288,7 @@ void TServerCore::ButtonCancelClick()
         return;
     LoadSettings();
     FillPortGrid("");
-    TiraxBase::ShowInfoMessage("Settings restored from registry");
+    TiraxBase::ShowInfoMessage("Settings restored from registry" + GetSettings().CommandPortNote(ListenerPorts()));
 }
 
 void TServerCore::Timer1Timer()

@@ -17,6 +17,7 @@ constexpr int32_t kDefaultKeepOpenSeconds = 15;
 constexpr int32_t kDefaultLogSize = 2000;
 constexpr int32_t kDefaultMaxConnections = 512;
 
+bool IsPortNumber(int32_t number) { return number >= 1 && number <= 65535; }
 
 std::string NumberField(const TMemIniFile& store, const std::string& name, int32_t fallback)
 {
@@ -71,7 +72,21 @@ bool TServerSettings::PasswordMatches(const std::string& given) const
 uint16_t TServerSettings::CommandPort() const
 {
     const int32_t port = StrToIntDef(CommandModePort, 0);
-    return port >= 1 && port <= 65535 ? static_cast<uint16_t>(port) : DefaultCommandPort;
+    return IsPortNumber(port) ? static_cast<uint16_t>(port) : DefaultCommandPort;
+}
+
+std::string TServerSettings::CommandPortNote(const std::vector<uint16_t>& listenedOn) const
+{
+    int32_t port = 0;
+    const bool number = TryStrToInt(CommandModePort, port);
+    if (number && IsPortNumber(port))
+        return "";
+    const std::string fallback = IntToStr(CommandPort());
+    const bool served = std::find(listenedOn.begin(), listenedOn.end(), CommandPort()) != listenedOn.end();
+    return TiraxBase::CRLF + "The command port \"" + CommandModePort + "\" " +
+           (number ? "is out of range (1 to 65535)" : "is no number") +
+           (served ? ": the server uses port " + fallback + " instead."
+                   : ": port " + fallback + ", which the server takes instead, cannot be used either.");
 }
 
 void ReadServerSettings(const TSettingsStore& store, TServerSettings& settings, std::vector<TPortRow>& portRows)

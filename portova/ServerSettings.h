@@ -44,6 +44,10 @@ struct TServerSettings {
     int32_t MaxConnectionCount() const;
     // The command port field; 55555 when it holds no port number (1 to 65535).
     uint16_t CommandPort() const;
+    // "" while the command port field holds a port number; else CR LF and a sentence that says
+    // what is wrong with it and which port is served instead (or that none is, when that port is
+    // not among the ports listened on), for the messages after a load.
+    std::string CommandPortNote(const std::vector<uint16_t>& listenedOn) const;
     // Whether clients must log in.
     bool HasPassword() const { return !Password.empty(); }
     // Whether the given text is the password, checked against its hash (a plain password is

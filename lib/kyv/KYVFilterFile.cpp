@@ -28,6 +28,21 @@ pugi::xml_parse_result ParseFilterXml(const std::string& text, pugi::xml_documen
     return document.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
 }
 
+// Where a text stops being XML, as a reader finds it in an editor: its line among the file's
+// lines, and whether that is where the file ends, as in a file cut short.
+std::string XmlDamage(const std::string& text, const pugi::xml_parse_result& result)
+{
+    if (text.empty())
+        return "the file is empty";
+    const size_t offset = std::min(static_cast<size_t>(result.offset), text.size() - 1);
+    const auto at = text.begin() + static_cast<std::ptrdiff_t>(offset);
+    const auto line = std::count(text.begin(), at, '\n') + 1;
+    const auto lines = std::count(text.begin(), text.end(), '\n') + (text.back() == '\n' ? 0 : 1);
+    const bool atTheEnd = offset + 1 == text.size();
+    return "line " + std::to_string(line) + " of " + std::to_string(lines) + (atTheEnd ? ", where the file ends" : "") +
+           ": " + result.description();
+}
+
 bool HasXmlExtension(const std::string& name)
 {
     return name.size() >= 4 && SameText(name.substr(name.size() - 4), ".xml");
@@ -79,23 +94,32 @@ std::string TKYVFilterFile::GetText() const
     return text + GetTailText();
 }
 
-bool TKYVFilterFile::LoadFromFile(const std::string& path)
+bool TKYVFilterFile::LoadFromFile(const std::string& path, std::string* whyNot)
 {
+    const auto tell = [whyNot](const std::string& why) {
+        if (whyNot)
+            *whyNot = why;
+    };
     std::string text;
     std::string error;
     const TFileReadResult read = ReadWholeFile(path, text, &error);
-    if (read == TFileReadResult::Failed)
+    if (read == TFileReadResult::Failed) {
         DebugPrint(error);
+        tell(error);
+    }
     if (read != TFileReadResult::Read)
         return false;
     pugi::xml_document document;
-    if (!ParseFilterXml(text, document))
+    if (const pugi::xml_parse_result parsed = ParseFilterXml(text, document); !parsed) {
+        tell(XmlDamage(text, parsed));
         return false;
+    }
     bool found = false;
     try {
         found = ReadXML(document);
     } catch (const Exception& error) {
         TiraxBase::ShowErrorMessage("Something wrong with the XML file: " + path + TiraxBase::CRLF + error.Message);
+        tell(error.Message);
         return false;
     }
     if (found)
@@ -185,6 +209,7 @@ bool TKYVFilterFileCollection::IsModified() const
 
 void TKYVFilterFileCollection::LoadDirectory(const std::string& folder)
 {
+    LeftOut.clear();
     if (folder.empty())
         return;
     const std::string path = FolderWithSlash(folder);
@@ -194,7 +219,10 @@ void TKYVFilterFileCollection::LoadDirectory(const std::string& folder)
     Clear();
     for (const std::string& name : names) {
         auto file = std::make_unique<TKYVFilterFile>();
-        if (file->LoadFromFile(path + name))
+        std::string whyNot;
+        if (file->LoadFromFile(path + name, &whyNot))
             Files.Add(std::move(file));
+        else if (!whyNot.empty())
+            LeftOut.push_back({name, whyNot});
     }
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pugi {
 class xml_document;
@@ -33,8 +34,11 @@ public:
 
     // False when the file is missing or no filter file (silently), or when its content cannot be
     // read (after the message "Something wrong with the XML file: ..."). On true the file name
-    // becomes path. Meant for a new, empty file object.
-    bool LoadFromFile(const std::string& path);
+    // becomes path. Meant for a new, empty file object. *whyNot, when given, says why a file that
+    // exists was not read: the first damage of its XML with its line ("line 7 of 9: ..."), the
+    // content's failure, or why it could not be read at all; it stays empty for a file that is
+    // read and for well-formed XML of another kind.
+    bool LoadFromFile(const std::string& path, std::string* whyNot = nullptr);
     // True when the text's root element was found; XML errors raise Exception.
     bool LoadFromText(const std::string& text);
     // Reads every top-level "PacketFilterFile" element; true when there was one.
@@ -68,6 +72,14 @@ private:
     TOwnedList<TKYVFilterSet> Sets;
 };
 
+// A file of a folder that was left out of a collection, and why (see LoadFromFile).
+struct TLeftOutFilterFile {
+    std::string FileName;
+    std::string Reason;
+
+    bool operator==(const TLeftOutFilterFile&) const = default;
+};
+
 // The filter files of one folder, in name order.
 class TKYVFilterFileCollection {
 public:
@@ -85,8 +97,13 @@ public:
     bool IsModified() const;
     // Loads every "*.xml" file of the folder (letter case of the extension ignored) that is a
     // filter file. When the folder is missing or has no such name, the collection keeps its files.
+    // Files that could not be read are left out and untouched; GetLeftOut names them.
     void LoadDirectory(const std::string& folder);
+    // The files of the last LoadDirectory that were left out though they may be filter files,
+    // in name order; well-formed XML of another kind is no filter file and not named.
+    const std::vector<TLeftOutFilterFile>& GetLeftOut() const { return LeftOut; }
 
 private:
     TOwnedList<TKYVFilterFile> Files;
+    std::vector<TLeftOutFilterFile> LeftOut;
 };

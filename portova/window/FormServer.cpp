@@ -6,6 +6,7 @@
 #include "KyvTools.h"
 #include "Latin1.h"
 #include "MainThread.h"
+#include "ServerLogMemo.h"
 #include "WaitCursor.h"
 
 #include <QAction>
@@ -17,13 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -188,13 +187,8 @@ TFormServer::~TFormServer() { Timer1->stop(); }
 
 QWidget* TFormServer::CreateLogPage()
 {
-    MemoLog = new QPlainTextEdit;
+    MemoLog = new TServerLogMemo;
     MemoLog->setObjectName("MemoLog");
-    // The core counts the lines it takes from the front: the memo must hold exactly its lines.
-    MemoLog->setReadOnly(true);
-    // It only shows lines: an undo history would keep every line it ever showed.
-    MemoLog->setUndoRedoEnabled(false);
-    MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ApplyLogChange(0, FCore.GetLogLines());
     return NewPageOf("TabSheetLog", MemoLog);
 }
@@ -503,36 +497,11 @@ void TFormServer::LogChanged(size_t removed, const std::vector<std::string>& add
         this, [this, removed, added] { ApplyLogChange(removed, added); }, Qt::QueuedConnection);
 }
 
-// Takes lines from the front and appends lines at the end in one edit each, so the memo keeps
-// its place when the user has scrolled up. The core counts its lines as the memo's blocks, so a
-// line break inside a text stays inside its block.
+// The memo's lines are the core's log lines.
 void TFormServer::ApplyLogChange(size_t removed, const std::vector<std::string>& added)
 {
-    if (removed >= FLogLineCount) {
-        MemoLog->clear();
-        FLogLineCount = 0;
-    } else if (removed > 0) {
-        QTextCursor cursor(MemoLog->document());
-        cursor.movePosition(QTextCursor::Start);
-        cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, static_cast<int>(removed));
-        cursor.removeSelectedText();
-        FLogLineCount -= removed;
-    }
-    if (added.empty())
-        return;
-    QStringList lines;
-    for (const std::string& line : added) {
-        QString text = ToQString(line);
-        text.replace(QStringLiteral("\r\n"), QChar(QChar::LineSeparator));
-        text.replace(QChar('\n'), QChar(QChar::LineSeparator));
-        text.replace(QChar('\r'), QChar(QChar::LineSeparator));
-        lines << text;
-    }
-    if (FLogLineCount == 0)
-        MemoLog->setPlainText(lines.join('\n'));
-    else
-        MemoLog->appendPlainText(lines.join('\n'));
-    FLogLineCount += added.size();
+    MemoLog->RemoveFirstLines(removed);
+    MemoLog->AppendLines(added);
 }
 
 int RunServerWindow(int& argc, char** argv, bool minimized)

@@ -18,11 +18,11 @@
 class QCheckBox;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QTabWidget;
 class QTableWidget;
 class QTableWidgetItem;
 class QTimer;
+class TServerLogMemo;
 
 class TFormServer : public QWidget, public TServerHost {
     Q_OBJECT
@@ -81,13 +81,11 @@ private:
     TServerCore FCore;
     // Set while the fields and the table are filled from the core, whose copy they already are.
     bool FShowingSettings = false;
-    // The lines of the log memo, which are the core's log lines.
-    size_t FLogLineCount = 0;
     // The password as last loaded (its hash), kept while the password field is empty.
     std::string FStoredPassword;
 
     QTabWidget* PageControl1 = nullptr;
-    QPlainTextEdit* MemoLog = nullptr;
+    TServerLogMemo* MemoLog = nullptr;
     QTableWidget* StringGridPorts = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QLineEdit* EditCommandPort = nullptr;

@@ -97,7 +97,14 @@ TMainForm::TMainForm(QWidget* parent)
     TreeView1->setExpandsOnDoubleClick(false);
     // No expand buttons: nodes never collapse.
     TreeView1->setStyleSheet("QTreeView::branch { image: none; border-image: none; }");
-    treeLayout->addWidget(TreeView1);
+    treeLayout->addWidget(TreeView1, 1);
+    // Files of the folder that the tree leaves out, each time the folder is read: a damaged file
+    // must not look like an empty folder.
+    LabelLeftOut = NewLabel(treePanel, "LabelLeftOut", "");
+    LabelLeftOut->setWordWrap(true);
+    LabelLeftOut->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LabelLeftOut->hide();
+    treeLayout->addWidget(LabelLeftOut);
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { ShowTreeNode(); });
     // Nodes never collapse.
     connect(TreeView1, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* node) { node->setExpanded(true); });
@@ -213,10 +220,21 @@ void TMainForm::LoadFolder()
     FCollection.Clear();
     FNodeData.clear();
     FCollection.LoadDirectory(FFolder);
+    ShowLeftOutFiles();
     BuildTree();
     UpdateCaption();
     LabelPath->setText(ToQString(FFolder));
     ShowTreeNode();
+}
+
+void TMainForm::ShowLeftOutFiles()
+{
+    const std::vector<TLeftOutFilterFile>& leftOut = FCollection.GetLeftOut();
+    std::string report = "Files left out of the tree (they stay on disk as they are):";
+    for (const TLeftOutFilterFile& file : leftOut)
+        report += "\n" + file.FileName + ": " + file.Reason;
+    LabelLeftOut->setText(ToQString(report));
+    LabelLeftOut->setVisible(!leftOut.empty());
 }
 
 bool TMainForm::ReloadFolder()

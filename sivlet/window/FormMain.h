@@ -92,6 +92,8 @@ private:
     QLineEdit* LabeledEdit(const char* name, const char* label, const char* text);
 
     void LoadFolder();
+    // Names the files of the folder that the last load left out, and why; hidden when none.
+    void ShowLeftOutFiles();
     // Loads the folder unless that would drop changes and the user keeps them; then only the
     // tree is built again. True when it loaded.
     bool ReloadFolder();
@@ -140,6 +142,7 @@ private:
     TSelectDirDialog SelectDirDialog1;
 
     QLabel* LabelPath = nullptr;
+    QLabel* LabelLeftOut = nullptr;
     QTreeWidget* TreeView1 = nullptr;
     QStackedWidget* PageControl1 = nullptr;
     QWidget* TabSheetFilter = nullptr;

@@ -225,6 +225,69 @@ TEST_F(FilterFiles, FolderWithoutFilterFilesKeepsTheCollection)
     EXPECT_TRUE(ui->Calls().empty());
 }
 
+// A damaged file is left out of the collection and left alone on disk, but named with its first
+// damage each time the folder is read; XML of another kind is no filter file and goes unnamed.
+TEST_F(FilterFiles, FilesLeftOutAreNamedWithTheirFirstDamage)
+{
+    const std::string head = "<PacketFilterFile>\r\n<Comment>c</Comment>\r\n";
+    const std::string set = "<PacketFilterSet name=\"a\" format=\"byte\" entry=\"decimal\">\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string reason; // "" when the file is not named
+    };
+    const std::vector<Case> cases = {
+        {"a-cut-in-a-tag.xml", head + set + "<PacketFil",
+         "line 4 of 4, where the file ends: Error parsing start element tag"},
+        {"b-cut-after-a-set.xml", head + set + "</PacketFilterSet>\r\n",
+         "line 4 of 4, where the file ends: Start-end tags mismatch"},
+        {"c-cut-in-the-header.xml", "<?xml version=\"1.0\"?>\r\n<!DOCTYPE PacketFilterFile [\r\n<!ELEMENT Com",
+         "line 3 of 3, where the file ends: Error parsing document type declaration"},
+        {"d-wrong-end-tag.xml", head + set + "</PacketFilterFile>\r\n</PacketFilterSet>",
+         "line 4 of 5: Start-end tags mismatch"},
+        {"e-empty.xml", "", "the file is empty"},
+        {"f-no-entry.xml", head + "<PacketFilterSet name=\"a\" format=\"byte\"/>\r\n</PacketFilterFile>",
+         "Attribute entry is missing in PacketFilterSet"},
+        {"g-other-kind.xml", "<Settings><Value/></Settings>", ""},
+        {"h-whole.xml", head + set + "</PacketFilterSet>\r\n</PacketFilterFile>", ""},
+    };
+    const auto named = [](const std::vector<TLeftOutFilterFile>& files) {
+        std::vector<std::string> texts;
+        for (const TLeftOutFilterFile& file : files)
+            texts.push_back(file.FileName + ": " + file.Reason);
+        return texts;
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        folder.WriteFile(c.name, c.text);
+        if (!c.reason.empty())
+            expected.push_back(std::string(c.name) + ": " + c.reason);
+    }
+    std::filesystem::create_directory(folder.File("i-folder.xml"));
+    expected.push_back("i-folder.xml: Cannot read " + folder.File("i-folder.xml") + ": it is a folder");
+
+    TKYVFilterFileCollection collection;
+    for (int read = 0; read < 2; ++read) {
+        collection.LoadDirectory(folder.Path() + "/");
+        ASSERT_EQ(collection.GetFileCount(), 1);
+        EXPECT_EQ(collection.GetFile(0)->GetFileName(), "h-whole.xml");
+        EXPECT_EQ(named(collection.GetLeftOut()), expected);
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(folder.ReadFile(c.name), c.text) << c.name;
+    // The file whose content fails has its message box as well, once per reading.
+    EXPECT_EQ(ui->Texts().size(), 2u);
+
+    // Mended, a file is read; a folder without "*.xml" names leaves nothing named.
+    folder.WriteFile("a-cut-in-a-tag.xml", cases.back().text);
+    collection.LoadDirectory(folder.Path() + "/");
+    EXPECT_EQ(collection.GetFileCount(), 2);
+    EXPECT_EQ(named(collection.GetLeftOut()), std::vector<std::string>(expected.begin() + 1, expected.end()));
+    TTempFolder empty;
+    collection.LoadDirectory(empty.Path() + "/");
+    EXPECT_TRUE(collection.GetLeftOut().empty());
+}
+
 TEST_F(FilterFiles, HeaderOfTheEditorTemplateIsDroppedOnWriting)
 {
     TKYVFilterFile file;

@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "SerialDevice.h"
 #include "SerialDevicePty.h"
+#include "TcpClient.h"
 #include "TcpServer.h"
 #include "TestFolders.h"
 #include "UiTestSupport.h"
@@ -15,12 +16,17 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
 
+#include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -103,6 +109,60 @@ protected:
     {
         const auto lines = MemoLines();
         return !lines.empty() && lines.back().ends_with(text);
+    }
+
+    QPlainTextEdit* Memo() const { return Child<QPlainTextEdit>("MemoLog"); }
+
+    // A click on the page's tab, as the user switches pages.
+    void ClickPage(const char* title) const
+    {
+        auto* pages = Child<QTabWidget>("PageControl1");
+        for (int page = 0; page < pages->count(); ++page) {
+            if (Text(pages->tabText(page)) == title)
+                QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(page).center());
+        }
+        ASSERT_EQ(Text(pages->tabText(pages->currentIndex())), title);
+    }
+
+    // The line at the memo's top, as the user reads it.
+    std::string TopLine() const { return Text(Memo()->cursorForPosition(QPoint(0, 0)).block().text()); }
+
+    // Whether the memo's last line shows whole at the bottom of the memo.
+    bool ShowsLastLine() const
+    {
+        QTextCursor end(Memo()->document());
+        end.movePosition(QTextCursor::End);
+        const QRect last = Memo()->cursorRect(end);
+        return last.top() >= 0 && last.bottom() <= Memo()->viewport()->height();
+    }
+
+    // The scroll bar counts lines as they show, wrapped: the lines above the last page and the
+    // lines of that page are all the lines there are, each block laid out at the memo's width.
+    bool ThumbMatchesText() const
+    {
+        const QScrollBar* bar = Memo()->verticalScrollBar();
+        const int counted = bar->maximum() + bar->pageStep();
+        int shownLines = 0;
+        QAbstractTextDocumentLayout* layout = Memo()->document()->documentLayout();
+        for (QTextBlock block = Memo()->document()->begin(); block.isValid(); block = block.next()) {
+            layout->blockBoundingRect(block);
+            shownLines += block.layout()->lineCount();
+        }
+        EXPECT_EQ(counted, shownLines);
+        return counted == shownLines;
+    }
+
+    void WaitForMemoLine(const std::string& text) const
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MemoEndsWith(text); }, kWaitMs)) << text;
+    }
+
+    // Log lines of every length, among them frame dumps that wrap over several memo lines.
+    void FillLog(int lines) const
+    {
+        for (int line = 0; line < lines; ++line)
+            Form->Core().QueueLogLine("Line " + std::to_string(line) + (line % 3 == 0 ? " " + std::string(300, 'A') : ""));
+        WaitForMemoLine("Line " + std::to_string(lines - 1));
     }
 
     static std::vector<std::string> Row(const QTableWidget* grid, int row)
@@ -531,6 +591,151 @@ TEST_F(FormServerWindow, ClosingTheWindowStopsServing)
     ASSERT_EQ(Form->Core().ListenerPorts(), std::vector<uint16_t>{CommandPort});
     EXPECT_TRUE(Form->close());
     EXPECT_TRUE(Form->Core().ListenerPorts().empty());
+}
+
+TEST_F(FormServerWindow, ALogAtItsEndStaysThereWhicheverPageWasShown)
+{
+    struct Case {
+        const char* name;
+        const char* pageMeanwhile;
+        std::function<void()> meanwhile;
+    };
+    const std::vector<Case> cases = {
+        {"three clients connect and leave", "Serial port list",
+         [this] {
+             for (int client = 0; client < 3; ++client) {
+                 TTcpClient connection;
+                 connection.Connect("127.0.0.1", CommandPort, kWaitMs);
+                 connection.Disconnect();
+             }
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [this] {
+                     const auto lines = MemoLines();
+                     return std::count_if(lines.begin(), lines.end(),
+                                          [](const std::string& line) { return line.ends_with(" closed"); }) == 3;
+                 },
+                 kWaitMs));
+         }},
+        {"settings applied and saved", "Communication Settings",
+         [this] {
+             EXPECT_EQ(Click("ButtonSave", {Yes(), Ok()}), (std::vector<std::string>{kConfirmation, "Settings saved"}));
+             WaitForMemoLine("Accepting Command connections on IP port " + Port(CommandPort));
+         }},
+        {"long frame lines", "Additional Settings",
+         [this] {
+             for (int frame = 0; frame < 8; ++frame)
+                 Form->Core().QueueLogLine("Frame " + std::to_string(frame) + " " + std::string(400, 'F'));
+             WaitForMemoLine("Frame 7 " + std::string(400, 'F'));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A small limit: lines also leave the memo's front meanwhile.
+        WriteSettings("LogSize=40\n");
+        Open();
+        FillLog(60);
+        QTest::keyClick(Memo(), Qt::Key_Home);
+        ASSERT_FALSE(ShowsLastLine());
+        QTest::keyClick(Memo(), Qt::Key_End);
+        ASSERT_TRUE(ShowsLastLine());
+
+        ClickPage(c.pageMeanwhile);
+        c.meanwhile();
+        ClickPage("Server Log");
+        EXPECT_TRUE(ShowsLastLine());
+        EXPECT_TRUE(ThumbMatchesText());
+        EXPECT_EQ(Memo()->verticalScrollBar()->value(), Memo()->verticalScrollBar()->maximum());
+        if (c.pageMeanwhile == std::string("Serial port list"))
+            SaveWidgetPicture(Form.get(), "portova-server-log-after-another-page");
+
+        // New lines come into view.
+        Form->Core().QueueLogLine("Newest line " + std::string(200, 'N'));
+        WaitForMemoLine("Newest line " + std::string(200, 'N'));
+        EXPECT_TRUE(ShowsLastLine());
+        EXPECT_TRUE(ThumbMatchesText());
+        Form.reset();
+    }
+}
+
+TEST_F(FormServerWindow, ALogScrolledUpKeepsItsPlaceAsLinesArrive)
+{
+    WriteSettings("");
+    Open();
+    FillLog(80);
+    QTest::keyClick(Memo(), Qt::Key_Home);
+    QTest::keyClick(Memo(), Qt::Key_Space);
+    QTest::keyClick(Memo(), Qt::Key_Space);
+    const std::string reading = TopLine();
+    ASSERT_NE(reading, MemoLines().front());
+
+    ClickPage("Serial port list");
+    Form->Core().QueueLogLine("While away");
+    WaitForMemoLine("While away");
+    ClickPage("Server Log");
+    EXPECT_EQ(TopLine(), reading);
+    EXPECT_FALSE(ShowsLastLine());
+    EXPECT_TRUE(ThumbMatchesText());
+
+    Form->Core().QueueLogLine("While reading");
+    WaitForMemoLine("While reading");
+    EXPECT_EQ(TopLine(), reading);
+}
+
+TEST_F(FormServerWindow, ACommandPortThatCannotBeServedIsSavedAsTypedAndSaysWhichPortIsServed)
+{
+    const std::string outOfRange = "is out of range (1 to 65535)";
+    const std::string noNumber = "is no number";
+    struct Case {
+        std::string typed;
+        std::string problem; // "" for a port that is served as typed
+        bool fallbackTaken;  // another program listens on port 55555
+    };
+    const std::vector<Case> cases = {
+        {"70000", outOfRange, false}, {"70000", outOfRange, true}, {"0", outOfRange, false}, {"-1", outOfRange, true},
+        {"port", noNumber, false},    {"", noNumber, true},        {Port(FreeTcpPort()), "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + (c.fallbackTaken ? " with 55555 taken" : ""));
+        // Another program on this machine may hold the port anyway.
+        TTcpServer otherProgram;
+        const bool fallbackFree = otherProgram.Start({DefaultCommandPort}).empty();
+        if (!c.fallbackTaken)
+            otherProgram.Stop();
+        const bool served = fallbackFree && !c.fallbackTaken;
+        const std::string note =
+            c.problem.empty() ? ""
+                              : "\r\nThe command port \"" + c.typed + "\" " + c.problem +
+                                    (served ? ": the server uses port 55555 instead."
+                                            : ": port 55555, which the server takes instead, cannot be used either.");
+        WriteSettings("");
+        Open();
+        SetField("EditCommandPort", QString::fromStdString(c.typed));
+        // Where port 55555 cannot be listened on, its error box comes before the last message,
+        // whose picture is the one that stays.
+        const std::string picture =
+            "portova-command-port-" + c.typed + (c.fallbackTaken ? "-fallback-taken" : "") + "-message";
+        const ModalDriver::Action last = [&picture, &c](QWidget* box) {
+            if (c.typed == "70000")
+                SaveWidgetPicture(box, picture);
+            Ok()(box);
+        };
+        std::vector<std::string> messages = Click("ButtonSave", {Yes(), last, last});
+        ASSERT_GE(messages.size(), 2u);
+        EXPECT_EQ(messages.front(), kConfirmation);
+        EXPECT_EQ(messages.back(), "Settings saved" + note);
+        EXPECT_EQ(Saved("Settings", "CommandModePort"), c.typed);
+        EXPECT_EQ(Text(Child<QLineEdit>("EditCommandPort")->text()), c.typed);
+        const std::vector<uint16_t> listening = Form->Core().ListenerPorts();
+        EXPECT_EQ(std::find(listening.begin(), listening.end(), DefaultCommandPort) != listening.end(),
+                  served && !c.problem.empty());
+        if (c.typed == "70000" && !c.fallbackTaken)
+            SaveWidgetPicture(Form.get(), "portova-settings-command-port-70000");
+
+        messages = Click("ButtonCancel", {Yes(), Ok(), Ok()});
+        ASSERT_GE(messages.size(), 2u);
+        EXPECT_EQ(messages.back(), "Settings restored from registry" + note);
+        Form.reset();
+    }
 }
 
 } // namespace

@@ -19,9 +19,12 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -184,6 +187,56 @@ TEST_F(FormMainWindow, TreeShowsFilesSetsAndFiltersExpanded)
     Form->ToolButtonAddClick();
     EXPECT_EQ(TopTexts(), (std::vector<std::string>{"alpha.xml", "beta.xml *"}));
     EXPECT_EQ(Text(Tree()->currentItem()->text(0)), "beta.xml *");
+}
+
+// Damaged files stay out of the tree and untouched, and the window names them below the tree
+// each time it reads the folder, with no box for them.
+TEST_F(FormMainWindow, FilesLeftOutOfTheTreeAreNamedWithTheirDamage)
+{
+    const std::string alpha = Folder.ReadFile("alpha.xml");
+    const size_t cutAt = alpha.find("<Name>TwoAddr");
+    ASSERT_NE(cutAt, std::string::npos);
+    const std::string cut = alpha.substr(0, cutAt + 3);
+    const auto lines = std::count(cut.begin(), cut.end(), '\n') + 1;
+    Folder.WriteFile("cut.xml", cut);
+    Folder.WriteFile("empty.xml", "");
+    Open();
+    const auto* report = Child<QLabel>("LabelLeftOut");
+    ASSERT_NE(report, nullptr);
+    const std::string named = "Files left out of the tree (they stay on disk as they are):\ncut.xml: line " +
+                              std::to_string(lines) + " of " + std::to_string(lines) +
+                              ", where the file ends: Error parsing start element tag\nempty.xml: the file is empty";
+    EXPECT_EQ(TopTexts(), (std::vector<std::string>{"alpha.xml", "beta.xml"}));
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_EQ(Text(report->text()), named);
+    SaveWidgetPicture(Form.get(), "sivlet_files_left_out");
+
+    struct Case {
+        const char* name;
+        const char* button;
+        std::function<void()> onDisk;
+        std::vector<std::string> tree;
+        std::string report;
+    };
+    const std::vector<Case> cases = {
+        {"read again after Save all", "ToolButtonSaveAll", [] {}, {"alpha.xml", "beta.xml"}, named},
+        {"the empty file gone", "ToolButton1", [this] { std::filesystem::remove(Folder.File("empty.xml")); },
+         {"alpha.xml", "beta.xml"}, named.substr(0, named.rfind('\n'))},
+        {"the cut file mended", "ToolButton1", [this, &alpha] { Folder.WriteFile("cut.xml", alpha); },
+         {"alpha.xml", "beta.xml", "cut.xml"}, ""},
+    };
+    NextFolder = Folder.Path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.onDisk();
+        QTest::mouseClick(Child<QToolButton>(c.button), Qt::LeftButton);
+        EXPECT_EQ(TopTexts(), c.tree);
+        EXPECT_EQ(report->isVisible(), !c.report.empty());
+        if (!c.report.empty()) {
+            EXPECT_EQ(Text(report->text()), c.report);
+        }
+    }
+    EXPECT_TRUE(Hooks->Texts().empty());
 }
 
 TEST_F(FormMainWindow, FilterNodeFillsTheFilterPage)

@@ -81,7 +81,7 @@ public:
     // last character kept.
     std::string FitTextToWidth(const std::string& text, int width) const;
     void FitSeriesGridColumns();
-    // Widens the value column to the widest value shown, so that no value is cut.
+    // Widens the value column toward the widest value shown, as far as the grid shows it.
     void FitValueColumn();
     void DrawGrid1DrawCell(QPainter& painter, const QRect& rect, int row, int column) const;
     void DrawGrid1SelectCell(int row);

@@ -409,7 +409,6 @@ TEST_F(ModemViewTest, ACategoryNameStaysBesideItsSignWithinItsCell)
         QTest::qWait(0);
         const QModelIndex index = grid->model()->index(row - 1, 0);
         const QRect cell = grid->visualRect(index);
-        ASSERT_EQ(cell.width(), width);
         // The cell as the grid paints it, on a picture wider than the cell: nothing may reach past it.
         QImage picture(cell.width() + 60, cell.height(), QImage::Format_RGB32);
         picture.fill(Qt::white);

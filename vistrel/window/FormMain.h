@@ -156,7 +156,9 @@ private:
     bool ChooseColorWithDialog(TColor& color);
     // The drawing panel's settings and pictures; gives the panel.
     QWidget* SetUpLinkMap();
-    // Grows the link map's back plane with its page, up to the panel's limit.
+    // Sizes the link map's back plane to its page, or as much larger as the modems' places (in
+    // the file and on the map) need, up to the panel's limit: a map that fits its page shows
+    // whole, without scroll bars.
     void LinkMapResize();
     void CreateGraphMenus();
     void ConnectGraphControls(QWidget* page);

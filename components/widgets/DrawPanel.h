@@ -1,6 +1,6 @@
 #pragma once
 // The network drawing control: named icons and directed, labelled links on a back plane that may
-// be larger than the control and is scrolled with two scroll bars. Hosts create, change and
+// be larger than the control and is then scrolled with two scroll bars. Hosts create, change and
 // delete icons and links, select them, show a path through icons, and hear of what happens
 // through the events below; the user selects, drags and links with the mouse.
 //

@@ -333,9 +333,7 @@ void TMGraphicalNetworkView::PlaceIcon(TDPIconObject& icon, const TMModem& modem
     // others are kept inside the back plane.
     if (modem.X < 0 && modem.Y < 0)
         return;
-    const int r = DrawPanel1->GetMaxRadius();
-    icon.Position = TPoint{std::max(std::min(modem.X, DrawPanel1->GetBackPlaneWidth() - r), r),
-                           std::max(std::min(modem.Y, DrawPanel1->GetBackPlaneHeight() - r), r)};
+    icon.Position = DrawPanel1->KeptOnPlane(TPoint{modem.X, modem.Y});
 }
 
 void TMGraphicalNetworkView::UpdateIconLinks(TMNetwork& network)

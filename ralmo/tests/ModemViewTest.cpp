@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QTableView>
 
 #include <algorithm>
@@ -389,6 +390,48 @@ TEST_F(ModemViewTest, NamesAreCutToFitWithTwoPoints)
     EXPECT_LE(metrics.horizontalAdvance(name.left(kept.size() + 1)), width - 5) << "one more character went";
     EXPECT_GT(metrics.horizontalAdvance(name.left(kept.size() + 2)), width - 5);
     EXPECT_EQ(TModemGridDelegate::FitText("ID", metrics, 100), "ID");
+}
+
+TEST_F(ModemViewTest, ACategoryNameStaysBesideItsSignWithinItsCell)
+{
+    QTableView* grid = View->DrawGrid1;
+    const int row = GridRowNamed("Protocol & Network Settings");
+    ASSERT_GT(row, 0);
+    QFont font = grid->font();
+    font.setBold(true);
+    font.setItalic(true);
+    const int nameWidth = QFontMetrics(font).horizontalAdvance("Protocol & Network Settings");
+    const int designWidth = grid->columnWidth(0);
+    // The design width; one where the name would fit the cell but not the room beside its sign;
+    // one with room for it all.
+    for (const int width : {designWidth, nameWidth + 10, nameWidth + 30}) {
+        grid->horizontalHeader()->resizeSection(0, width);
+        QTest::qWait(0);
+        const QModelIndex index = grid->model()->index(row - 1, 0);
+        const QRect cell = grid->visualRect(index);
+        // The cell as the grid paints it, on a picture wider than the cell: nothing may reach past it.
+        QImage picture(cell.width() + 60, cell.height(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            QStyleOptionViewItem option;
+            option.initFrom(grid->viewport());
+            option.rect = QRect(QPoint(0, 0), cell.size());
+            option.font = grid->font();
+            grid->itemDelegate()->paint(&painter, option, index);
+        }
+        int inkRight = -1;
+        // Right of the sign, above the category bar.
+        for (int x = 18; x < picture.width(); ++x)
+            for (int y = 0; y < picture.height() - 7; ++y)
+                if (qGray(picture.pixel(x, y)) < 128)
+                    inkRight = x;
+        EXPECT_GT(inkRight, cell.width() / 2) << width << ": the name is drawn";
+        EXPECT_LT(inkRight, cell.width()) << width << ": the name stays within its cell";
+    }
+    grid->horizontalHeader()->resizeSection(0, designWidth);
+    QTest::qWait(0);
+    SaveWidgetPicture(grid, "ralmo-modem-view-category-rows");
 }
 
 TEST_F(ModemViewTest, DefaultModemShowsImportInsteadOfTheModemControls)

@@ -98,12 +98,38 @@ protected:
                           "\n");
     }
 
+    void StartServer()
+    {
+        Server = std::make_unique<TProgramRun>(TIRAX_TEST_BIN_DIR "/portova", std::vector<std::string>{"--hidden"});
+        ASSERT_TRUE(Server->WaitForOutput("Accepting Command connections on IP port " + Port(CommandPort),
+                                          kStartWaitMs))
+            << Server->Output();
+    }
+
+    // An open terminal on COM1.
+    std::unique_ptr<TTerminal> OpenTerminal()
+    {
+        auto terminal = std::make_unique<TTerminal>(CommandPort);
+        EXPECT_EQ(terminal->Send("open COM1"), "opened COM1,9600,8N1\r\n> ");
+        return terminal;
+    }
+
+    // Stops the server with SIGTERM and expects it to exit with 0.
+    void Stop()
+    {
+        ASSERT_TRUE(Server->Signal(SIGTERM));
+        const int status = Server->WaitForExit(kStartWaitMs);
+        ASSERT_NE(status, -1) << "still running after SIGTERM";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
     static constexpr uint16_t kAttached = 1;
     // Before the modems, which take their parameters from it.
     ScopedIdentifierFile Identifiers;
     TTestConfigHome Home;
     TKyvSimulator Modems;
     const uint16_t CommandPort = FreeTcpPort();
+    std::unique_ptr<TProgramRun> Server;
 };
 
 size_t Occurrences(const std::string& text, const std::string& what)
@@ -161,6 +187,46 @@ TEST_F(HiddenServerOnModems, TheLogToAFileHoldsEveryRequestAtFullSpeed)
     EXPECT_EQ(Occurrences(log, " Send KYV: "), answered.load());
     EXPECT_EQ(log.find("dropped"), std::string::npos);
     EXPECT_TRUE(log.ends_with("\n"));
+}
+
+// A stop waits for the exchange on the line; the sessions that end meanwhile are logged as they
+// end, not only once the last one has.
+TEST_F(HiddenServerOnModems, TheLogIsWrittenUntilTheLastSessionHasEnded)
+{
+    // A request nobody answers holds the line far longer than the test waits for the log.
+    WriteSettings(600000);
+    Modems.SetUnknownAddressSilent(true);
+    StartServer();
+    auto asking = OpenTerminal();
+    asking->Link.Write("kyv get -d77 1.769\r\n");
+    ASSERT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 1, kStartWaitMs));
+    TTerminal idle(CommandPort);
+
+    ASSERT_TRUE(Server->Signal(SIGTERM));
+    EXPECT_TRUE(Server->WaitForOutput("Connection from 127.0.0.1:" + Port(idle.Link.LocalPort()) + " closed",
+                                      kStartWaitMs))
+        << Server->Output();
+    // The device goes: the exchange ends, and with it the stop.
+    Modems.Stop();
+    const int status = Server->WaitForExit(kStartWaitMs);
+    ASSERT_NE(status, -1) << "still running after the exchange ended";
+    EXPECT_NE(Server->Output().find("Connection from 127.0.0.1:" + Port(asking->Link.LocalPort()) + " closed"),
+              std::string::npos)
+        << Server->Output();
+}
+
+// A port kept open for later clients is closed by the stop, and its closing is logged.
+TEST_F(HiddenServerOnModems, TheStopLogsTheClosingOfAPortKeptOpen)
+{
+    WriteSettings(2000, "KeepOpen=1\nKeepOpenTime=600\n");
+    StartServer();
+    {
+        auto terminal = OpenTerminal();
+        EXPECT_EQ(terminal->Send("kyv get 1.769"), "value Alpha\r\n> ");
+    }
+    ASSERT_TRUE(Server->WaitForOutput("stopped using Port COM1", kStartWaitMs)) << Server->Output();
+    Stop();
+    EXPECT_TRUE(Server->Output().ends_with(" Com Port COM1 Closed\n")) << Server->Output();
 }
 
 } // namespace

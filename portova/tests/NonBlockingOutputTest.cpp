@@ -54,7 +54,7 @@ struct TWritten {
     size_t MostPending = 0;
 };
 
-TWritten WriteBatches(TOutput kind, int batches, int linesPerBatch)
+TWritten WriteBatches(TOutput kind, int batches, int linesPerBatch, std::chrono::milliseconds readerPatience)
 {
     TTempFolder folder;
     int readEnd = -1;
@@ -76,7 +76,7 @@ TWritten WriteBatches(TOutput kind, int batches, int linesPerBatch)
 
     TWritten written;
     {
-        TNonBlockingOutput output(writeEnd);
+        TNonBlockingOutput output(writeEnd, readerPatience);
         int number = 0;
         for (int batch = 0; batch < batches; ++batch) {
             std::vector<std::string> lines;
@@ -108,13 +108,15 @@ TEST(NonBlockingOutput, OutputsThatTakeTheBytesGetEveryLineAndOnlyWhatWaitsIsBou
     const struct {
         const char* Name;
         TOutput Kind;
+        // Generous where the reader reads, so that a loaded machine cannot make it look stuck.
+        std::chrono::milliseconds ReaderPatience;
         bool EveryLine;
-    } cases[] = {{"file", TOutput::File, true},
-                 {"pipe read throughout", TOutput::PipeReadThroughout, true},
-                 {"pipe read only at the stop", TOutput::PipeReadOnlyAtTheStop, false}};
+    } cases[] = {{"file", TOutput::File, 0ms, true},
+                 {"pipe read throughout", TOutput::PipeReadThroughout, 60s, true},
+                 {"pipe read only at the stop", TOutput::PipeReadOnlyAtTheStop, 100ms, false}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.Name);
-        const TWritten written = WriteBatches(test.Kind, kBatches, kLinesPerBatch);
+        const TWritten written = WriteBatches(test.Kind, kBatches, kLinesPerBatch, test.ReaderPatience);
         EXPECT_LE(written.MostPending, TNonBlockingOutput::PendingLimit);
         // The lines that got out are whole and in order, each dropped run followed by its count.
         int expected = 0;

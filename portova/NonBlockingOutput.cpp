@@ -89,11 +89,9 @@ bool TNonBlockingOutput::MakeRoom(size_t bytes, TBatch& batch)
         Flush();
         if (FPending.size() < waiting)
             FReaderStuck = false;
-        if (fits())
+        // A line longer than the bound waits alone.
+        if (fits() || FPending.empty())
             return true;
-        // A line longer than the bound never fits.
-        if (FPending.empty())
-            return false;
         if (FBroken || FReaderStuck) {
             batch.OutputHeld = true;
             return false;

@@ -12,7 +12,7 @@
 
 class TNonBlockingOutput {
 public:
-    // Bytes that may wait for the output.
+    // Bytes that may wait for the output (a single longer line may wait alone).
     static constexpr size_t PendingLimit = 256 * 1024;
 
     // Pipes and terminals are opened afresh, non-blocking, so that the descriptor others share

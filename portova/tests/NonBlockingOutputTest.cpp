@@ -143,6 +143,22 @@ TEST(NonBlockingOutput, OutputsThatTakeTheBytesGetEveryLineAndOnlyWhatWaitsIsBou
     }
 }
 
+// A line longer than the whole bound still reaches an output that takes it.
+TEST(NonBlockingOutput, ALineLongerThanTheBoundReachesAFile)
+{
+    TTempFolder folder;
+    const int fd = open(folder.File("log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string longLine(TNonBlockingOutput::PendingLimit + 1, 'x');
+    {
+        TNonBlockingOutput output(fd);
+        output.WriteLines({"before", longLine, "after"});
+        output.Drain(0ms);
+    }
+    close(fd);
+    EXPECT_EQ(folder.ReadFile("log"), "before\n" + longLine + "\nafter\n");
+}
+
 // Line by line into a pipe nobody reads: the writer waits once for the reader, then no more
 // until the reader takes something; once it does, the lines that waited get out and then the
 // count of those dropped, with no later line needed.

@@ -42,14 +42,21 @@ constexpr int kDesignWidths[gcColumnCount] = {158, 222, 116, 100, 160, 32, 24};
 constexpr bool kColumnsCheckedAtStart[gcColumnCount] = {true, false, true, false, true, true, true};
 
 // The in-place choice box; its close-up (the list closing, chosen or not) is a step of the view.
+// Qt closes the list before it takes the item picked in it and emits activated: the close-up
+// waits for the event loop, so that it sees the choice.
 class TGridComboBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
     void hidePopup() override
     {
         QComboBox::hidePopup();
-        if (OnCloseUp)
-            OnCloseUp();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (OnCloseUp)
+                    OnCloseUp();
+            },
+            Qt::QueuedConnection);
     }
     std::function<void()> OnCloseUp;
 };

@@ -95,6 +95,13 @@ void TMSystem::DiscardNetwork(const TMNetwork* network)
         Networks.erase(found);
 }
 
+void TMSystem::TakeImportedNetwork(TMNetwork& network)
+{
+    if (GetNetworkByID(network.GetID()) != &network)
+        network.SetID(MakeObjectID(otNetwork));
+    network.SetChanged(true);
+}
+
 void TMSystem::ClearNetworks()
 {
     while (!Networks.empty())

@@ -66,6 +66,10 @@ public:
     // Deletes a network that never became part of the system (an import whose reader raised): no
     // mark, no check, no notification; nothing for a network it does not hold.
     void DiscardNetwork(const TMNetwork* network);
+    // A network just read into the system from a network file (added with AddNetwork): a new
+    // network ID when another network of the system holds its ID; marked changed, being new to
+    // the system's file.
+    void TakeImportedNetwork(TMNetwork& network);
     // Deletes every network; no notification, Modified unchanged.
     void ClearNetworks();
 

@@ -9,7 +9,6 @@
 #include "MFileDamage.h"
 #include "MModem.h"
 #include "MNetwork.h"
-#include "MObjectID.h"
 #include "MProgress.h"
 #include "MSystem.h"
 #include "SettingsForm.h"
@@ -374,9 +373,7 @@ void TSetupMainForm::ImportNetworkElement(TXMLNode& element)
 {
     TMNetwork* network = FSystem->AddNetwork(false);
     ReadIntoNewNetwork(network, [&] { network->LoadFromXML(&element); });
-    if (FSystem->GetNetworkByID(network->GetID()) != network)
-        network->SetID(MakeObjectID(otNetwork));
-    network->SetChanged(true); // new to this system's file
+    FSystem->TakeImportedNetwork(*network);
 }
 
 void TSetupMainForm::ImportModemElement(TXMLNode& element)
@@ -397,7 +394,7 @@ void TSetupMainForm::ReadModemIntoNewNetwork(const std::function<void(TMModem&)>
     TMNetwork* network = FSystem->AddNetwork(true);
     TMModem* modem = network->NewModem(true);
     ReadIntoNewNetwork(network, [&] { read(*modem); });
-    network->SetChanged(true); // new to this system's file
+    network->TakeImportedModem(*modem);
 }
 
 // Reads a modem file's modem into a network the system already had. A file that cannot be read
@@ -411,7 +408,5 @@ void TSetupMainForm::ReadIntoNetwork(TMNetwork& network, const std::function<voi
     }
     TMModem* modem = network.NewModem(true);
     read(*modem);
-    if (network.GetModemByID(modem->GetID()) != modem)
-        modem->SetID(MakeObjectID(otModem));
-    network.SetChanged(true); // new to this system's file
+    network.TakeImportedModem(*modem);
 }

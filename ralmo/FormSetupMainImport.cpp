@@ -7,7 +7,6 @@
 #include "MFileContainer.h"
 #include "MModem.h"
 #include "MNetwork.h"
-#include "MObjectID.h"
 #include "MProgress.h"
 #include "MSystem.h"
 #include "MVRSFileLoader.h"
@@ -93,9 +92,7 @@ void TSetupMainForm::OpenVersion1File(const std::string& fileName)
             ImportElement(fileName, "network file", [&] {
                 TMNetwork* network = FSystem->AddNetwork(false);
                 ReadIntoNewNetwork(network, [&] { network->LoadFromIni(ini, "NETWORK"); });
-                if (FSystem->GetNetworkByID(network->GetID()) != network)
-                    network->SetID(MakeObjectID(otNetwork));
-                network->SetChanged(true); // new to this system's file
+                FSystem->TakeImportedNetwork(*network);
             });
         } else {
             TiraxBase::ShowInfoMessage(Version1Failure(fileName, fault, "File is not a valid Tirax network file"));

@@ -195,6 +195,21 @@ void TMSystem::Clear()
     SetNotify(true);
 }
 
+void TMSystem::TakeOver(TMSystem& other)
+{
+    ClearTodoList();
+    Networks = std::move(other.Networks);
+    other.Networks.clear();
+    for (const auto& network : Networks)
+        network->SetChangeCallback(&TMSystem::NetworkChanged, this);
+    MonitoringSettings = std::move(other.MonitoringSettings);
+    other.MonitoringSettings.Reset();
+    SetID(other.GetID());
+    Name = other.Name;
+    FileName = other.FileName;
+    Modified = other.Modified;
+}
+
 // ---- files ----
 
 void TMSystem::SaveToXML(TXMLFile& document)

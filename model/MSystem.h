@@ -98,6 +98,13 @@ public:
     // SettingsShown true, notifications on again. Sends nothing; keeps the ID.
     void Clear();
 
+    // Takes everything the other system holds in place of its own, which goes: ID, name, file
+    // name, networks (their change signals then reach this system), monitoring settings and the
+    // modified state; the other is left without networks. For a system file read into a system
+    // of its own first, so that a file that cannot be read leaves this one as it was. Sends
+    // nothing and checks nothing; the to-do list is emptied.
+    void TakeOver(TMSystem& other);
+
     // Files.
     // Appends "FileInfo" and "System". Clears no save mark: the caller runs MarkSaved once the
     // document has been written, so that a failed write leaves the system modified. Exceptions of

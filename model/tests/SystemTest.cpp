@@ -5,6 +5,7 @@
 #include "MNetwork.h"
 #include "MObjectID.h"
 #include "MProperty.h"
+#include "MShellAction.h"
 #include "MSystem.h"
 #include "MainThread.h"
 #include "StringList.h"
@@ -228,6 +229,39 @@ TEST_F(SystemTest, ModelChangesMarkTheSystemAndLoadingDoesNot)
     old.LoadFromIni(ini, "NETWORK");
     EXPECT_EQ(old.GetName(), "Old");
     EXPECT_FALSE(old.IsChanged()); // its master's address is written into the modems: those are marked
+}
+
+// A system read apart takes the place of the open one whole; the object stays, and the networks'
+// change signals reach it from then on.
+TEST_F(SystemTest, TakeOverReplacesTheContentsInPlace)
+{
+    scope_.AddChain(2);
+    system_.SetName("Old");
+    SystemScope other;
+    TMSystem& read = *other.System;
+    read.SetName("New");
+    read.SetFileName("/plant/new.vrx");
+    TMNetwork* network = read.AddNetwork(false);
+    network->NewModem(true);
+    read.GetMonitoringSettings().AddAction(std::make_unique<TMShellAction>());
+    read.MarkSaved();
+    const std::string id = read.GetID();
+
+    system_.TakeOver(read);
+    EXPECT_EQ(system_.GetID(), id);
+    EXPECT_EQ(system_.GetName(), "New");
+    EXPECT_EQ(system_.GetFileName(), "/plant/new.vrx");
+    ASSERT_EQ(system_.GetNetworkCount(), 1);
+    EXPECT_EQ(system_.GetNetwork(0), network);
+    EXPECT_NE(system_.GetMonitoringSettings().GetAction(0), nullptr);
+    EXPECT_FALSE(system_.IsModified());
+    EXPECT_EQ(read.GetNetworkCount(), 0);
+    EXPECT_EQ(read.GetMonitoringSettings().GetAction(0), nullptr);
+    while (CheckSynchronize(0)) {
+    }
+    network->SetName("Moved");
+    EXPECT_TRUE(system_.IsModified());
+    EXPECT_TRUE(CheckSynchronize(5000)) << "the network's change reached this system's checker";
 }
 
 TEST(SystemLifetime, DestroyedWithACheckPending)

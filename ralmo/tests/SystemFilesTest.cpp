@@ -12,6 +12,7 @@
 #include "MSystem.h"
 #include "ModalResult.h"
 #include "ProgressForm.h"
+#include "XMLFile.h"
 #include "support/RalmoFixture.h"
 
 #include <QAction>
@@ -374,6 +375,50 @@ TEST_F(SystemFilesTest, AFileThatCannotBeReadLeavesTheOpenSystemAsItWas)
         ASSERT_EQ(System().GetNetworkCount(), 1);
         ASSERT_EQ(System().GetNetwork(0)->GetModemCount(), 2);
         EXPECT_EQ(System().GetNetwork(0)->GetModem(1)->GetName(), "Edited");
+    }
+}
+
+// A file that can be read still takes the place of the system that "No" let go.
+TEST_F(SystemFilesTest, AfterNoAFileThatCanBeReadReplacesTheSystem)
+{
+    TTempFolder folder;
+    AddNetwork("South", 3);
+    System().SetName("Harbour");
+    ASSERT_TRUE(Main().SaveSystemAs(&System(), folder.File("harbour.vrx")));
+    TXMLFile network;
+    System().GetNetwork(0)->SaveToXML(network.AddNode("Network"));
+    folder.WriteFile("south.vrx", network.strGetAsText());
+    TXMLFile modem;
+    System().GetNetwork(0)->GetModem(1)->SaveToXML(modem.AddNode("Modem"));
+    folder.WriteFile("m2.vrx", modem.strGetAsText());
+    const struct {
+        const char* file;
+        std::vector<bool> yesNo;
+        std::string name;   // of the system afterwards
+        int modems;         // of its only network
+    } cases[] = {
+        {"harbour.vrx", {}, "Harbour", 3},
+        {"south.vrx", {true}, "Unnamed system", 3},
+        {"m2.vrx", {}, "Unnamed system", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CreateForms("");
+        hooks = std::make_shared<ScriptedUserInteraction>();
+        ScopedUserInteraction scope(hooks);
+        Main().show();
+        AddNetwork("North", 2);
+        System().SetName("Plant");
+        SelectFirst("");
+        hooks->QueueFile(folder.File(c.file));
+        hooks->QueueYesNoCancel(mrNo);
+        for (bool answer : c.yesNo)
+            hooks->QueueYesNo(answer);
+        RunAction("FileOpen");
+        EXPECT_EQ(System().GetName(), c.name);
+        ASSERT_EQ(System().GetNetworkCount(), 1);
+        EXPECT_EQ(System().GetNetwork(0)->GetModemCount(), c.modems);
+        EXPECT_NE(System().GetNetwork(0)->GetName(), "North");
     }
 }
 

@@ -42,21 +42,14 @@ constexpr int kDesignWidths[gcColumnCount] = {158, 222, 116, 100, 160, 32, 24};
 constexpr bool kColumnsCheckedAtStart[gcColumnCount] = {true, false, true, false, true, true, true};
 
 // The in-place choice box; its close-up (the list closing, chosen or not) is a step of the view.
-// Qt closes the list before it takes the item picked in it and emits activated: the close-up
-// waits for the event loop, so that it sees the choice.
 class TGridComboBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
     void hidePopup() override
     {
         QComboBox::hidePopup();
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (OnCloseUp)
-                    OnCloseUp();
-            },
-            Qt::QueuedConnection);
+        if (OnCloseUp)
+            OnCloseUp();
     }
     std::function<void()> OnCloseUp;
 };
@@ -235,7 +228,12 @@ QWidget* TMModemView::BuildAdvancedPage()
     connect(DrawGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { CommitEditor(); });
 
     auto* combo = new TGridComboBox(DrawGrid1->viewport());
-    combo->OnCloseUp = [this] { ComboBox1CloseUp(); };
+    // Qt closes the list before it takes the item picked in it and emits activated: the edit ends
+    // once the event loop is back, after the choice was written.
+    combo->OnCloseUp = [this, combo] {
+        QMetaObject::invokeMethod(
+            combo, [this, edited = FEditedProperty] { ComboBox1CloseUp(edited); }, Qt::QueuedConnection);
+    };
     ComboBox1 = combo;
     ComboBox1->setObjectName("ComboBox1");
     ComboBox1->hide();

@@ -394,9 +394,7 @@ void TMGraphicalNetworkView::DrawPanel1LinkCreated(TDPLinkObject* link)
         const std::string target = link->TargetName;
         TMLink* created = nullptr;
         const uint8_t result = network->AddLink(source, target, &created);
-        if (result == TMNetwork::lrDone) {
-            network->SetChanged(true);
-        } else if (result == TMNetwork::lrDuplicate) {
+        if (result == TMNetwork::lrDuplicate) {
             Updating = true;
             GetUserInteraction().ShowMessage(UserInteraction::MessageKind::Information, "Cannot create duplicate links!");
             DrawPanel1->DelLink(source, target);
@@ -404,9 +402,7 @@ void TMGraphicalNetworkView::DrawPanel1LinkCreated(TDPLinkObject* link)
         } else if (result == TMNetwork::lrIntoMaster || result == TMNetwork::lrSecondIncoming) {
             Updating = true;
             DrawPanel1->DelLink(source, target);
-            if (network->AddLink(target, source, &created) == TMNetwork::lrDone)
-                network->SetChanged(true);
-            else
+            if (network->AddLink(target, source, &created) != TMNetwork::lrDone)
                 GetUserInteraction().ShowMessage(UserInteraction::MessageKind::Information,
                                                  result == TMNetwork::lrIntoMaster
                                                      ? "Master cannot have incoming links"
@@ -422,10 +418,7 @@ void TMGraphicalNetworkView::DrawPanel1AfterLinkDelete(const std::string& source
     TMNetwork* network = GetNetwork();
     if (Updating || network == nullptr)
         return;
-    if (network->GetLinkBetween(source, target) != nullptr) {
-        network->RemoveLinkBetween(source, target);
-        network->SetChanged(true);
-    }
+    network->RemoveLinkBetween(source, target);
     ViewUpdate();
 }
 

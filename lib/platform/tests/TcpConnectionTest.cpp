@@ -1,3 +1,5 @@
+#include "MainThread.h"
+#include "MainThreadWait.h"
 #include "TcpClient.h"
 #include "TcpServer.h"
 #include "support/ByteValues.h"
@@ -158,6 +160,50 @@ TEST(TcpConnection, DisconnectFromAnotherThreadWakesABlockedRead)
     // The client can connect again.
     client.Connect("", silent.port, kWait);
     EXPECT_TRUE(client.Connected());
+}
+
+// A connect again while a read is inside the old socket: the read ends as closed, on its own
+// socket, which is not closed (and its number not given to anything else) until the read is out.
+// The main thread's wait hook runs the new connect in the middle of the read.
+TEST(TcpConnection, ConnectingAgainDuringAReadLeavesTheReadItsSocket)
+{
+    LocalServer echo(Echo);
+    TTcpClient client;
+    client.Connect("", echo.port, kWait);
+    RegisterMainThread({});
+    bool attached = false;
+    int reused[2] = {-1, -1};
+    const auto previousHook = SetMainThreadWaitHook([&] {
+        if (attached)
+            return;
+        attached = true;
+        client.Connect("", echo.port, kWait);
+        // Takes the lowest free numbers: the old socket's, had it been closed.
+        ASSERT_EQ(pipe(reused), 0);
+        ASSERT_EQ(write(reused[1], "x", 1), 1);
+    });
+    EXPECT_THROW(client.ReadByte(kWait), ETcpConnectionClosed);
+    SetMainThreadWaitHook(previousHook);
+    UnregisterMainThread();
+    EXPECT_TRUE(attached);
+    close(reused[0]);
+    close(reused[1]);
+
+    // The new socket is whole: it echoes, and a disconnect from another thread still wakes its read.
+    client.Write("again\n");
+    EXPECT_EQ(client.ReadLn(kWait), "again");
+    auto reader = std::async(std::launch::async, [&client] {
+        try {
+            client.ReadLn(-1);
+        } catch (const ETcpConnectionClosed&) {
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(reader.wait_for(50ms), std::future_status::timeout);
+    client.Disconnect();
+    ASSERT_EQ(reader.wait_for(milliseconds(kWait)), std::future_status::ready);
+    EXPECT_TRUE(reader.get());
 }
 
 TEST(TcpConnection, BothEndsKnowTheirAddresses)

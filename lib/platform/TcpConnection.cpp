@@ -196,6 +196,15 @@ bool TTcpConnection::Connected() const
     return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
 }
 
+bool TTcpConnection::PeerGone() const
+{
+    std::lock_guard<std::mutex> guard(stateLock_);
+    if (fd_ < 0 || shutDown_)
+        return true;
+    pollfd look{fd_, POLLRDHUP, 0};
+    return poll(&look, 1, 0) > 0 && (look.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 void TTcpConnection::Write(const std::string& bytes)
 {
     std::lock_guard<std::mutex> writeGuard(writeLock_);

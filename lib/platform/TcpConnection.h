@@ -65,6 +65,9 @@ public:
 
     // True while open here and the peer has not closed, or unread input remains.
     bool Connected() const;
+    // True once closed here, or the peer has closed its end or reset the connection, even while
+    // input it sent before remains unread.
+    bool PeerGone() const;
     // Closes the connection; any thread, any number of times.
     void Disconnect();
 

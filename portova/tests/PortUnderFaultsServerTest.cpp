@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -65,26 +64,6 @@ uint16_t LocalPortOf(int fd)
     socklen_t length = sizeof address;
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     return ntohs(address.sin_port);
-}
-
-// Whether the server has read everything that the client on clientPort sent to serverPort: its
-// end of the connection holds no unread bytes (/proc/net/tcp, loopback IPv4).
-bool ServerHasRead(uint16_t serverPort, uint16_t clientPort)
-{
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state, queues;
-        fields >> slot >> local >> remote >> state >> queues;
-        const auto portOf = [](const std::string& address) {
-            return static_cast<uint16_t>(std::stoul(address.substr(address.find(':') + 1), nullptr, 16));
-        };
-        if (portOf(local) == serverPort && portOf(remote) == clientPort)
-            return std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16) == 0;
-    }
-    return false;
 }
 
 // Figures a person compares with the targets; never asserted tightly.

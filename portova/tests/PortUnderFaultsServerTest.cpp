@@ -38,6 +38,7 @@ constexpr int kReplyTimeoutMs = 1000;
 constexpr uint16_t kAttached = 1;
 const std::string kPrompt = "\r\n> ";
 const std::string kOpened = "opened COM1,9600,8N1" + kPrompt;
+const std::string kUnanswered = "kyv get -d77 1.769\r\n";
 
 std::string Port(uint16_t port) { return std::to_string(port); }
 
@@ -124,6 +125,18 @@ protected:
         if (!Server->Signal(SIGTERM))
             return -1;
         return Server->WaitForExit(timeoutMs);
+    }
+
+    // The server, and a client whose request to a modem that is not there holds the line for a
+    // reply time-out.
+    std::unique_ptr<TTerminal> StartWithAnUnansweredRequest()
+    {
+        Start();
+        Modems.SetUnknownAddressSilent(true);
+        auto waiting = OpenTerminal();
+        waiting->Link.Write(kUnanswered);
+        EXPECT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 1, kWait));
+        return waiting;
     }
 
     // Requests that reached the line after the time.
@@ -267,15 +280,11 @@ TEST_F(PortUnderFaults, AClientThatLeavesMidReadAllLeavesNothingForTheNext)
 // exchange on the line has ended.
 TEST_F(PortUnderFaults, RequestsOfClientsThatLeftAreDroppedUnwritten)
 {
-    Start();
-    Modems.SetUnknownAddressSilent(true);
-    auto waiting = OpenTerminal();
-    waiting->Link.Write("kyv get -d77 1.769\r\n");
-    ASSERT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 1, kWait));
+    auto waiting = StartWithAnUnansweredRequest();
     std::vector<uint16_t> leftPorts;
     for (int i = 0; i < 3; ++i) {
         auto command = OpenTerminal();
-        command->Link.Write("kyv get -d77 1.769\r\n");
+        command->Link.Write(kUnanswered);
         TRawClient raw(RawPort);
         raw.Send(GetValFrame(static_cast<uint16_t>(20 + 2 * i), 77, 0, KyvSimModemName));
         leftPorts.push_back(command->Link.LocalPort());
@@ -300,7 +309,7 @@ TEST_F(PortUnderFaults, TheNextCommandOfAClientThatLeftIsNotRun)
     Modems.SetUnknownAddressSilent(true);
     auto leaving = OpenTerminal();
     const uint16_t leftPort = leaving->Link.LocalPort();
-    leaving->Link.Write("kyv get -d77 1.769\r\nkyv get -d78 1.769\r\n");
+    leaving->Link.Write(kUnanswered + "kyv get -d78 1.769\r\n");
     ASSERT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 1, kWait));
     leaving.reset();
     EXPECT_TRUE(LoggedClosed(leftPort));
@@ -313,15 +322,11 @@ TEST_F(PortUnderFaults, TheNextCommandOfAClientThatLeftIsNotRun)
 // port are dropped, so the stop takes one reply time-out at most.
 TEST_F(PortUnderFaults, AStopWritesNothingMoreAndWaitsOnlyForTheExchangeOnTheLine)
 {
-    Start();
-    Modems.SetUnknownAddressSilent(true);
-    auto waiting = OpenTerminal();
-    waiting->Link.Write("kyv get -d77 1.769\r\n");
-    ASSERT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 1, kWait));
+    auto waiting = StartWithAnUnansweredRequest();
     std::vector<std::unique_ptr<TTerminal>> queued;
     for (int i = 0; i < 4; ++i) {
         queued.push_back(OpenTerminal());
-        queued.back()->Link.Write("kyv get -d77 1.769\r\n");
+        queued.back()->Link.Write(kUnanswered);
         const uint16_t clientPort = queued.back()->Link.LocalPort();
         ASSERT_TRUE(PollUntil([&] { return ServerHasRead(CommandPort, clientPort); }, kWait));
     }

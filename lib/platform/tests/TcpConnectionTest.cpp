@@ -46,6 +46,27 @@ milliseconds Since(steady_clock::time_point start)
     return duration_cast<milliseconds>(steady_clock::now() - start);
 }
 
+// A read without limit on another thread, then a disconnect here: the read ends as closed.
+testing::AssertionResult DisconnectEndsAReadOfAnotherThread(TTcpClient& client)
+{
+    auto reader = std::async(std::launch::async, [&client] {
+        try {
+            client.ReadLn(-1);
+        } catch (const ETcpConnectionClosed&) {
+            return true;
+        }
+        return false;
+    });
+    if (reader.wait_for(50ms) != std::future_status::timeout)
+        return testing::AssertionFailure() << "the read ended before the disconnect";
+    client.Disconnect();
+    if (reader.wait_for(milliseconds(kWait)) != std::future_status::ready)
+        return testing::AssertionFailure() << "the read still waits after the disconnect";
+    if (!reader.get())
+        return testing::AssertionFailure() << "the read did not end as closed";
+    return testing::AssertionSuccess();
+}
+
 TEST(TcpConnection, EchoesTextAndEveryByteValue)
 {
     LocalServer echo(Echo);
@@ -142,18 +163,7 @@ TEST(TcpConnection, DisconnectFromAnotherThreadWakesABlockedRead)
     LocalServer silent([](TTcpConnection& connection) { connection.ReadLn(-1); });
     TTcpClient client;
     client.Connect("", silent.port, kWait);
-    auto reader = std::async(std::launch::async, [&client] {
-        try {
-            client.ReadLn(-1);
-        } catch (const ETcpConnectionClosed&) {
-            return true;
-        }
-        return false;
-    });
-    EXPECT_EQ(reader.wait_for(50ms), std::future_status::timeout);
-    client.Disconnect();
-    ASSERT_EQ(reader.wait_for(milliseconds(kWait)), std::future_status::ready);
-    EXPECT_TRUE(reader.get());
+    EXPECT_TRUE(DisconnectEndsAReadOfAnotherThread(client));
     EXPECT_FALSE(client.Connected());
     client.Disconnect(); // harmless when closed
 
@@ -192,18 +202,7 @@ TEST(TcpConnection, ConnectingAgainDuringAReadLeavesTheReadItsSocket)
     // The new socket is whole: it echoes, and a disconnect from another thread still wakes its read.
     client.Write("again\n");
     EXPECT_EQ(client.ReadLn(kWait), "again");
-    auto reader = std::async(std::launch::async, [&client] {
-        try {
-            client.ReadLn(-1);
-        } catch (const ETcpConnectionClosed&) {
-            return true;
-        }
-        return false;
-    });
-    EXPECT_EQ(reader.wait_for(50ms), std::future_status::timeout);
-    client.Disconnect();
-    ASSERT_EQ(reader.wait_for(milliseconds(kWait)), std::future_status::ready);
-    EXPECT_TRUE(reader.get());
+    EXPECT_TRUE(DisconnectEndsAReadOfAnotherThread(client));
 }
 
 TEST(TcpConnection, BothEndsKnowTheirAddresses)

@@ -438,7 +438,7 @@ void TCommPortMuxer::ShowDumpedFrame(const TKYVPacket& frame)
     GetServerLog()->LogFrame(PortLabel() + " GOT KYV DATA: ", "Got KYV: ", wire);
 }
 
-// Input left unread would keep the connection looking alive after the client has gone.
+// What the dumping client types is read and dropped; the read raises once the client has gone.
 bool TCommPortMuxer::DumpClientConnected()
 {
     FConnection->ReadAvailable(0);

@@ -188,13 +188,9 @@ void TCommPortMuxer::RunKyvCommand(const TTextCommandParser& command)
         }
         TMCSAutoReleaser exchange(&FHolder->Lock);
         FClientGone = false;
-        bool first = true;
         for (const auto& request : requests) {
-            // A client that has gone gets no further requests on the line; it has just asked
-            // for the first one.
-            if ((!first && !ClientPresent()) || !RunKyvRequest(*port, *request, command))
+            if (!ClientAwaits() || !RunKyvRequest(*port, *request, command))
                 break;
-            first = false;
         }
     } catch (const std::exception& failure) {
         DebugPrint(std::string("RunKyvTextCommand: ") + failure.what());
@@ -337,6 +333,14 @@ bool TCommPortMuxer::ClientPresent()
     return !FClientGone;
 }
 
+bool TCommPortMuxer::ClientAwaits()
+{
+    if (ClientPresent())
+        return true;
+    FConnection->Disconnect();
+    return false;
+}
+
 bool TCommPortMuxer::FeedReassembler(TSerialPort& port)
 {
     std::lock_guard<std::mutex> feed(FFeedLock);
@@ -352,7 +356,11 @@ bool TCommPortMuxer::FeedReassembler(TSerialPort& port)
 
 void TCommPortMuxer::ForwardRawPacket(const TKYVPacket& request)
 {
-    RunBoundExchange("ForwardRawPacket", [&](TSerialPort& port) { RelayTransaction(port, request); });
+    RunBoundExchange("ForwardRawPacket", [&](TSerialPort& port) {
+        FClientGone = false;
+        if (ClientAwaits())
+            RelayTransaction(port, request);
+    });
 }
 
 void TCommPortMuxer::DumpPortTraffic()
@@ -430,7 +438,7 @@ void TCommPortMuxer::ShowDumpedFrame(const TKYVPacket& frame)
     GetServerLog()->LogFrame(PortLabel() + " GOT KYV DATA: ", "Got KYV: ", wire);
 }
 
-// Input left unread would keep the connection looking alive after the client has gone.
+// What the dumping client types is read and dropped; the read raises once the client has gone.
 bool TCommPortMuxer::DumpClientConnected()
 {
     FConnection->ReadAvailable(0);

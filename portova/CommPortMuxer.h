@@ -39,14 +39,15 @@ public:
 
     // One "kyv" command, its words one per line (the quoting of the words is lost), or its words
     // as split from the command line. Writes the reply lines to the client; holds the port for
-    // the whole command.
+    // the whole command. Nothing is written for a client that left before the port was its turn.
     void RunKyvTextCommand(const std::string& commandText);
     void RunKyvTextCommand(const std::vector<TCommandWord>& words);
 
     // One raw frame transaction: writes the request to the serial port and relays to the client,
     // unchanged, every frame that the port delivers until the reply to the request has come (the
     // VALUE of 0.4095 after a command set), the port stayed silent for the reply timeout, or the
-    // client left. Frames that come later stay for the client's next transaction.
+    // client left. Frames that come later stay for the client's next transaction. A client that
+    // left before the port was its turn has the frame dropped unwritten.
     void ForwardRawPacket(const TKYVPacket& request);
     // Shows the client every frame that reaches the serial port, as two text lines each, until
     // the client leaves; input from the client is dropped. The port's other clients wait
@@ -89,6 +90,10 @@ private:
     void TellHeld(const std::string& bytes);
     void FlushClient();
     bool ClientPresent();
+    // With the port held, before each request goes out: a client that has gone (also while it
+    // waited for the port) gets nothing on the line, and its connection ends, so that its other
+    // commands or frames are not run either.
+    bool ClientAwaits();
     // Reads the bytes waiting at the port into the reassembler, under the feed lock; false when
     // there were none.
     bool FeedReassembler(TSerialPort& port);

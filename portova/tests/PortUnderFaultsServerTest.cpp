@@ -14,6 +14,7 @@
 #include "PollUntil.h"
 #include "support/ServerClients.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -25,6 +26,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,7 @@ constexpr int kReplyTimeoutMs = 1000;
 constexpr uint16_t kAttached = 1;
 const std::string kPrompt = "\r\n> ";
 const std::string kOpened = "opened COM1,9600,8N1" + kPrompt;
+const std::string kUnanswered = "kyv get -d77 1.769\r\n";
 
 std::string Port(uint16_t port) { return std::to_string(port); }
 
@@ -123,6 +126,29 @@ protected:
             return -1;
         return Server->WaitForExit(timeoutMs);
     }
+
+    // The server, and a client whose request to a modem that is not there holds the line for a
+    // reply time-out.
+    std::unique_ptr<TTerminal> StartWithAnUnansweredRequest()
+    {
+        Start();
+        Modems.SetUnknownAddressSilent(true);
+        auto waiting = OpenTerminal();
+        waiting->Link.Write(kUnanswered);
+        EXPECT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 1, kWait));
+        return waiting;
+    }
+
+    // Requests that reached the line after the time.
+    size_t ReceivedSince(Clock::time_point since = Clock::time_point::min())
+    {
+        const auto entries = Modems.Log().Entries();
+        return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const TKyvSimLogEntry& entry) {
+            return entry.Event == TKyvSimEvent::Received && entry.Time > since;
+        }));
+    }
+
+    bool LoggedClosed(uint16_t clientPort) { return Logged("Connection from 127.0.0.1:" + Port(clientPort) + " closed"); }
 
     // An open terminal on COM1.
     std::unique_ptr<TTerminal> OpenTerminal()
@@ -247,6 +273,72 @@ TEST_F(PortUnderFaults, AClientThatLeavesMidReadAllLeavesNothingForTheNext)
     EXPECT_EQ(next->Send("kyv get 1.398"), "value " + Modems.GetValueText(kAttached, address) + kPrompt);
     EXPECT_EQ(next->Send("kyv get 1.769"), "value Alpha" + kPrompt);
     EXPECT_EQ(Modems.Log().CountOverlappingRequests(), 0u);
+}
+
+// Clients that sent a request and left while it waited for the port: nothing of theirs reaches
+// the line, their connections end, and the next client that stays is served as soon as the
+// exchange on the line has ended.
+TEST_F(PortUnderFaults, RequestsOfClientsThatLeftAreDroppedUnwritten)
+{
+    auto waiting = StartWithAnUnansweredRequest();
+    std::vector<uint16_t> leftPorts;
+    for (int i = 0; i < 3; ++i) {
+        auto command = OpenTerminal();
+        command->Link.Write(kUnanswered);
+        TRawClient raw(RawPort);
+        raw.Send(GetValFrame(static_cast<uint16_t>(20 + 2 * i), 77, 0, KyvSimModemName));
+        leftPorts.push_back(command->Link.LocalPort());
+        leftPorts.push_back(raw.Link.LocalPort());
+        ASSERT_TRUE(PollUntil([&] { return ServerHasRead(CommandPort, leftPorts.end()[-2]); }, kWait));
+        ASSERT_TRUE(PollUntil([&] { return ServerHasRead(RawPort, leftPorts.back()); }, kWait));
+    }
+    auto staying = OpenTerminal();
+    EXPECT_EQ(staying->Send("kyv get 1.769", 2 * kReplyTimeoutMs), "value Alpha" + kPrompt);
+    EXPECT_EQ(waiting->ReadUntil(kPrompt), "error Modem timeout" + kPrompt);
+    for (const uint16_t port : leftPorts)
+        EXPECT_TRUE(LoggedClosed(port)) << port;
+    // The waiting client's request and the staying one's.
+    EXPECT_EQ(ReceivedSince(), 2u);
+}
+
+// Two commands sent at once by a client that left while the first was on the line: the first
+// runs to its end, the second never reaches the line.
+TEST_F(PortUnderFaults, TheNextCommandOfAClientThatLeftIsNotRun)
+{
+    Start();
+    Modems.SetUnknownAddressSilent(true);
+    auto leaving = OpenTerminal();
+    const uint16_t leftPort = leaving->Link.LocalPort();
+    leaving->Link.Write(kUnanswered + "kyv get -d78 1.769\r\n");
+    ASSERT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 1, kWait));
+    leaving.reset();
+    EXPECT_TRUE(LoggedClosed(leftPort));
+    auto next = OpenTerminal();
+    EXPECT_EQ(next->Send("kyv get 1.769"), "value Alpha" + kPrompt);
+    EXPECT_EQ(ReceivedSince(), 2u);
+}
+
+// A stop lets the exchange on the line end and writes nothing more: the commands waiting for the
+// port are dropped, so the stop takes one reply time-out at most.
+TEST_F(PortUnderFaults, AStopWritesNothingMoreAndWaitsOnlyForTheExchangeOnTheLine)
+{
+    auto waiting = StartWithAnUnansweredRequest();
+    std::vector<std::unique_ptr<TTerminal>> queued;
+    for (int i = 0; i < 4; ++i) {
+        queued.push_back(OpenTerminal());
+        queued.back()->Link.Write(kUnanswered);
+        const uint16_t clientPort = queued.back()->Link.LocalPort();
+        ASSERT_TRUE(PollUntil([&] { return ServerHasRead(CommandPort, clientPort); }, kWait));
+    }
+
+    const auto signalled = Clock::now();
+    ASSERT_TRUE(Server->Signal(SIGTERM));
+    const int status = Server->WaitForExit(2 * kReplyTimeoutMs);
+    Report("stop_ms_with_1_waiting_4_queued_reply_timeout_1000", MillisecondsSince(signalled));
+    EXPECT_NE(status, -1) << "still running two reply time-outs after SIGTERM";
+    const int lateStatus = status != -1 ? status : Server->WaitForExit(10 * kWait);
+    EXPECT_TRUE(WIFEXITED(lateStatus) && WEXITSTATUS(lateStatus) == 0) << lateStatus;
+    EXPECT_EQ(ReceivedSince(signalled), 0u);
 }
 
 // Nobody reads the server's standard output for 10 s while a dump fills the log: the tick still

@@ -80,6 +80,10 @@ private:
     // frame is on its way. Bytes of a frame still incomplete may be the answer's and hold the end
     // off; a complete frame that answers something else does not.
     TWaitEnd WaitForReply(std::chrono::steady_clock::time_point ownSince);
+    // With the holder's lock held: false when the port was closed since this use began (its
+    // device was lost and every client told) or opened afresh for others after that; an exchange
+    // then ends at once, unwritten.
+    bool StillOpenForThisUse(TSerialPort& port) const;
     // Closes the port for all its clients when its device has gone; true when it had.
     bool PortGone(TSerialPort& port);
     // Writes to the client while it is there; a client that has gone (or is disconnected by the

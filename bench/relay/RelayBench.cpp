@@ -666,9 +666,7 @@ void PrintDeviceLoss(TServerProcess& server, TKyvSimulator& line, uint16_t comma
     const TServerProcess::TUsage atLoss = server.Usage();
     const auto lost = Clock::now();
     line.Stop();
-    std::printf("
-device lost with one request waiting and three commands queued, 3 s reply time-out
-");
+    std::printf("\ndevice lost with one request waiting and three commands queued, 3 s reply time-out\n");
     for (size_t i = 0; i < queued.size(); ++i) {
         const std::string reply = queued[i]->ReadReply(30000);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - lost).count();

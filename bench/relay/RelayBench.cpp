@@ -640,7 +640,8 @@ std::string ServerSettingsText(uint16_t commandPort, uint16_t rawPort, const std
 
 // One client's request waits for a reply that never comes and three more clients' commands wait
 // for the port when the device goes: how long after the loss each queued command is answered,
-// and the server's processor time from the loss until the last answer.
+// and the server's processor time from the loss until the last answer, or one reply time-out
+// when that is later.
 void PrintDeviceLoss(TServerProcess& server, TKyvSimulator& line, uint16_t commandPort, const std::string& portName)
 {
     const auto received = [&line] {
@@ -675,10 +676,12 @@ void PrintDeviceLoss(TServerProcess& server, TKyvSimulator& line, uint16_t comma
         std::replace(shown.begin(), shown.end(), '\n', '|');
         std::printf("%-28s answered after %8.1f ms: %s\n", commands[i], ms, shown.c_str());
     }
+    // At least one reply time-out, the time a queued command might otherwise take.
+    std::this_thread::sleep_until(lost + std::chrono::seconds(3));
     const double seconds = std::chrono::duration<double>(Clock::now() - lost).count();
     const double cpu = (server.Usage().CpuMicroseconds - atLoss.CpuMicroseconds) / 1e6;
-    std::printf("server processor time from the loss to the last answer: %.3f s over %.3f s (%.0f %% of a core)\n",
-                cpu, seconds, 100.0 * cpu / seconds);
+    std::printf("server processor time over the %.1f s after the loss: %.3f s (%.1f %% of a core)\n", seconds, cpu,
+                100.0 * cpu / seconds);
 }
 
 int Run(int roundTrips, double seconds)

@@ -39,14 +39,18 @@ public:
 
     // One "kyv" command, its words one per line (the quoting of the words is lost), or its words
     // as split from the command line. Writes the reply lines to the client; holds the port for
-    // the whole command.
+    // the whole command. A command that gets the port after this use lost it ends at once,
+    // unwritten: its client has had the loss notice. A request the line did not take within
+    // the time-out is answered "error Modem timeout", as is a broadcast set whose frame did not
+    // leave the line within the reply time-out.
     void RunKyvTextCommand(const std::string& commandText);
     void RunKyvTextCommand(const std::vector<TCommandWord>& words);
 
     // One raw frame transaction: writes the request to the serial port and relays to the client,
     // unchanged, every frame that the port delivers until the reply to the request has come (the
     // VALUE of 0.4095 after a command set), the port stayed silent for the reply timeout, or the
-    // client left. Frames that come later stay for the client's next transaction.
+    // client left. Frames that come later stay for the client's next transaction. A frame that
+    // gets the port after this use lost it is not written, nor one the line does not take.
     void ForwardRawPacket(const TKYVPacket& request);
     // Shows the client every frame that reaches the serial port, as two text lines each, until
     // the client leaves; input from the client is dropped. The port's other clients wait

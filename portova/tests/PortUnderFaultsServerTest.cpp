@@ -1,7 +1,8 @@
 // The serial server as a process (`portova --hidden`) against simulated modems on a
 // pseudo-terminal, under the faults that one client or one modem can cause: a request nobody
-// answers among alarms, clients that never read, a device that goes away and comes back, a client
-// that leaves in the middle of a read-all, a log nobody reads, and floods of logins. In each, the
+// answers among alarms, clients that never read, a device that goes away and comes back (also
+// under queued commands), a line held off, a client that leaves in the middle of a read-all, a
+// log nobody reads, and floods of logins. In each, the
 // port's other clients must keep being served.
 #include "FreeTcpPort.h"
 #include "IdentifierFixture.h"
@@ -21,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -99,7 +101,7 @@ protected:
     void WriteSettings(const std::string& settings)
     {
         WriteTextFile(IniPath(), "[Settings]\nCommandModePort=" + Port(CommandPort) + "\nTimeout=" +
-                                     std::to_string(kReplyTimeoutMs) + "\n" + settings + "Ports=COM1\n[COM1]\nIPPort=" +
+                                     std::to_string(ReplyTimeoutMs) + "\n" + settings + "Ports=COM1\n[COM1]\nIPPort=" +
                                      Port(RawPort) + "\n[Devices]\nCOM1=" + Device + "\n");
     }
 
@@ -165,6 +167,7 @@ protected:
     TKyvSimulator Modems;
     const uint16_t CommandPort = FreeTcpPort();
     const uint16_t RawPort = FreeTcpPort();
+    int ReplyTimeoutMs = kReplyTimeoutMs;
     std::unique_ptr<TProgramRun> Server;
 };
 
@@ -254,6 +257,84 @@ TEST_F(PortUnderFaults, ALostDeviceIsClosedForAllItsClientsAndOpensAfreshWhenItC
     EXPECT_EQ(newcomer->Send("kyv get 1.769"), "value Alpha" + kPrompt);
     EXPECT_EQ(terminal->Send("open COM1"), kOpened);
     EXPECT_EQ(terminal->Send("kyv get 1.769"), "value Alpha" + kPrompt);
+}
+
+// The device goes while one request waits for its reply and three commands and a raw frame wait
+// for the port: each ends at once with the loss notice instead of spinning out its reply time-out,
+// and nothing is logged as sent after the loss (a broadcast set was once answered as done).
+TEST_F(PortUnderFaults, CommandsQueuedBehindALostDeviceEndAtOnceUnwritten)
+{
+    ReplyTimeoutMs = 10000;
+    Start();
+    Modems.SetUnknownAddressSilent(true);
+    auto waiting = OpenTerminal();
+    const std::string commands[] = {"kyv get 1.769", "kyv set 1.769 Beta", "kyv set -d65535 1.769 Gamma"};
+    std::vector<std::unique_ptr<TTerminal>> queued;
+    for (size_t i = 0; i < std::size(commands); ++i)
+        queued.push_back(OpenTerminal());
+    TRawClient raw(RawPort);
+
+    waiting->Link.Write("kyv get -d77 1.769\r\n");
+    ASSERT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 1, kWait));
+    for (size_t i = 0; i < queued.size(); ++i)
+        queued[i]->Link.Write(commands[i] + "\r\n");
+    raw.Send(GetValFrame(10, 0, 0, KyvSimModemName));
+    // They wait for the port meanwhile.
+    EXPECT_FALSE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 2, 300));
+
+    const auto lost = Clock::now();
+    Modems.Stop();
+    const auto leftOfReplyTimeout = [&] { return static_cast<int>(std::max<int64_t>(0, ReplyTimeoutMs - MillisecondsSince(lost))); };
+    const std::string notice = "error Port COM1 closed: ";
+    EXPECT_TRUE(waiting->ReadUntil(kPrompt).starts_with(notice));
+    for (size_t i = 0; i < queued.size(); ++i) {
+        SCOPED_TRACE(commands[i]);
+        const std::string reply = queued[i]->ReadUntil(kPrompt, leftOfReplyTimeout());
+        ASSERT_TRUE(reply.starts_with(notice)) << reply;
+        // A command that only came after the loss finds its port use ended.
+        const std::string rest = reply.substr(reply.find("\r\n") + 2);
+        EXPECT_TRUE(rest == "> " || rest == "error4: Port not open" + kPrompt) << reply;
+    }
+    raw.ReadToEnd(leftOfReplyTimeout());
+    EXPECT_TRUE(raw.Closed);
+
+    // A connection logged now comes after everything the queued requests logged.
+    TLoopbackSocket later("127.0.0.1", CommandPort);
+    ASSERT_TRUE(Logged("Got Connection on port 127.0.0.1:" + Port(CommandPort) + " from 127.0.0.1:" +
+                       Port(LocalPortOf(later.Fd))))
+        << Server->Output();
+    const std::string log = Server->Output();
+    const size_t lossAt = log.find("Com Port COM1 lost: ");
+    ASSERT_NE(lossAt, std::string::npos) << log;
+    EXPECT_EQ(log.find("Send KYV", lossAt), std::string::npos) << log.substr(lossAt);
+    EXPECT_EQ(log.find("Sent KYV", lossAt), std::string::npos) << log.substr(lossAt);
+}
+
+// The modem holds the line off and the line's buffer fills: broadcast sets are answered as done
+// only while the line takes their frames, the first it does not take is answered with an error,
+// and once the line moves again the modem gets every set answered as done.
+TEST_F(PortUnderFaults, SetsToAHeldOffLineAreAnsweredAsDoneOnlyWhenTheModemGetsThem)
+{
+    Start();
+    auto terminal = OpenTerminal();
+    Modems.HoldPtyLine(true);
+    std::vector<std::string> done;
+    std::string refused;
+    // Far more frames than a pseudo-terminal's buffer holds.
+    for (int i = 0; i < 2000 && refused.empty(); ++i) {
+        const std::string value = "Set" + std::to_string(i);
+        const std::string reply = terminal->Send("kyv set -d65535 1.769 " + value, 30000);
+        if (reply == "value " + value + kPrompt)
+            done.push_back(value);
+        else
+            refused = reply;
+    }
+    EXPECT_EQ(refused, "error Modem timeout" + kPrompt);
+    ASSERT_FALSE(done.empty());
+
+    Modems.HoldPtyLine(false);
+    EXPECT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, done.size(), kWait));
+    EXPECT_TRUE(PollUntil([&] { return Modems.GetValueText(kAttached, KyvSimModemName) == done.back(); }, kWait));
 }
 
 // The read-all's remaining answer is the old exchange's: it keeps the port until the answer ends,

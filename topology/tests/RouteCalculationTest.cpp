@@ -228,6 +228,84 @@ TEST_F(RouteCalculationTest, OpeningMarksRoutesOutOfDateWhereTheStoredTableIsNot
     }
 }
 
+// Whatever links route calculation accepts, the table it wrote is up to date when the file is
+// opened again: also where a modem is reached along more than one path.
+TEST_F(RouteCalculationTest, CalculatedRoutesAreUpToDateWhenReopened)
+{
+    const struct {
+        const char* name;
+        std::function<void(TopologyNetwork&, TMModem* master)> build;
+        size_t routes;
+    } cases[] = {
+        {"a chain",
+         [](TopologyNetwork& net, TMModem* master) {
+             TMModem* a = net.Add("A", 2, mrRepeater, {0x10});
+             TMModem* b = net.Add("B", 3, mrRepeater, {0x11});
+             net.Link(master, a);
+             net.Link(a, b);
+             net.Link(b, net.Add("C", 4, mrSubstation, {0x12}));
+         },
+         3},
+        {"a star",
+         [](TopologyNetwork& net, TMModem* master) {
+             for (uint16_t address = 2; address < 6; ++address)
+                 net.Link(master, net.Add("S" + std::to_string(address), address, mrSubstation, {address}));
+         },
+         4},
+        {"two paths into one modem",
+         [](TopologyNetwork& net, TMModem* master) {
+             TMModem* a = net.Add("A", 2, mrRepeater);
+             TMModem* b = net.Add("B", 3, mrRepeater);
+             TMModem* c = net.Add("C", 4, mrRepeater);
+             net.Link(master, a);
+             net.Link(master, b);
+             net.Link(a, c);
+             net.Link(b, c);
+             net.Link(c, net.Add("D", 5, mrSubstation, {0x10}));
+         },
+         2},
+        {"one modem reached along 32 paths",
+         [](TopologyNetwork& net, TMModem* master) {
+             TMModem* join = master;
+             uint16_t address = 2;
+             for (int diamond = 0; diamond < 5; ++diamond) {
+                 TMModem* left = net.Add("L" + std::to_string(diamond), address++, mrRepeater);
+                 TMModem* right = net.Add("R" + std::to_string(diamond), address++, mrRepeater);
+                 TMModem* next = net.Add("J" + std::to_string(diamond), address++, mrRepeater);
+                 net.Link(join, left);
+                 net.Link(join, right);
+                 net.Link(left, next);
+                 net.Link(right, next);
+                 join = next;
+             }
+             join->AddTerminal(0x10);
+         },
+         32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TopologyNetwork net;
+        TMModem* master = net.Add("M", 1, mrMaster);
+        net.GiveProtocol(master);
+        c.build(net, master);
+        hooks_->QueueYesNo(false);
+        auto& topology = *dynamic_cast<TMSourceRoutingTopology*>(net.network.GetTopology());
+        ASSERT_TRUE(topology.CalculateRoutes()) << topology.Report;
+        EXPECT_EQ(net.Table(master).front(), std::to_string(c.routes));
+        TXMLFile file;
+        net.network.SaveToXML(file.AddNode("Network"));
+        TXMLFile reread;
+        reread.LoadFromText(file.strGetAsText());
+
+        TMNetwork opened;
+        opened.LoadFromXML(reread["Network"]);
+        EXPECT_FALSE(opened.IsRoutingOutOfDate());
+        opened.GetTopology()->BuildTodoList();
+        for (const auto& item : opened.GetTopology()->TodoList.Items())
+            EXPECT_NE(item->GetText(), "Calculate Routes");
+    }
+}
+
 // Routes never calculated, and links of a damaged file that would give a route per path (2^30
 // here), count as out of date; the check creates no property and does not walk every path.
 TEST_F(RouteCalculationTest, OpeningANetworkWithoutATableOrWithTangledLinks)

@@ -175,11 +175,15 @@ size_t TCompressor::WriteOutput()
 {
     size_t filled = kBufferSize - zstream_->avail_out;
     if (filled > 0) {
-        if (MaxOutputSize != 0 && output_->Size() - outputStart_ + filled > MaxOutputSize) {
+        if (MaxOutputSize == 0) {
+            output_->AppendBytes(outputBuffer_, filled);
+        } else if (output_->Size() - outputStart_ + filled > MaxOutputSize) {
             overLimit_ = true;
             filled = 0;
         } else {
-            output_->AppendBytes(outputBuffer_, filled);
+            // The output's memory grows with the bound in view: a refused input costs the bound,
+            // not twice it.
+            output_->AppendBytesWithin(outputBuffer_, filled, static_cast<size_t>(outputStart_ + MaxOutputSize));
         }
         zstream_->next_out = outputBuffer_;
         zstream_->avail_out = kBufferSize;

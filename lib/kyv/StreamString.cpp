@@ -20,6 +20,18 @@ void TStreamString::AppendBytes(const void* bytes, size_t count)
     position_ = bytes_.size();
 }
 
+void TStreamString::AppendBytesWithin(const void* bytes, size_t count, size_t mostSize)
+{
+    const size_t needed = bytes_.size() + count;
+    if (needed > bytes_.capacity() && needed <= mostSize) {
+        const size_t doubled = std::max(needed, 2 * bytes_.capacity());
+        // Where the step after this one would pass the bound, this one goes to the bound: the
+        // last copy then moves at most half the bound.
+        bytes_.reserve(doubled > mostSize / 2 ? mostSize : doubled);
+    }
+    AppendBytes(bytes, count);
+}
+
 void TStreamString::AppendText(const std::string& text)
 {
     AppendBytes(text.data(), text.size());

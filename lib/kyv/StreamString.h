@@ -18,6 +18,11 @@ public:
     void SetPosition(size_t position) { position_ = position; }
 
     void AppendBytes(const void* bytes, size_t count);
+    // The same for a stream that never grows beyond mostSize bytes: its memory grows by doubling
+    // only while that stays well below mostSize and then by one step to mostSize, so that it never
+    // holds an old buffer and a new one of twice the size (near twice mostSize) at once. Beyond
+    // mostSize it grows as AppendBytes does.
+    void AppendBytesWithin(const void* bytes, size_t count, size_t mostSize);
     void AppendText(const std::string& text);
     // The whole content, zero bytes included; leaves the position at the end.
     std::string GetText();

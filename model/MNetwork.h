@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TKYVParameter;
@@ -222,6 +223,9 @@ public:
     bool NetIDSelected = false;
 
 private:
+    // Links read from the file (with their elements) whose end names no modem of the network are
+    // told as damage and removed.
+    void DropLinksToNoModem(const std::vector<std::pair<TMLink*, const TXMLNode*>>& links);
     void SubjectIDChanged(TMSubject& subject, const std::string& oldID) override;
     TMLink* AppendLink(std::unique_ptr<TMLink> link);
     bool HasIncomingLink(const std::string& modemID, const TMLink* except) const;

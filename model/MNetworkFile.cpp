@@ -5,6 +5,7 @@
 #include "MFileDamage.h"
 #include "MLink.h"
 #include "MModem.h"
+#include "MObjectID.h"
 #include "MXMLValues.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
@@ -88,6 +89,34 @@ void TMNetwork::MarkSaved()
     SetChanged(false);
 }
 
+// A link whose end names no modem of the network (the file lost a modem, or the line of an end)
+// would lead nowhere: it is told as damage of its element and not kept. The links were read only
+// now, so the routes stay as the file left them.
+void TMNetwork::DropLinksToNoModem(const std::vector<std::pair<TMLink*, const TXMLNode*>>& links)
+{
+    const bool routingOutOfDate = RoutingOutOfDate;
+    for (const auto& [link, element] : links) {
+        const auto endOfNoModem = [this, link](const std::string& id, const char* end) -> std::string {
+            if (id.empty())
+                return std::string("the link has no <") + end + ">";
+            if (GetModemByID(id) == nullptr)
+                return std::string("the link's <") + end + ">" + id + " names no modem of the network";
+            return "";
+        };
+        std::string damage = endOfNoModem(link->GetModem1ID(), "Modem1");
+        if (damage.empty())
+            damage = endOfNoModem(link->GetModem2ID(), "Modem2");
+        if (damage.empty())
+            continue;
+        element->NoteDamage(damage);
+        // Another link of the file may hold the same ID: removal finds this one by a fresh ID.
+        if (GetLinkByID(link->GetID()) != link)
+            link->SetID(MakeObjectID(otLink));
+        RemoveLink(link->GetID());
+    }
+    RoutingOutOfDate = routingOutOfDate;
+}
+
 void TMNetwork::LoadFromXML(TXMLNode* element)
 {
     TKYVDummyProgress progress;
@@ -119,6 +148,7 @@ void TMNetwork::LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress)
         CommModule->Connection.SetSettingsText(read("Type", ""));
     CommModule->Connection.ConnectionMode = cmNetwork;
 
+    std::vector<std::pair<TMLink*, const TXMLNode*>> links;
     for (uint32_t i = 0; i < element->Nodes.u32GetCount(); ++i) {
         TXMLNode* child = (*element)[i];
         if (child->Name == "Prototype") {
@@ -128,10 +158,16 @@ void TMNetwork::LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress)
             ReadElement(*child, [this, child] { CreateModem()->LoadFromXML(child); });
             progress.Step("Loading modems");
         } else if (child->Name == "Link") {
-            ReadElement(*child, [this, child] { NewLink()->LoadFromXML(child); });
+            TMLink* link = NewLink();
+            links.emplace_back(link, child);
+            ReadElement(*child, [link, child] { link->LoadFromXML(child); });
         }
     }
-    SetFirstMaster(GetModemByID(read("Master", "")));
+    DropLinksToNoModem(links);
+    const std::string master = read("Master", "");
+    SetFirstMaster(GetModemByID(master));
+    if (!master.empty() && Master == nullptr)
+        element->NoteDamage("the network's <Master>" + master + " names no modem of the network");
     // An empty frequency names none (a default modem built without one): every modem keeps its own.
     const std::string frequency = read("Frequency", GetFrequency());
     if (!frequency.empty())

@@ -97,6 +97,9 @@ private:
     // The value of a file: SetRawValue without what it does to UndoValue, which the file sets. An
     // empty text leaves no value bytes, as the property had when it was saved.
     void LoadFileValue(const std::string& text);
+    // The same for the text of the element's "Value" line, told as damage of the element where it
+    // is a number its type cannot hold.
+    void LoadFileValue(const TXMLNode& element, const std::string& text);
 
     bool SaveNeeded = false;
     bool SyncNeeded = false;

@@ -4,8 +4,10 @@
 #include "KYVProgressTracker.h"
 #include "MFileDamage.h"
 #include "MLink.h"
+#include "MMainWindowHost.h"
 #include "MModem.h"
 #include "MObjectID.h"
+#include "MSystem.h"
 #include "MXMLValues.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
@@ -89,17 +91,19 @@ void TMNetwork::MarkSaved()
     SetChanged(false);
 }
 
-// A link whose end names no modem of the network (the file lost a modem, or the line of an end)
-// would lead nowhere: it is told as damage of its element and not kept. The links were read only
+// A link whose end names no modem (the file lost a modem, or the line of an end) would lead
+// nowhere: it is told as damage of its element and not kept. An end in a network read before is
+// a modem all the same: a version 1.0 import links across networks so. The links were read only
 // now, so the routes stay as the file left them.
 void TMNetwork::DropLinksToNoModem(const std::vector<std::pair<TMLink*, const TXMLNode*>>& links)
 {
     const bool routingOutOfDate = RoutingOutOfDate;
+    const TMSystem* system = GetSystem();
     for (const auto& [link, element] : links) {
-        const auto endOfNoModem = [this, link](const std::string& id, const char* end) -> std::string {
+        const auto endOfNoModem = [this, system](const std::string& id, const char* end) -> std::string {
             if (id.empty())
                 return std::string("the link has no <") + end + ">";
-            if (GetModemByID(id) == nullptr)
+            if (GetModemByID(id) == nullptr && (system == nullptr || system->FindModem(id) == nullptr))
                 return std::string("the link's <") + end + ">" + id + " names no modem of the network";
             return "";
         };

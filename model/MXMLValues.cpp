@@ -34,7 +34,11 @@ bool ReadIdentifier(const TXMLNode& element, const std::string& what, const std:
 
 void ReadTimeStamp(const TXMLNode& element, const char* name, const std::string* text, TDateTime& stamp)
 {
-    if (text != nullptr && !text->empty() && !TiraxBase::TryTimeStampText(*text, stamp))
+    if (text == nullptr)
+        return;
+    if (text->empty())
+        stamp = 0; // never
+    else if (!TiraxBase::TryTimeStampText(*text, stamp))
         element.NoteDamage("the time stamp <" + std::string(name) + ">" + *text + " is no date and time");
 }
 

@@ -18,8 +18,8 @@ bool IsPositiveInteger(const std::string& text);
 // element; a part that is no integer raises EConvertError, as StringToIdentifier does.
 bool ReadIdentifier(const TXMLNode& element, const std::string& what, const std::string& text, uint16_t& id);
 // The time stamp "yyyymmdd hh:mm:ss:zzz" of the element's value line of that name (its text, or
-// null when the line is absent). An absent or empty line leaves stamp as it is; so does a text
-// that is no time stamp, which is then told as damage of the element.
+// null when the line is absent). An absent line leaves stamp as it is, an empty one gives 0
+// (never); a text that is no time stamp leaves it too, and is told as damage of the element.
 void ReadTimeStamp(const TXMLNode& element, const char* name, const std::string* text, TDateTime& stamp);
 
 } // namespace MXMLValues

@@ -553,7 +553,7 @@ void TXMLNode::NoteDamage(std::string text) const
 
 void TXMLFile::NoteDamage(TXMLDamage damage)
 {
-    if (damage.Line != 0 && (damage_.Line == 0 || damage.Line < damage_.Line))
+    if (damage.Line != 0 && damage_.Line == 0)
         damage_ = std::move(damage);
 }
 

@@ -144,10 +144,11 @@ public:
     // An empty value line in the first top-level element of that name; null when there is none.
     TXMLAttribute* AddAttribute(const std::string& elementName);
     uint32_t u32GetProgressStatus() const;
-    // What the last load or parse found damaged, or a reader of its elements since (the one of the
-    // first line); Line 0 when nothing (also after Clear).
+    // What the last load or parse found damaged, else what a reader of its elements told first;
+    // Line 0 when nothing (also after Clear). Damaged lines come first: they may leave elements
+    // where they do not belong, and what a reader then misses is no cause of its own.
     const TXMLDamage& Damage() const { return damage_; }
-    // Keeps the damage when it lies before what is known (or nothing is); a Line of 0 is ignored.
+    // Keeps the damage when none is known yet; a Line of 0 is ignored.
     void NoteDamage(TXMLDamage damage);
 
     TXMLNodes Nodes;

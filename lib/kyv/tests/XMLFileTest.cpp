@@ -342,14 +342,18 @@ TEST(XMLFileTest, TellsTheFirstDamageAndItsLine)
     EXPECT_EQ(file["System"]->Line, 1u);
     EXPECT_EQ(file.GetNode("Network", false)->Line, 2u);
     EXPECT_EQ((*file.GetNode("Network", false))[0]->Line, 3u);
-    // A reader of the elements may tell damage too: the document keeps the first line's.
-    file.NoteDamage({3, "the third"});
+    // A reader of the elements may tell damage too: damaged lines stay what is told, being the
+    // cause of what a reader then misses; else the first the readers told.
     (*file.GetNode("Network", false))[0]->NoteDamage("the modem's");
-    file.GetNode("Network", false)->NoteDamage("the network's");
-    EXPECT_EQ(file.Damage().Line, 2u);
-    EXPECT_EQ(file.Damage().Text, "the network's");
-    file.NoteDamage({0, "no line"});
-    EXPECT_EQ(file.Damage().Text, "the network's");
+    EXPECT_EQ(file.Damage().Text, "the text ends inside <Modem> of line 3");
+    TXMLFile whole;
+    whole.LoadFromText("<System>\r\n\t<Network>\r\n\t\t<Modem>\r\n\t\t</Modem>\r\n\t</Network>\r\n</System>\r\n");
+    whole.NoteDamage({0, "no line"});
+    EXPECT_EQ(whole.Damage().Line, 0u);
+    (*whole.GetNode("Network", false))[0]->NoteDamage("the modem's");
+    whole.GetNode("Network", false)->NoteDamage("the network's");
+    EXPECT_EQ(whole.Damage().Line, 3u);
+    EXPECT_EQ(whole.Damage().Text, "the modem's");
     // A document built in memory, or emptied, is whole.
     file.Clear();
     EXPECT_EQ(file.Damage().Line, 0u);

@@ -17,6 +17,16 @@ namespace {
 using Table = std::vector<std::string>;
 const std::string CRLF = "\r\n";
 
+// The network as its file holds it, read into opened.
+void Reopen(TMNetwork& network, TMNetwork& opened)
+{
+    TXMLFile file;
+    network.SaveToXML(file.AddNode("Network"));
+    TXMLFile reread;
+    reread.LoadFromText(file.strGetAsText());
+    opened.LoadFromXML(reread["Network"]);
+}
+
 uint16_t Entry(int index)
 {
     return static_cast<uint16_t>(RoutingTable::FirstEntry + index);
@@ -211,13 +221,8 @@ TEST_F(RouteCalculationTest, OpeningMarksRoutesOutOfDateWhereTheStoredTableIsNot
         n.net.Link(n.a, n.b);
         ASSERT_TRUE(n.net.network.GetTopology()->GenerateRoutes(n.master));
         c.change(n);
-        TXMLFile file;
-        n.net.network.SaveToXML(file.AddNode("Network"));
-        TXMLFile reread;
-        reread.LoadFromText(file.strGetAsText());
-
         TMNetwork opened;
-        opened.LoadFromXML(reread["Network"]);
+        Reopen(n.net.network, opened);
         EXPECT_EQ(opened.IsRoutingOutOfDate(), c.outOfDate);
         EXPECT_FALSE(opened.IsChanged());
         opened.GetTopology()->BuildTodoList();
@@ -292,13 +297,8 @@ TEST_F(RouteCalculationTest, CalculatedRoutesAreUpToDateWhenReopened)
         auto& topology = *dynamic_cast<TMSourceRoutingTopology*>(net.network.GetTopology());
         ASSERT_TRUE(topology.CalculateRoutes()) << topology.Report;
         EXPECT_EQ(net.Table(master).front(), std::to_string(c.routes));
-        TXMLFile file;
-        net.network.SaveToXML(file.AddNode("Network"));
-        TXMLFile reread;
-        reread.LoadFromText(file.strGetAsText());
-
         TMNetwork opened;
-        opened.LoadFromXML(reread["Network"]);
+        Reopen(net.network, opened);
         EXPECT_FALSE(opened.IsRoutingOutOfDate());
         opened.GetTopology()->BuildTodoList();
         for (const auto& item : opened.GetTopology()->TodoList.Items())
@@ -326,18 +326,13 @@ TEST_F(RouteCalculationTest, OpeningANetworkWithoutATableOrWithTangledLinks)
             layer = next;
         }
         layer.back()->AddTerminal(0x10);
-        TXMLFile file;
-        net.network.SaveToXML(file.AddNode("Network"));
-        TXMLFile reread;
-        reread.LoadFromText(file.strGetAsText());
-
         TMNetwork opened;
-        opened.LoadFromXML(reread["Network"]);
+        Reopen(net.network, opened);
         EXPECT_TRUE(opened.IsRoutingOutOfDate());
         EXPECT_FALSE(opened.GetMaster()->GetProperties().HasProperty(RoutingTable::Count));
         EXPECT_FALSE(opened.GetMaster()->GetProperties().HasProperty(Entry(0)));
 
-        // Calculating walks the links only as far as the rules could lead them, then refuses.
+        // Calculating walks the links only as far as a table could lead them, then refuses.
         auto& topology = *dynamic_cast<TMSourceRoutingTopology*>(opened.GetTopology());
         EXPECT_EQ(topology.GenerateRoutes(opened.GetMaster()), !tangled);
         EXPECT_EQ(topology.GetRefusal().ends_with("paths (modems with more than one link into them)! Routing tables "

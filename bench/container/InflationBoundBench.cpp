@@ -1,6 +1,7 @@
 // Peak memory of refusing a system file whose text inflates beyond the bound: a small container
 // (about 8 MB) of line XML compressed once, 1.6 GB of text by default, read in a child process so
-// that its peak resident size (ru_maxrss) is that of the read alone.
+// that its peak resident size (ru_maxrss) is that of the read alone. A text below the bound (1000
+// MB against the default 1074 MB) shows what reading one that is taken costs.
 //
 //   inflation-bound [text megabytes]   (1600)
 #include "Exception.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -87,19 +89,21 @@ int main(int argc, char** argv)
     const pid_t child = fork();
     if (child == 0) {
         try {
-            ReadVarovuzaContainer(path);
+            const std::optional<std::string> text = ReadVarovuzaContainer(path);
+            _exit(text && text->size() == textSize ? 2 : 1);
         } catch (const Exception&) {
-            _exit(0); // refused, as it must be
+            _exit(0); // refused
         }
-        _exit(1);
     }
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
+    const int outcome = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
     const double peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    const bool beyond = textSize > SystemTextLimitOf(path);
     std::printf("read: %s in %.1f s, peak resident %.0f MB = %.2f x the bound\n",
-                WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "refused" : "NOT REFUSED", SecondsSince(read),
-                peak / 1e6, peak / static_cast<double>(SystemTextLimitOf(path)));
+                outcome == 0 ? "refused" : outcome == 2 ? "read whole" : "FAILED", SecondsSince(read), peak / 1e6,
+                peak / static_cast<double>(SystemTextLimitOf(path)));
     std::filesystem::remove_all(folder);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+    return outcome == (beyond ? 0 : 2) ? 0 : 1;
 }

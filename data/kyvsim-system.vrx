@@ -367,8 +367,8 @@
 			<Role>Master Station</Role>
 			<FilterName>Protocol</FilterName>
 			<Serial>200101</Serial>
-			<X>40</X>
-			<Y>60</Y>
+			<X>140</X>
+			<Y>200</Y>
 			<SyncState>0</SyncState>
 			<LastSync>18991230 00:00:00:000</LastSync>
 			<SyncNeeded>1</SyncNeeded>
@@ -479,8 +479,8 @@
 			<Role>Repeater</Role>
 			<FilterName>Protocol</FilterName>
 			<Serial>200112</Serial>
-			<X>160</X>
-			<Y>60</Y>
+			<X>440</X>
+			<Y>200</Y>
 			<SyncState>0</SyncState>
 			<LastSync>18991230 00:00:00:000</LastSync>
 			<SyncNeeded>1</SyncNeeded>
@@ -581,8 +581,8 @@
 			<Role>Substation</Role>
 			<FilterName>Protocol</FilterName>
 			<Serial>200113</Serial>
-			<X>280</X>
-			<Y>20</Y>
+			<X>740</X>
+			<Y>80</Y>
 			<SyncState>0</SyncState>
 			<LastSync>18991230 00:00:00:000</LastSync>
 			<SyncNeeded>1</SyncNeeded>
@@ -684,8 +684,8 @@
 			<Role>Substation</Role>
 			<FilterName>Protocol</FilterName>
 			<Serial>200114</Serial>
-			<X>280</X>
-			<Y>100</Y>
+			<X>740</X>
+			<Y>320</Y>
 			<SyncState>0</SyncState>
 			<LastSync>18991230 00:00:00:000</LastSync>
 			<SyncNeeded>1</SyncNeeded>

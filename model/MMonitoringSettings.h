@@ -34,6 +34,8 @@ public:
     ~TMMonitoringSettings();
     TMMonitoringSettings(const TMMonitoringSettings&) = delete;
     TMMonitoringSettings& operator=(const TMMonitoringSettings&) = delete;
+    // Everything, the actions' ownership included; the other is left to be destroyed or reset.
+    TMMonitoringSettings& operator=(TMMonitoringSettings&&) = default;
 
     // Delays 1 and 3, Modified set, Online off, LogDir empty, every list and the map emptied and
     // the actions destroyed; prefixes, cache size, Advanced, UseCustomConnections and

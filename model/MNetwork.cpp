@@ -114,8 +114,20 @@ void TMNetwork::SetSettingsShown(bool shown)
 
 void TMNetwork::SetName(const std::string& name)
 {
+    if (name == Name) {
+        SignalChange();
+        return;
+    }
     Name = name;
-    SignalChange();
+    SetChanged(true);
+}
+
+void TMNetwork::SetNetIDSelected(bool selected)
+{
+    if (selected == NetIDSelected)
+        return;
+    NetIDSelected = selected;
+    SetChanged(true);
 }
 
 void TMNetwork::SetRedundantNetID(const std::string& id)
@@ -258,6 +270,20 @@ bool TMNetwork::DeleteModem(const std::string& id)
     SetChanged(true);
     Notify();
     return true;
+}
+
+void TMNetwork::CopyToDefaultModem(const TMModem& modem)
+{
+    DefaultModem->CopyPropertiesFrom(&modem);
+    DefaultModem->SetName("Default Modem Settings");
+    SetChanged(true);
+}
+
+void TMNetwork::TakeImportedModem(TMModem& modem)
+{
+    if (GetModemByID(modem.GetID()) != &modem)
+        modem.SetID(MakeObjectID(otModem));
+    SetChanged(true);
 }
 
 void TMNetwork::ApplyCommonSettings()
@@ -456,6 +482,7 @@ uint8_t TMNetwork::AddLink(TMModem* source, TMModem* target, TMLink** link)
     if (link != nullptr)
         *link = created;
     RoutingOutOfDate = true;
+    SetChanged(true);
     return lrDone;
 }
 
@@ -492,6 +519,7 @@ bool TMNetwork::RemoveLink(const std::string& linkID)
     delete link;
     RoutingOutOfDate = true;
     Notify();
+    SetChanged(true);
     return true;
 }
 

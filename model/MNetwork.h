@@ -79,11 +79,12 @@ public:
     // True also signals.
     void SetSettingsShown(bool shown);
     const std::string& GetName() const { return Name; }
-    // Signals; does not mark the network changed.
+    // A new name marks the network changed (and signals); the same name only signals.
     void SetName(const std::string& name);
     const std::string& GetRedundantNetID() const { return RedundantNetID; }
     void SetRedundantNetID(const std::string& id);
-    void SetNetIDSelected(bool selected) { NetIDSelected = selected; }
+    // A change marks the network changed (and signals).
+    void SetNetIDSelected(bool selected);
     void SetIconSize(int32_t size) { IconSize = size; }
     void SetModemNumber(int32_t number) { ModemNumber = number; }
     const std::string& GetFileName() const { return FileName; }
@@ -116,6 +117,12 @@ public:
     // Links first; the master is refused with a message. False when nothing was deleted.
     bool DeleteModem(const std::string& id);
     TMModem* GetDefaultModem() const { return DefaultModem.get(); }
+    // The modem's properties into the default modem, named "Default Modem Settings"; marks the
+    // network changed, as the default modem's own marks do not count for it.
+    void CopyToDefaultModem(const TMModem& modem);
+    // A modem just read into this network from a modem file: a new modem ID when another modem
+    // of the network holds its ID; the network marked changed, the modem being new to its file.
+    void TakeImportedModem(TMModem& modem);
     void ApplyCommonSettings();
     // The modem's compatibility and common values into the default modem, keeping its pending
     // edits.
@@ -154,12 +161,14 @@ public:
     TMLINK_CONTAINER::const_iterator LinksEnd() const { return Links.end(); }
     // Appended with empty ends, no notification; for the file readers.
     TMLink* NewLink();
-    // 0 with the new link in `link`; 1 to 4 refused (see LinkResult), `link` then null.
+    // 0 with the new link in `link`, the network marked changed; 1 to 4 refused (see LinkResult),
+    // `link` then null.
     uint8_t AddLink(TMModem* source, TMModem* target, TMLink** link);
     uint8_t AddLink(const std::string& sourceID, const std::string& targetID, TMLink** link);
-    // 255 for null; 1 to 4 refused, the link unchanged; 0 reversed (as a new link with a new ID).
+    // 255 for null; 1 to 4 refused, the link unchanged; 0 reversed (as a new link with a new ID),
+    // the network marked changed.
     uint8_t ReverseLink(TMLink* link);
-    // Routes out of date and Notify; false when no link has the ID.
+    // Routes out of date, Notify and the network marked changed; false when no link has the ID.
     bool RemoveLink(const std::string& linkID);
     void RemoveLinkBetween(const std::string& sourceID, const std::string& targetID);
     // By the keys as text, in list order.

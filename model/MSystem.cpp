@@ -95,6 +95,13 @@ void TMSystem::DiscardNetwork(const TMNetwork* network)
         Networks.erase(found);
 }
 
+void TMSystem::TakeImportedNetwork(TMNetwork& network)
+{
+    if (GetNetworkByID(network.GetID()) != &network)
+        network.SetID(MakeObjectID(otNetwork));
+    network.SetChanged(true);
+}
+
 void TMSystem::ClearNetworks()
 {
     while (!Networks.empty())
@@ -186,6 +193,21 @@ void TMSystem::Clear()
     SetModified(false);
     MonitoringSettings.SettingsShown = true;
     SetNotify(true);
+}
+
+void TMSystem::TakeOver(TMSystem& other)
+{
+    ClearTodoList();
+    Networks = std::move(other.Networks);
+    other.Networks.clear();
+    for (const auto& network : Networks)
+        network->SetChangeCallback(&TMSystem::NetworkChanged, this);
+    MonitoringSettings = std::move(other.MonitoringSettings);
+    other.MonitoringSettings.Reset();
+    SetID(other.GetID());
+    Name = other.Name;
+    FileName = other.FileName;
+    Modified = other.Modified;
 }
 
 // ---- files ----

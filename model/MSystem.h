@@ -66,6 +66,10 @@ public:
     // Deletes a network that never became part of the system (an import whose reader raised): no
     // mark, no check, no notification; nothing for a network it does not hold.
     void DiscardNetwork(const TMNetwork* network);
+    // A network just read into the system from a network file (added with AddNetwork): a new
+    // network ID when another network of the system holds its ID; marked changed, being new to
+    // the system's file.
+    void TakeImportedNetwork(TMNetwork& network);
     // Deletes every network; no notification, Modified unchanged.
     void ClearNetworks();
 
@@ -93,6 +97,13 @@ public:
     // list, networks and monitoring settings cleared, file name empty, name "Unnamed system",
     // SettingsShown true, notifications on again. Sends nothing; keeps the ID.
     void Clear();
+
+    // Takes everything the other system holds in place of its own, which goes: ID, name, file
+    // name, networks (their change signals then reach this system), monitoring settings and the
+    // modified state; the other is left without networks. For a system file read into a system
+    // of its own first, so that a file that cannot be read leaves this one as it was. Sends
+    // nothing and checks nothing; the to-do list is emptied.
+    void TakeOver(TMSystem& other);
 
     // Files.
     // Appends "FileInfo" and "System". Clears no save mark: the caller runs MarkSaved once the

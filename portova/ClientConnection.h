@@ -9,7 +9,8 @@ public:
     virtual ~TClientConnection() = default;
 
     virtual void Write(const std::string& bytes) = 0;
-    // True while the client is there.
+    // True while the client is there: it has not closed its end nor been disconnected. Input it
+    // sent before it left does not keep it there.
     virtual bool Connected() const = 0;
     // Every byte at hand, waiting at most timeoutMs while there is none; "" when none came.
     virtual std::string ReadAvailable(int timeoutMs) = 0;

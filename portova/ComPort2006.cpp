@@ -6,19 +6,14 @@
 #include "TiraxBase.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <thread>
-#include <poll.h>
-#include <unistd.h>
 #include <utility>
 
 namespace ct = Commporttools;
 
 namespace {
 
-// A write that has not left after this long is cancelled.
-constexpr int WRITE_TIMEOUT_MS = 10000;
 // How often the line counters and the output queue are looked at while such events are asked for.
 constexpr int SAMPLE_INTERVAL_MS = 20;
 
@@ -262,24 +257,22 @@ void TSerialThread::Execute()
         const bool watchInput = view.InputArmed && (view.Mask & INPUT_EVENTS) != 0;
         const bool sample = (view.WritePending && (view.Mask & ct::EV_TXEMPTY) != 0)
             || (FHaveCounters && (view.Mask & LINE_EVENTS) != 0);
-        pollfd waits[2] = {{FQueue.WakeHandle(), POLLIN, 0}, {watchInput ? FDevice.Handle() : -1, POLLIN, 0}};
-        const int result = poll(waits, 2, sample ? SAMPLE_INTERVAL_MS : -1);
-        if (result < 0) {
-            if (errno == EINTR)
-                continue;
+        const SerialWaitResult seen =
+            SerialWait(watchInput ? FDevice.Handle() : -1, &FQueue.WakeSignal(), sample ? SAMPLE_INTERVAL_MS : -1);
+        if (seen.Error != 0) {
             WriteDebuggerOutput("WAIT_FAILED, error: ");
-            DebugPrint(GetLastErrorText());
+            DebugPrint(SystemErrorText(seen.Error));
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
-        if (waits[0].revents != 0)
+        if (seen.Woken)
             FQueue.ClearWake();
         FEventMask = 0;
-        if ((waits[1].revents & POLLIN) != 0)
+        if (seen.Input)
             FEventMask |= InputEvents();
-        if ((waits[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0)
+        if (seen.Input || seen.HungUp)
             FQueue.DisarmInput(view.ArmCount);
-        if ((waits[1].revents & (POLLHUP | POLLERR)) != 0 && !hungUp) {
+        if (seen.HungUp && !hungUp) {
             hungUp = true;
             DebugPrint("Comm thread: " + FDevice.Path() + " hung up");
         }
@@ -326,6 +319,7 @@ bool TSerialPort::Open()
     }
     FOpen = true;
     FLostReason.clear();
+    FUnsentTail.clear();
     vSetFlowControl(FFlowControl);
     vSetDTRLine(FDTRLine);
     vSetRTSLine(FRTSLine);
@@ -365,6 +359,7 @@ void TSerialPort::Close()
     if (FDTRControl == dtrEnable && FDTRLine)
         vSetDTRLine(false);
     FOpen = false;
+    FUnsentTail.clear();
     if (!FDevice.Close())
         DebugPrint("Error closing Comm handle:" + FDevice.LastError());
     if (!FReopening)
@@ -381,56 +376,72 @@ std::string TSerialPort::Framed(const std::string& text) const
     return std::string(1, static_cast<char>(PacketStartChar)) + text + std::string(1, static_cast<char>(PacketEndChar));
 }
 
-void TSerialPort::WriteBytes(const std::string& bytes)
+bool TSerialPort::WriteBytes(const std::string& bytes)
 {
-    const size_t written = FDevice.Write(bytes, WRITE_TIMEOUT_MS);
+    // A device known to have gone takes nothing more; one that went meanwhile fails the write.
+    if (!FOpen || !FLostReason.empty())
+        return false;
+    const size_t tail = FUnsentTail.size();
+    const std::string& out = tail == 0 ? bytes : FUnsentTail.append(bytes);
+    const size_t written = FDevice.Write(out, WriteTimeoutMs);
     if (written > 0)
         FQueue.NoteWrite();
-    if (written < bytes.size()) {
-        DebugPrint("WriteString: " + FDevice.LastError());
-        // A line that only refused bytes for a while is still there; a device that went is not.
-        if (FDevice.HungUp())
-            MarkLost(FDevice.LastError());
+    if (written == out.size()) {
+        FUnsentTail.clear();
+        return true;
     }
+    DebugPrint("WriteString: " + FDevice.LastError());
+    // A line that only refused bytes for a while is still there; a device that went is not.
+    if (FDevice.HungUp()) {
+        MarkLost(FDevice.LastError());
+        FUnsentTail.clear();
+        return false;
+    }
+    // Only a frame that was begun is owed to the line; one that was not begun is dropped whole.
+    if (written < tail)
+        FUnsentTail = FUnsentTail.substr(written, tail - written);
+    else if (written > tail)
+        FUnsentTail = bytes.substr(written - tail);
+    else
+        FUnsentTail.clear();
+    return false;
 }
 
-void TSerialPort::WriteString(const std::string& text)
+bool TSerialPort::WriteString(const std::string& text)
 {
     if (!FOpen)
-        return;
+        return false;
     if (!FPacketMode) {
         const std::string data = WithCRC(text);
         if (OnBeforeSend)
             OnBeforeSend(data);
-        WriteBytes(data);
-        return;
+        return WriteBytes(data);
     }
     if (PacketModeType == pmtLENGTH) {
         FPendingSend += text;
         if (FPendingSend.size() < PacketLength)
-            return;
+            return FLostReason.empty();
         FPendingSend = WithCRC(FPendingSend);
         if (OnBeforeSend)
             OnBeforeSend(FPendingSend);
         // The whole framed packet goes out: counting only PacketLength bytes would cut its tail.
         const std::string packet = Framed(std::exchange(FPendingSend, std::string()));
-        WriteBytes(packet);
-        return;
+        return WriteBytes(packet);
     }
     const std::string data = WithCRC(text);
     if (OnBeforeSend)
         OnBeforeSend(data);
-    WriteBytes(Framed(data));
+    const bool written = WriteBytes(Framed(data));
     if (PacketModeType == pmtEND)
         FPendingSend.clear();
+    return written;
 }
 
-void TSerialPort::WriteChar(uint8_t byte)
+bool TSerialPort::WriteChar(uint8_t byte)
 {
     // Linux has no path ahead of the queued output; the byte joins the queue, waiting for room
     // as long as a write may.
-    if (FOpen)
-        WriteBytes(std::string(1, static_cast<char>(byte)));
+    return WriteBytes(std::string(1, static_cast<char>(byte)));
 }
 
 std::string TSerialPort::ReadString(uint32_t count)
@@ -487,18 +498,13 @@ uint32_t TSerialPort::u32GetInputCount() const
 
 bool TSerialPort::WaitForInput(int timeoutMs)
 {
-    if (!FOpen)
-        return false;
-    pollfd wait{FDevice.Handle(), POLLIN, 0};
-    int ready = 0;
-    do {
-        ready = poll(&wait, 1, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0;
+    return FOpen && FDevice.WaitForInput(timeoutMs);
 }
 
 bool TSerialPort::WaitUntilSent(int timeoutMs)
 {
+    if (!FOpen || IsLost())
+        return false;
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {

@@ -89,7 +89,7 @@ public:
     void DisarmInput(uint64_t armCountSeen);
     void Post(uint32_t events);
     void ClearWritePending();
-    int WakeHandle() const { return FWake.Handle(); }
+    const TWakeSignal& WakeSignal() const { return FWake; }
     void ClearWake() { FWake.Clear(); }
 
 private:
@@ -143,8 +143,13 @@ public:
     void Close();
     bool IsOpen() const { return FOpen; }
 
-    void WriteString(const std::string& text);
-    void WriteChar(uint8_t byte);
+    // True when the device took the whole text (in packet mode pmtLENGTH also while the text
+    // only waits for more). False, writing nothing, when the port is closed or its device lost;
+    // false also when the device did not take the text within the write time-out (the line is
+    // held off). Bytes the device took stay queued, for their requests' sake: the rest of a frame
+    // cut by the time-out goes out ahead of the next write, so that the line carries whole frames.
+    bool WriteString(const std::string& text);
+    bool WriteChar(uint8_t byte);
     // count 0, or more than wait, gives all waiting bytes; never waits for more.
     std::string ReadString(uint32_t count);
     void FlushRx();
@@ -155,7 +160,7 @@ public:
     // thread and without the event thread; true when either is so. False at once while closed.
     bool WaitForInput(int timeoutMs);
     // Waits at most timeoutMs until the device has sent every byte written to it (closing the
-    // port would drop those still queued); true when it has.
+    // port would drop those still queued); true when it has, false at once while closed or lost.
     bool WaitUntilSent(int timeoutMs);
     // Whether the open device has gone (hung up, or a read or write failed on it); once it has,
     // the port stays lost until it is closed. LostReason says what happened.
@@ -238,6 +243,8 @@ public:
     // 80 % full.
     uint32_t RxSize = 512;
     uint32_t TxSize = 512;
+    // How long a write waits for the device to take its bytes.
+    int WriteTimeoutMs = 10000;
     uint32_t PacketLength = 8;
     uint8_t PacketStartChar = 2;
     uint8_t PacketEndChar = 3;
@@ -263,7 +270,7 @@ public:
 private:
     void ApplyBlock();
     void StopThread();
-    void WriteBytes(const std::string& bytes);
+    bool WriteBytes(const std::string& bytes);
     std::string ReadWaiting();
     std::string WithCRC(const std::string& text) const;
     std::string Framed(const std::string& text) const;
@@ -280,6 +287,8 @@ private:
     bool FSoftFlowIn = false;
     bool FSoftFlowOut = false;
     std::string FPendingSend;
+    // The rest of a frame that the write time-out cut; cleared when the port opens or closes.
+    std::string FUnsentTail;
     std::string FReceiveText;
     bool FPacketReading = false;
     bool FPacketTimeOut = false;

@@ -18,6 +18,9 @@ namespace {
 constexpr int OPEN_TRIES = 5;
 // The dump looks whether its client is still there at least this often.
 constexpr int DUMP_CLIENT_LOOK_MS = 10;
+// A request that the modem did not answer within the reply time-out, or that did not leave the
+// line within it.
+constexpr char MODEM_TIMEOUT_LINE[] = "error Modem timeout\r\n";
 
 uint16_t FrameIdentifier(const TKYVPacket& frame)
 {
@@ -187,14 +190,12 @@ void TCommPortMuxer::RunKyvCommand(const TTextCommandParser& command)
             return;
         }
         TMCSAutoReleaser exchange(&FHolder->Lock);
+        if (!StillOpenForThisUse(*port))
+            return;
         FClientGone = false;
-        bool first = true;
         for (const auto& request : requests) {
-            // A client that has gone gets no further requests on the line; it has just asked
-            // for the first one.
-            if ((!first && !ClientPresent()) || !RunKyvRequest(*port, *request, command))
+            if (!ClientAwaits() || !RunKyvRequest(*port, *request, command))
                 break;
-            first = false;
         }
     } catch (const std::exception& failure) {
         DebugPrint(std::string("RunKyvTextCommand: ") + failure.what());
@@ -203,23 +204,28 @@ void TCommPortMuxer::RunKyvCommand(const TTextCommandParser& command)
 
 // Once written, a request keeps the port until its answer has ended or the reply time-out has
 // passed, also when its client has gone meanwhile: otherwise the rest of the answer would reach
-// the port's next client. A set to the broadcast address has no answer to wait for. Reply lines
-// are held for the client until the exchange waits again or the command's prompt follows them.
-// A device lost while the request was written has told the write; one lost later wakes the wait.
+// the port's next client. A set to the broadcast address has no answer to wait for: it is
+// answered as done once its frame has left the line, and with an error when that did not happen
+// within the reply time-out. Reply lines are held for the client until the exchange waits again
+// or the command's prompt follows them. A device lost while the request was written fails the
+// write; one lost later wakes the wait.
 bool TCommPortMuxer::RunKyvRequest(TSerialPort& port, TKYVPacket& request, const TTextCommandParser& command)
 {
     const std::string wire = request.GetData();
-    port.WriteString(wire);
-    if (!port.LostReason().empty() && PortGone(port))
-        return false;
+    if (!port.WriteString(wire)) {
+        if (PortGone(port))
+            return false;
+        TellHeld(MODEM_TIMEOUT_LINE);
+        return true;
+    }
     auto log = GetServerLog();
     log->LogFrame(PortLabel() + " SENT KYV DATA: ", "Send KYV: ", wire);
     const std::string unanswered = UnansweredSetLine(request, command);
     if (!unanswered.empty()) {
-        port.WaitUntilSent(FReassembler.GetTimeout());
+        const bool sent = port.WaitUntilSent(FReassembler.GetTimeout());
         if (PortGone(port))
             return false;
-        TellHeld(unanswered + "\r\n");
+        TellHeld(sent ? unanswered + "\r\n" : MODEM_TIMEOUT_LINE);
         return true;
     }
     const bool anyParameter = IsReadAllCommand(command);
@@ -231,7 +237,7 @@ bool TCommPortMuxer::RunKyvRequest(TSerialPort& port, TKYVPacket& request, const
             return false;
         if (end == TWaitEnd::TimedOut) {
             if (accepted == 0)
-                TellHeld("error Modem timeout\r\n");
+                TellHeld(MODEM_TIMEOUT_LINE);
             return true;
         }
         const std::unique_ptr<TKYVPacket> reply = TakeFrame();
@@ -281,6 +287,11 @@ TCommPortMuxer::TWaitEnd TCommPortMuxer::WaitForReply(std::chrono::steady_clock:
         if (!FeedReassembler(*port) && PortGone(*port))
             return TWaitEnd::PortLost;
     }
+}
+
+bool TCommPortMuxer::StillOpenForThisUse(TSerialPort& port) const
+{
+    return !FPortLost && port.IsOpen();
 }
 
 bool TCommPortMuxer::PortGone(TSerialPort& port)
@@ -337,6 +348,14 @@ bool TCommPortMuxer::ClientPresent()
     return !FClientGone;
 }
 
+bool TCommPortMuxer::ClientAwaits()
+{
+    if (ClientPresent())
+        return true;
+    FConnection->Disconnect();
+    return false;
+}
+
 bool TCommPortMuxer::FeedReassembler(TSerialPort& port)
 {
     std::lock_guard<std::mutex> feed(FFeedLock);
@@ -352,7 +371,11 @@ bool TCommPortMuxer::FeedReassembler(TSerialPort& port)
 
 void TCommPortMuxer::ForwardRawPacket(const TKYVPacket& request)
 {
-    RunBoundExchange("ForwardRawPacket", [&](TSerialPort& port) { RelayTransaction(port, request); });
+    RunBoundExchange("ForwardRawPacket", [&](TSerialPort& port) {
+        FClientGone = false;
+        if (ClientAwaits())
+            RelayTransaction(port, request);
+    });
 }
 
 void TCommPortMuxer::DumpPortTraffic()
@@ -366,6 +389,8 @@ void TCommPortMuxer::RunBoundExchange(const std::string& name, const std::functi
     if (!port)
         return;
     TMCSAutoReleaser holdPort(&FHolder->Lock);
+    if (!StillOpenForThisUse(*port))
+        return;
     try {
         exchange(*port);
     } catch (const std::exception& failure) {
@@ -378,9 +403,11 @@ void TCommPortMuxer::RunBoundExchange(const std::string& name, const std::functi
 void TCommPortMuxer::RelayTransaction(TSerialPort& port, const TKYVPacket& request)
 {
     const std::string wire = request.GetData();
-    port.WriteString(wire);
-    if (PortGone(port))
+    // A frame the line did not take gets nothing back, as from a silent modem.
+    if (!port.WriteString(wire)) {
+        PortGone(port);
         return;
+    }
     GetServerLog()->LogFrame(PortLabel() + " SENT KYV DATA: ", "Sent KYV: ", wire);
     const bool commandSet = request.IsCommandSet();
     FClientGone = false;
@@ -430,7 +457,7 @@ void TCommPortMuxer::ShowDumpedFrame(const TKYVPacket& frame)
     GetServerLog()->LogFrame(PortLabel() + " GOT KYV DATA: ", "Got KYV: ", wire);
 }
 
-// Input left unread would keep the connection looking alive after the client has gone.
+// What the dumping client types is read and dropped; the read raises once the client has gone.
 bool TCommPortMuxer::DumpClientConnected()
 {
     FConnection->ReadAvailable(0);

@@ -39,14 +39,20 @@ public:
 
     // One "kyv" command, its words one per line (the quoting of the words is lost), or its words
     // as split from the command line. Writes the reply lines to the client; holds the port for
-    // the whole command.
+    // the whole command. Nothing is written for a client that left before the port was its turn.
+    // A command that gets the port after this use lost it ends at once,
+    // unwritten: its client has had the loss notice. A request the line did not take within
+    // the time-out is answered "error Modem timeout", as is a broadcast set whose frame did not
+    // leave the line within the reply time-out.
     void RunKyvTextCommand(const std::string& commandText);
     void RunKyvTextCommand(const std::vector<TCommandWord>& words);
 
     // One raw frame transaction: writes the request to the serial port and relays to the client,
     // unchanged, every frame that the port delivers until the reply to the request has come (the
     // VALUE of 0.4095 after a command set), the port stayed silent for the reply timeout, or the
-    // client left. Frames that come later stay for the client's next transaction.
+    // client left. Frames that come later stay for the client's next transaction. A client that
+    // left before the port was its turn has the frame dropped unwritten; a frame that gets the
+    // port after this use lost it is not written, nor one the line does not take.
     void ForwardRawPacket(const TKYVPacket& request);
     // Shows the client every frame that reaches the serial port, as two text lines each, until
     // the client leaves; input from the client is dropped. The port's other clients wait
@@ -80,6 +86,10 @@ private:
     // frame is on its way. Bytes of a frame still incomplete may be the answer's and hold the end
     // off; a complete frame that answers something else does not.
     TWaitEnd WaitForReply(std::chrono::steady_clock::time_point ownSince);
+    // With the holder's lock held: false when the port was closed since this use began (its
+    // device was lost and every client told) or opened afresh for others after that; an exchange
+    // then ends at once, unwritten.
+    bool StillOpenForThisUse(TSerialPort& port) const;
     // Closes the port for all its clients when its device has gone; true when it had.
     bool PortGone(TSerialPort& port);
     // Writes to the client while it is there; a client that has gone (or is disconnected by the
@@ -89,6 +99,10 @@ private:
     void TellHeld(const std::string& bytes);
     void FlushClient();
     bool ClientPresent();
+    // With the port held, before each request goes out: a client that has gone (also while it
+    // waited for the port) gets nothing on the line, and its connection ends, so that its other
+    // commands or frames are not run either.
+    bool ClientAwaits();
     // Reads the bytes waiting at the port into the reassembler, under the feed lock; false when
     // there were none.
     bool FeedReassembler(TSerialPort& port);

@@ -72,8 +72,10 @@ int RunHiddenServer(int outputFd)
     {
         TServerTicker ticker([&core] { core.Timer1Timer(); }, kTickInterval);
         WaitForStopSignal();
+        // The stop may wait for an exchange on the line: the tick keeps writing the log while
+        // the sessions end.
+        core.StopListener();
     }
-    core.StopListener();
     core.MoveQueuedLogLines();
     host.Drain(kLastLinesBound);
     return 0;

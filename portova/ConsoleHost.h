@@ -17,7 +17,7 @@
 class TConsoleHost : public TServerHost {
 public:
     explicit TConsoleHost(std::ostream& out) : FOut(&out) {}
-    // To a descriptor, never waiting for it: see TNonBlockingOutput.
+    // To a descriptor, waiting only briefly for a reader that reads: see TNonBlockingOutput.
     explicit TConsoleHost(int outputFd) : FOutput(std::make_unique<TNonBlockingOutput>(outputFd)) {}
     void LogChanged(size_t removed, const std::vector<std::string>& added) override;
     void FillPortGrid(const std::string&) override {}
@@ -52,9 +52,9 @@ private:
     std::thread FThread;
 };
 
-// Serves until SIGINT, SIGTERM or SIGHUP arrives, then stops the listener, writes the last log
-// lines and gives the exit code 0. The signals are blocked in the calling thread, which must be
+// Serves until SIGINT, SIGTERM or SIGHUP arrives, then stops the listener, the log written until
+// the last session has ended, writes the last log lines and gives the exit code 0. The signals are blocked in the calling thread, which must be
 // the program's only thread so far, so that every thread started later leaves them to it, and a
 // signal that comes while the settings load is taken once they are loaded. The log goes to the
-// descriptor without ever waiting for it.
+// descriptor through TNonBlockingOutput.
 int RunHiddenServer(int outputFd);

@@ -1,6 +1,7 @@
 #include "KyvTextCommand.h"
 
 #include "Exception.h"
+#include "KYVPacket.h"
 #include "SysUtils.h"
 #include "VarovUzaValue.h"
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr uint16_t BROADCAST_ADDRESS = 0xFFFF;
 
 const std::string WRONG_WORD_COUNT = "error Wrong number of parameters for kyv command";
 const std::string WRONG_SET_WORD_COUNT = "error Wrong number of parameters for kyv set command";
@@ -251,7 +251,7 @@ std::vector<_KyvParameterInfo> FindParameterInfos(const std::string& text)
 
 std::string UnansweredSetLine(TKYVPacket& request, const TTextCommandParser& command)
 {
-    if (SubCommand(command) != "set" || request.GetDAddr() != BROADCAST_ADDRESS || request.Type != ptSETVAL ||
+    if (SubCommand(command) != "set" || request.GetDAddr() != KYV_BROADCAST_ADDRESS || request.Type != ptSETVAL ||
         !request.GetParameter())
         return std::string();
     return "value " + request.GetParameter()->GetValue();

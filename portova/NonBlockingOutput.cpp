@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -16,9 +17,13 @@ std::string DroppedLine(size_t count)
     return "(" + std::to_string(count) + " log lines were dropped: the output was not read)\n";
 }
 
+// Room kept free of lines for the notice that may follow them, so that the notice always fits.
+const size_t kNoticeRoom = DroppedLine(SIZE_MAX).size();
+
 } // namespace
 
-TNonBlockingOutput::TNonBlockingOutput(int fd) : FFd(fd)
+TNonBlockingOutput::TNonBlockingOutput(int fd, std::chrono::milliseconds readerPatience)
+    : FFd(fd), FReaderPatience(readerPatience)
 {
     struct stat info{};
     if (fstat(fd, &info) != 0)
@@ -44,33 +49,77 @@ TNonBlockingOutput::~TNonBlockingOutput()
         close(FFd);
 }
 
+// The bound applies to what the output leaves waiting, not to the batch: a batch larger than the
+// bound is written as it fills, so a file or a reader that keeps up gets all of it.
 void TNonBlockingOutput::WriteLines(const std::vector<std::string>& lines)
 {
-    Flush();
+    TBatch batch{std::chrono::steady_clock::now() + FReaderPatience, false};
     for (const std::string& line : lines) {
-        const size_t notice = FDropped > 0 ? DroppedLine(FDropped).size() : 0;
-        if (FPending.size() + notice + line.size() + 1 > PendingLimit) {
+        if (!MakeRoom(line.size() + 1, batch)) {
             ++FDropped;
             continue;
         }
-        if (FDropped > 0) {
-            FPending += DroppedLine(FDropped);
-            FDropped = 0;
-        }
+        NoteDropped();
         FPending += line;
         FPending += '\n';
+        FNoticeAt = std::string::npos;
     }
+    NoteDropped();
     Flush();
 }
 
 void TNonBlockingOutput::Drain(std::chrono::milliseconds bound)
 {
+    NoteDropped();
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!Flush()) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !WaitWritable(static_cast<int>(left.count())))
             return;
     }
+}
+
+bool TNonBlockingOutput::MakeRoom(size_t bytes, TBatch& batch)
+{
+    const auto fits = [&] { return FPending.size() + bytes + kNoticeRoom <= PendingLimit; };
+    if (batch.OutputHeld)
+        return fits();
+    while (!fits()) {
+        const size_t waiting = FPending.size();
+        Flush();
+        if (FPending.size() < waiting)
+            FReaderStuck = false;
+        // A line longer than the bound waits alone.
+        if (fits() || FPending.empty())
+            return true;
+        if (FBroken || FReaderStuck) {
+            batch.OutputHeld = true;
+            return false;
+        }
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(batch.Deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !WaitWritable(static_cast<int>(left.count()))) {
+            FReaderStuck = true;
+            batch.OutputHeld = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void TNonBlockingOutput::NoteDropped()
+{
+    if (FDropped == 0)
+        return;
+    if (FNoticeAt != std::string::npos) {
+        FPending.erase(FNoticeAt);
+    } else {
+        FNoticeAt = FPending.size();
+        FNoticeCount = 0;
+    }
+    FNoticeCount += FDropped;
+    FDropped = 0;
+    FPending += DroppedLine(FNoticeCount);
 }
 
 bool TNonBlockingOutput::Flush()
@@ -83,8 +132,12 @@ bool TNonBlockingOutput::Flush()
         done += written;
     }
     FPending.erase(0, done);
-    if (FBroken)
+    if (FNoticeAt != std::string::npos)
+        FNoticeAt = done > FNoticeAt ? std::string::npos : FNoticeAt - done;
+    if (FBroken) {
         FPending.clear();
+        FNoticeAt = std::string::npos;
+    }
     return FPending.empty();
 }
 

@@ -360,6 +360,7 @@ void TServerCore::StopListener()
     FPasswordGate.Close();
     FListener.Stop();
     FRawPortsBound.clear();
+    CloseUnusedPorts();
 }
 
 std::vector<uint16_t> TServerCore::ListenerPorts() const { return FListener.BoundPorts(); }

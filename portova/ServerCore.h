@@ -113,7 +113,7 @@ public:
     void Timer1Timer();
     // The tick's log step alone.
     void MoveQueuedLogLines();
-    // Stops serving; every connection ends.
+    // Stops serving; every connection ends, and the ports kept open for later clients close.
     void StopListener();
     // The ports listened on.
     std::vector<uint16_t> ListenerPorts() const;

@@ -11,7 +11,7 @@ public:
     TTcpClientConnection(TTcpConnection& connection, int writeBoundMs);
 
     void Write(const std::string& bytes) override;
-    bool Connected() const override { return FConnection.Connected(); }
+    bool Connected() const override { return !FConnection.PeerGone(); }
     std::string ReadAvailable(int timeoutMs) override { return FConnection.ReadAvailable(timeoutMs); }
     bool WriteNow(const std::string& bytes) override;
     void Disconnect() override { FConnection.Disconnect(); }

@@ -141,17 +141,23 @@ private:
     bool WriteSystemFile(TMSystem& system);
     void SaveElementFile(const std::string& fileName, const std::string& title, const std::string& element,
                          const std::function<void(class TXMLNode*)>& write, const std::string& failText);
-    bool ImportElement(const std::string& fileName, const std::string& kind, const std::function<void()>& import);
+    bool ImportElement(const std::string& fileName, const std::string& kind,
+                       const std::function<void(TMNetwork&)>& readApart, const std::function<void()>& import);
+    void DiscardSystemForOpen();
     void ReadIntoNewNetwork(TMNetwork* network, const std::function<void()>& read);
     void ReadIntoNetwork(TMNetwork& network, const std::function<void(class TMModem&)>& read);
     void ReadModemIntoNewNetwork(const std::function<void(class TMModem&)>& read);
     void ImportNetworkElement(class TXMLNode& element);
     void ImportModemElement(class TXMLNode& element);
     void ImportVersion1Modem(const class TMemIniFile& ini);
+    void OpenVersion1System(const std::string& fileName, class TMemIniFile& ini);
 
     std::unique_ptr<TMSystem> FSystem;
     // The file of the system when it was opened damaged, until the system is saved.
     std::string DamagedFileName;
+    // Open was told to let the system go (saved, or its changes given up): it goes once something
+    // of the file is taken, so that a file that cannot be read leaves it as it was.
+    bool DiscardOnOpen = false;
     TMFrameList Frames;
     bool FirstShow = true;
 };

@@ -153,9 +153,7 @@ void TSetupMainForm::RegisterCommands()
     list.Add({"TestMonitor", "Test", "Monitoring...", "", "", true, networkRule,
               [this] { SelectSubject(FSystem->GetID(), "MMonitoringSystemView1"); }});
     list.Add({"LinkDelete", "Link", "Delete link", "", "", true, linkRule, withNetwork([this](TMNetwork& network) {
-                  if (network.RemoveLink(GetSelectedLinkID()))
-                      network.SetChanged(true);
-                  else
+                  if (!network.RemoveLink(GetSelectedLinkID()))
                       network.SignalChange();
               })});
     list.Add({"LinkProperties", "Link", "Properties", "", "", false, linkRule, [] {}});

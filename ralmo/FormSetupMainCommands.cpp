@@ -90,21 +90,15 @@ void ChangeNetworkID(TMNetwork& network)
         Inform("Not a legal network ID");
     else {
         // Choosing the ID the network already has still changes the file: the ID counts as chosen.
-        const bool chosenBefore = network.NetIDSelected;
         network.SetNetID(id);
         network.SetNetIDSelected(true);
-        if (!chosenBefore)
-            network.SetChanged(true);
     }
     network.Notify();
 }
 
 void ChangeNetworkName(TMNetwork& network)
 {
-    const std::string name = AskText("Network Name", "Enter new Network Name", network.GetName());
-    if (name != network.GetName())
-        network.SetChanged(true); // the name alone does not mark the network
-    network.SetName(name);
+    network.SetName(AskText("Network Name", "Enter new Network Name", network.GetName()));
     network.Notify();
 }
 
@@ -154,10 +148,7 @@ TMModem* DuplicateModem(TMNetwork& network, TMModem& modem)
 
 void CopyModemToDefaults(TMNetwork& network, TMModem& modem)
 {
-    TMModem* defaults = network.GetDefaultModem();
-    defaults->CopyPropertiesFrom(&modem);
-    defaults->SetName("Default Modem Settings");
-    network.SetChanged(true); // the default modem's own marks do not count for the network
+    network.CopyToDefaultModem(modem);
 }
 
 std::string ReverseLinkRefusal(uint8_t result)
@@ -173,10 +164,8 @@ std::string ReverseLinkRefusal(uint8_t result)
 bool ReverseNetworkLink(TMNetwork& network, TMLink& link)
 {
     const uint8_t result = network.ReverseLink(&link);
-    if (result == 0) {
-        network.SetChanged(true);
+    if (result == 0)
         return true;
-    }
     Inform(ReverseLinkRefusal(result));
     return false;
 }

@@ -9,7 +9,6 @@
 #include "MFileDamage.h"
 #include "MModem.h"
 #include "MNetwork.h"
-#include "MObjectID.h"
 #include "MProgress.h"
 #include "MSystem.h"
 #include "SettingsForm.h"
@@ -250,18 +249,25 @@ void TSetupMainForm::FileOpenExecute()
     choice.folder = WorkingFolder();
     if (!GetUserInteraction().ChooseFile(choice))
         return;
-    switch (AskSaveChanges("0")) {
-    case 2: return;
-    case 6:
-        if (!SaveSystemAs(FSystem.get(), FSystem->GetFileName()))
-            return;
-        FSystem->Clear();
-        break;
-    case 7: FSystem->Clear(); break;
-    default: break;
-    }
+    const int answer = AskSaveChanges("0");
+    if (answer == 2 || (answer == 6 && !SaveSystemAs(FSystem.get(), FSystem->GetFileName())))
+        return;
+    // Yes (saved) and No let the system go, but only once the file has been read.
+    struct DiscardScope {
+        bool& Discard;
+        ~DiscardScope() { Discard = false; }
+    } discard{DiscardOnOpen};
+    DiscardOnOpen = answer == 6 || answer == 7;
     repaint();
     OpenFile(choice.fileName);
+}
+
+void TSetupMainForm::DiscardSystemForOpen()
+{
+    if (!DiscardOnOpen)
+        return;
+    DiscardOnOpen = false;
+    FSystem->Clear();
 }
 
 void TSetupMainForm::OpenFile(const std::string& fileName)
@@ -277,18 +283,19 @@ void TSetupMainForm::OpenFile(const std::string& fileName)
 
 void TSetupMainForm::OpenXmlFile(const std::string& fileName)
 {
-    TMProgress progress(3, "Opening file");
-    progress.Step();
     TXMLFile document;
+    // The progress window goes before anything is asked or told.
     try {
+        TMProgress progress(3, "Opening file");
+        progress.Step();
         ReadSystemDocument(fileName, document);
+        progress.Step();
+        progress.Step();
     } catch (const std::exception& error) {
         // Nothing of the file is taken: the system stays as it was.
         TiraxBase::ShowErrorMessage(error.what());
         return;
     }
-    progress.Step();
-    progress.Step();
     std::string kind = "file";
     bool read = true;
     for (unsigned i = 0; i < document.Nodes.u32GetCount(); ++i) {
@@ -304,12 +311,16 @@ void TSetupMainForm::OpenXmlFile(const std::string& fileName)
             if (!Ask("The file contains a Network. \r\nDo you wish to import it into the current system?"))
                 continue;
             kind = "network file";
-            read = ImportElement(fileName, kind, [&] { ImportNetworkElement(*element); });
+            read = ImportElement(
+                fileName, kind, [&](TMNetwork& apart) { apart.LoadFromXML(element); },
+                [&] { ImportNetworkElement(*element); });
             break;
         }
         if (element->Name == "Modem") {
             kind = "modem file";
-            read = ImportElement(fileName, kind, [&] { ImportModemElement(*element); });
+            read = ImportElement(
+                fileName, kind, [&](TMNetwork& apart) { apart.NewModem(false)->LoadFromXML(element); },
+                [&] { ImportModemElement(*element); });
             break;
         }
     }
@@ -320,21 +331,26 @@ void TSetupMainForm::OpenXmlFile(const std::string& fileName)
         Warn(damage);
 }
 
-// A damaged file loads as far as it could be read, modified, and its first save over the file asks
-// first; a reader's error leaves the system empty and unnamed (false).
+// The system file is read into a system of its own, which replaces the open one only when the
+// whole file could be read: a reader's error leaves the open system as it was (false). A damaged
+// file loads as far as it could be read, modified, and its first save over the file asks first.
 bool TSetupMainForm::LoadSystemDocument(const std::string& fileName, TXMLFile& document)
 {
-    FSystem->Clear();
-    DamagedFileName.clear();
+    TMSystem read;
     try {
-        NotifyOffScope quiet(*FSystem);
-        FSystem->SetFileName(fileName);
-        FSystem->LoadFromXML(document);
+        NotifyOffScope quiet(read);
+        read.SetFileName(fileName);
+        read.LoadFromXML(document);
     } catch (const std::exception& error) {
-        FSystem->Clear();
         TiraxBase::ShowErrorMessage(FileErrorReport("system file", fileName, error));
         return false;
     }
+    DiscardOnOpen = false;
+    {
+        NotifyOffScope quiet(*FSystem);
+        FSystem->TakeOver(read);
+    }
+    DamagedFileName.clear();
     if (document.Damage().Line != 0) {
         DamagedFileName = fileName;
         FSystem->SetModified(true);
@@ -346,10 +362,18 @@ bool TSetupMainForm::LoadSystemDocument(const std::string& fileName, TXMLFile& d
 }
 
 // A reader's error is shown with the file and its line; the import's network is gone by then.
+// When Open lets the system go, the element is first read into a network apart, and the system
+// goes only once that succeeded.
 bool TSetupMainForm::ImportElement(const std::string& fileName, const std::string& kind,
+                                   const std::function<void(TMNetwork&)>& readApart,
                                    const std::function<void()>& import)
 {
     try {
+        if (DiscardOnOpen) {
+            TMNetwork apart;
+            readApart(apart);
+            DiscardSystemForOpen();
+        }
         import();
         return true;
     } catch (const std::exception& error) {
@@ -374,9 +398,7 @@ void TSetupMainForm::ImportNetworkElement(TXMLNode& element)
 {
     TMNetwork* network = FSystem->AddNetwork(false);
     ReadIntoNewNetwork(network, [&] { network->LoadFromXML(&element); });
-    if (FSystem->GetNetworkByID(network->GetID()) != network)
-        network->SetID(MakeObjectID(otNetwork));
-    network->SetChanged(true); // new to this system's file
+    FSystem->TakeImportedNetwork(*network);
 }
 
 void TSetupMainForm::ImportModemElement(TXMLNode& element)
@@ -397,7 +419,7 @@ void TSetupMainForm::ReadModemIntoNewNetwork(const std::function<void(TMModem&)>
     TMNetwork* network = FSystem->AddNetwork(true);
     TMModem* modem = network->NewModem(true);
     ReadIntoNewNetwork(network, [&] { read(*modem); });
-    network->SetChanged(true); // new to this system's file
+    network->TakeImportedModem(*modem);
 }
 
 // Reads a modem file's modem into a network the system already had. A file that cannot be read
@@ -411,7 +433,5 @@ void TSetupMainForm::ReadIntoNetwork(TMNetwork& network, const std::function<voi
     }
     TMModem* modem = network.NewModem(true);
     read(*modem);
-    if (network.GetModemByID(modem->GetID()) != modem)
-        modem->SetID(MakeObjectID(otModem));
-    network.SetChanged(true); // new to this system's file
+    network.TakeImportedModem(*modem);
 }

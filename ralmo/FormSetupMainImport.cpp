@@ -5,9 +5,9 @@
 #include "IniFile.h"
 #include "KyvTools.h"
 #include "MFileContainer.h"
+#include "MFileDamage.h"
 #include "MModem.h"
 #include "MNetwork.h"
-#include "MObjectID.h"
 #include "MProgress.h"
 #include "MSystem.h"
 #include "MVRSFileLoader.h"
@@ -79,61 +79,88 @@ void TSetupMainForm::OpenVersion1File(const std::string& fileName)
         lines.SetText(text);
         ini.SetStrings(lines);
     }
-    auto progress = std::make_unique<TMProgress>(5, "Loading");
     const std::string extension = GetFileExtension(fileName);
+    // The progress window goes before anything is asked or told.
+    auto readContainer = [&](const std::string& fileID) {
+        TMProgress progress(5, "Loading");
+        return ReadVersion1Text(fileName, fileID, ini);
+    };
     if (extension == "vrm" || extension == "vrd") {
-        const TProtectorFault fault = ReadVersion1Text(fileName, "MODEM", ini);
+        const TProtectorFault fault = readContainer("MODEM");
         if (ini.SectionExists("MODEM"))
-            ImportElement(fileName, "modem file", [&] { ImportVersion1Modem(ini); });
+            ImportElement(
+                fileName, "modem file", [&](TMNetwork& apart) { apart.NewModem(false)->LoadFromIni(ini, "MODEM"); },
+                [&] { ImportVersion1Modem(ini); });
         else
             TiraxBase::ShowInfoMessage(Version1Failure(fileName, fault, "File is not a valid Tirax modem file"));
     } else if (extension == "vrn") {
-        const TProtectorFault fault = ReadVersion1Text(fileName, "NETWORK", ini);
+        const TProtectorFault fault = readContainer("NETWORK");
         if (ini.SectionExists("NETWORK")) {
-            ImportElement(fileName, "network file", [&] {
-                TMNetwork* network = FSystem->AddNetwork(false);
-                ReadIntoNewNetwork(network, [&] { network->LoadFromIni(ini, "NETWORK"); });
-                if (FSystem->GetNetworkByID(network->GetID()) != network)
-                    network->SetID(MakeObjectID(otNetwork));
-                network->SetChanged(true); // new to this system's file
-            });
+            ImportElement(
+                fileName, "network file", [&](TMNetwork& apart) { apart.LoadFromIni(ini, "NETWORK"); },
+                [&] {
+                    TMNetwork* network = FSystem->AddNetwork(false);
+                    ReadIntoNewNetwork(network, [&] { network->LoadFromIni(ini, "NETWORK"); });
+                    FSystem->TakeImportedNetwork(*network);
+                });
         } else {
             TiraxBase::ShowInfoMessage(Version1Failure(fileName, fault, "File is not a valid Tirax network file"));
         }
     } else if (extension == "vrs") {
-        if (FSystem->GetNetworkCount() > 0 &&
+        // A system Open already let go is not asked about again.
+        if (FSystem->GetNetworkCount() > 0 && !DiscardOnOpen &&
             !GetUserInteraction().AskOkCancel(UserInteraction::MessageKind::Confirmation,
                                               "The current system will be discarded, continue?"))
             return;
-        FSystem->Clear();
-        progress->Step();
-        TMVRSFileLoader loader;
-        loader.LoadFromFile(fileName);
-        progress->Step();
-        if (loader.Loaded) {
-            std::string text = loader.Text;
-            const size_t section = text.find("[SYSTEM]");
-            if (section != std::string::npos)
-                text.insert(section + 8, "\r\n");
-            TStringList lines;
-            lines.SetText(text);
-            ini.SetStrings(lines);
-        }
-        if (ini.SectionExists("SYSTEM")) {
-            FSystem->LoadFromIni(ini);
-            progress->Step();
-            progress->Finish("You have imported an older system file. \r\nTo complete the import You need to go "
-                             "through the To do-list and then\r\nsave the system in the new .vrx file format.");
-            if (TMNetwork* first = FSystem->GetNetwork(0))
-                first->SignalChange();
-        } else {
-            TiraxBase::ShowInfoMessage("File is not a valid Tirax system file");
-        }
-        if (TMProgressWindow* window = GetProgressWindow())
-            window->HideProgress();
+        OpenVersion1System(fileName, ini);
     } else {
         TiraxBase::ShowInfoMessage("Unknown file type: " + extension);
     }
     MTreeSystemView1->SetSystem(FSystem.get());
     FSystem->Notify();
+}
+
+// The system goes only once the file has been read whole, into a system apart first: the links of
+// the version 1.0 readers find their modems in the program's one system, so the file is then read
+// again into it.
+void TSetupMainForm::OpenVersion1System(const std::string& fileName, TMemIniFile& ini)
+{
+    auto progress = std::make_unique<TMProgress>(5, "Loading");
+    progress->Step();
+    TMVRSFileLoader loader;
+    loader.LoadFromFile(fileName);
+    progress->Step();
+    if (loader.Loaded) {
+        std::string text = loader.Text;
+        const size_t section = text.find("[SYSTEM]");
+        if (section != std::string::npos)
+            text.insert(section + 8, "\r\n");
+        TStringList lines;
+        lines.SetText(text);
+        ini.SetStrings(lines);
+    }
+    if (!ini.SectionExists("SYSTEM")) {
+        progress.reset();
+        TiraxBase::ShowInfoMessage("File is not a valid Tirax system file");
+        return;
+    }
+    try {
+        TMSystem apart;
+        apart.SetNotify(false);
+        apart.LoadFromIni(ini);
+    } catch (const std::exception& error) {
+        progress.reset();
+        TiraxBase::ShowErrorMessage(FileErrorReport("system file", fileName, error));
+        return;
+    }
+    DiscardOnOpen = false;
+    FSystem->Clear();
+    FSystem->LoadFromIni(ini);
+    progress->Step();
+    progress->Finish("You have imported an older system file. \r\nTo complete the import You need to go "
+                     "through the To do-list and then\r\nsave the system in the new .vrx file format.");
+    if (TMNetwork* first = FSystem->GetNetwork(0))
+        first->SignalChange();
+    if (TMProgressWindow* window = GetProgressWindow())
+        window->HideProgress();
 }

@@ -333,9 +333,7 @@ void TMGraphicalNetworkView::PlaceIcon(TDPIconObject& icon, const TMModem& modem
     // others are kept inside the back plane.
     if (modem.X < 0 && modem.Y < 0)
         return;
-    const int r = DrawPanel1->GetMaxRadius();
-    icon.Position = TPoint{std::max(std::min(modem.X, DrawPanel1->GetBackPlaneWidth() - r), r),
-                           std::max(std::min(modem.Y, DrawPanel1->GetBackPlaneHeight() - r), r)};
+    icon.Position = DrawPanel1->KeptOnPlane(TPoint{modem.X, modem.Y});
 }
 
 void TMGraphicalNetworkView::UpdateIconLinks(TMNetwork& network)
@@ -396,9 +394,7 @@ void TMGraphicalNetworkView::DrawPanel1LinkCreated(TDPLinkObject* link)
         const std::string target = link->TargetName;
         TMLink* created = nullptr;
         const uint8_t result = network->AddLink(source, target, &created);
-        if (result == TMNetwork::lrDone) {
-            network->SetChanged(true);
-        } else if (result == TMNetwork::lrDuplicate) {
+        if (result == TMNetwork::lrDuplicate) {
             Updating = true;
             GetUserInteraction().ShowMessage(UserInteraction::MessageKind::Information, "Cannot create duplicate links!");
             DrawPanel1->DelLink(source, target);
@@ -406,9 +402,7 @@ void TMGraphicalNetworkView::DrawPanel1LinkCreated(TDPLinkObject* link)
         } else if (result == TMNetwork::lrIntoMaster || result == TMNetwork::lrSecondIncoming) {
             Updating = true;
             DrawPanel1->DelLink(source, target);
-            if (network->AddLink(target, source, &created) == TMNetwork::lrDone)
-                network->SetChanged(true);
-            else
+            if (network->AddLink(target, source, &created) != TMNetwork::lrDone)
                 GetUserInteraction().ShowMessage(UserInteraction::MessageKind::Information,
                                                  result == TMNetwork::lrIntoMaster
                                                      ? "Master cannot have incoming links"
@@ -424,10 +418,7 @@ void TMGraphicalNetworkView::DrawPanel1AfterLinkDelete(const std::string& source
     TMNetwork* network = GetNetwork();
     if (Updating || network == nullptr)
         return;
-    if (network->GetLinkBetween(source, target) != nullptr) {
-        network->RemoveLinkBetween(source, target);
-        network->SetChanged(true);
-    }
+    network->RemoveLinkBetween(source, target);
     ViewUpdate();
 }
 

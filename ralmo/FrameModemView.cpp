@@ -228,7 +228,12 @@ QWidget* TMModemView::BuildAdvancedPage()
     connect(DrawGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { CommitEditor(); });
 
     auto* combo = new TGridComboBox(DrawGrid1->viewport());
-    combo->OnCloseUp = [this] { ComboBox1CloseUp(); };
+    // Qt closes the list before it takes the item picked in it and emits activated: the edit ends
+    // once the event loop is back, after the choice was written.
+    combo->OnCloseUp = [this, combo] {
+        QMetaObject::invokeMethod(
+            combo, [this, edited = FEditedProperty] { ComboBox1CloseUp(edited); }, Qt::QueuedConnection);
+    };
     ComboBox1 = combo;
     ComboBox1->setObjectName("ComboBox1");
     ComboBox1->hide();

@@ -157,7 +157,8 @@ private:
     void SelectByShiftState(int gridRow);
     void OpenEditor(int gridPosition, int gridRow, TMProperty* property);
     void ComboBox1Change();
-    void ComboBox1CloseUp();
+    // Ends the edit of that property, unless another edit or list has begun since.
+    void ComboBox1CloseUp(TMProperty* edited);
     // Sets the text as the property's value when its strict check takes it; else the grid's hint
     // says why and the value stays.
     bool SetCheckedValue(TMProperty* property, const std::string& text);

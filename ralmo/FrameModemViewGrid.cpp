@@ -8,6 +8,7 @@
 #include "ModemGridModel.h"
 #include "StringList.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -144,7 +145,9 @@ void TMModemView::CommitEditor()
 {
     if (TMProperty* property = FEditedProperty) {
         FEditedProperty = nullptr;
-        const QString text = ComboBox1->isVisible() ? ComboBox1->currentText() : MaskEdit1->text();
+        // The editor of the property's kind, also when the box was hidden meanwhile.
+        const bool choice = property->GetChoices().Count() > 0;
+        const QString text = choice ? ComboBox1->currentText() : MaskEdit1->text();
         ComboBox1->hide();
         MaskEdit1->hide();
         SetCheckedValue(property, ToStdString(text));
@@ -159,10 +162,10 @@ void TMModemView::ComboBox1Change()
         SetCheckedValue(FEditedProperty, ToStdString(ComboBox1->currentText()));
 }
 
-void TMModemView::ComboBox1CloseUp()
+void TMModemView::ComboBox1CloseUp(TMProperty* edited)
 {
-    ComboBox1Change();
-    CommitEditor();
+    if (edited != nullptr && edited == FEditedProperty && !ComboBox1->view()->isVisible())
+        CommitEditor();
 }
 
 bool TMModemView::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,6 @@
 #include "ModemGridDelegate.h"
 
+#include "FittedText.h"
 #include "FrameModemView.h"
 #include "Latin1.h"
 #include "MProperty.h"
@@ -59,17 +60,7 @@ TModemGridDelegate::TModemGridDelegate(TMModemView& view, QObject* parent)
 
 QString TModemGridDelegate::FitText(const QString& text, const QFontMetrics& metrics, int width)
 {
-    QString fitted = text;
-    bool cut = false;
-    while (!fitted.isEmpty() && metrics.horizontalAdvance(fitted) > width - 5) {
-        fitted.chop(1);
-        cut = true;
-    }
-    if (cut) {
-        fitted.chop(1);
-        fitted += "..";
-    }
-    return fitted;
+    return ToQString(FitCellText(ToStdString(text), width, metrics));
 }
 
 void TModemGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -100,8 +91,10 @@ void TModemGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setFont(font);
     painter->setPen(textColor);
     const QFontMetrics metrics(font);
-    const QString text = FitText(ToQString(View.CellText(position, gridRow)), metrics, rect.width());
-    const int textLeft = rect.left() + 3 + (row.CategoryRow ? ImageMinus.width() : 0);
+    // A category's name stands right of its sign and is fitted to the room left beside it.
+    const int indent = row.CategoryRow ? ImageMinus.width() : 0;
+    const QString text = FitText(ToQString(View.CellText(position, gridRow)), metrics, rect.width() - indent);
+    const int textLeft = rect.left() + 3 + indent;
     painter->drawText(QPoint(textLeft, rect.top() + 1 + metrics.ascent()), text);
     if (row.Property != nullptr && column == gcValue && row.Property->GetChoices().Count() > 0)
         painter->drawPixmap(rect.right() - ArrowDownImage.width(), rect.top(), ArrowDownImage);

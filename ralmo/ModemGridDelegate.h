@@ -13,8 +13,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // The text cut to fit the width: while wider than width - 5, the last character goes; when
-    // anything went, one more goes and ".." is appended.
+    // The text cut to fit the width by the grids' one rule (FitCellText).
     static QString FitText(const QString& text, const QFontMetrics& metrics, int width);
 
     QPixmap ImagePlus;

@@ -1,5 +1,7 @@
 #include "MAddressPool.h"
 
+#include "KYVPacket.h"
+
 #include <algorithm>
 #include <numeric>
 
@@ -13,7 +15,7 @@ TMAddressPool::TMAddressPool() : Used(kEnd, false), NextFree(kEnd + 1)
 {
     std::iota(NextFree.begin(), NextFree.end(), 0u);
     NextFree[0] = 1;                // 0 is no address
-    NextFree[Broadcast] = kEnd;     // nor is the broadcast address
+    NextFree[KYV_BROADCAST_ADDRESS] = kEnd;     // nor is the broadcast address
 }
 
 void TMAddressPool::Add(uint16_t address)
@@ -37,7 +39,7 @@ uint32_t TMAddressPool::Next(uint32_t address)
 uint16_t TMAddressPool::FirstFreeFrom(uint16_t from)
 {
     uint32_t address = Next(std::max<uint32_t>(from, 1u));
-    if (address >= Broadcast)
+    if (address >= KYV_BROADCAST_ADDRESS)
         address = Next(1);
-    return address >= Broadcast ? 0 : static_cast<uint16_t>(address);
+    return address >= KYV_BROADCAST_ADDRESS ? 0 : static_cast<uint16_t>(address);
 }

@@ -7,8 +7,6 @@
 
 class TMAddressPool {
 public:
-    static constexpr uint16_t Broadcast = 0xFFFF;
-
     TMAddressPool();
 
     bool Holds(uint16_t address) const { return Used[address]; }

@@ -1,5 +1,6 @@
 #include "MNetworkCheck.h"
 
+#include "KYVPacket.h"
 #include "KYVProgressTracker.h"
 #include "MModem.h"
 #include "MNetwork.h"
@@ -50,7 +51,7 @@ void TMNetworkCheck::CheckAddress(TMModem& modem)
 {
     const auto original = static_cast<uint16_t>(modem.GetAddress());
     uint16_t address = original;
-    if (address == TMAddressPool::Broadcast) {
+    if (address == KYV_BROADCAST_ADDRESS) {
         address = 1;
         AddLine(modem.GetName() + ": Address changed to 1");
     }

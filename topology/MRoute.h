@@ -11,7 +11,6 @@ namespace RoutingTable {
 constexpr uint16_t Count = 0x1190;      // 1.400
 constexpr uint16_t FirstEntry = 0x1800; // 1.2048
 constexpr int Entries = 100;            // up to 1.2147
-constexpr uint16_t Broadcast = 0xFFFF;
 } // namespace RoutingTable
 
 class TMRoute {

@@ -1,5 +1,6 @@
 #include "MSourceRoutingTopology.h"
 
+#include "KYVPacket.h"
 #include "KYVFilterSet.h"
 #include "KYVParameterText.h"
 #include "MLink.h"
@@ -385,7 +386,7 @@ bool TMSourceRoutingTopology::CollectRoutes(TMModem& from, std::vector<TMRoute>&
         }
         if (modem.BroadcastRoute) {
             TMRoute broadcast = routeOf(p);
-            broadcast.Hops.push_back(RoutingTable::Broadcast);
+            broadcast.Hops.push_back(KYV_BROADCAST_ADDRESS);
             broadcast.Terminal = modem.BroadcastTerminalAddress;
             broadcast.Complete = true;
             if (!AddComplete(broadcast, complete))

@@ -4,6 +4,7 @@
 
 #include "DateTime.h"
 #include "Exception.h"
+#include "KYVPacket.h"
 #include "KYVCommModule.h"
 #include "KYVOperations.h"
 #include "KYVSwitchWords.h"
@@ -29,7 +30,6 @@ constexpr uint16_t kRxFrequency = 0x1101;     // 1.257
 constexpr uint16_t kProgrammingMode = 0x130F; // 1.783
 constexpr uint16_t kInitializeRadio = 0x1C11; // 1.3089
 constexpr uint16_t kSaveSettings = 0x1C00;    // 1.3072
-constexpr uint16_t kBroadcast = 0xFFFF;
 constexpr char kBroadcastRoute[] = "FFFF:000000FF";
 // Broadcasts are never confirmed; modems need this long between them.
 constexpr int kBroadcastPauseMs = 50;
@@ -174,7 +174,7 @@ private:
             return false;
         Progress.Step("Sending Getval msg #" + n);
         // Every modem may answer at once; no single answer is awaited.
-        Ignoring([this] { Module.GetValue(kBroadcast, ModemParameter::Name); });
+        Ignoring([this] { Module.GetValue(KYV_BROADCAST_ADDRESS, ModemParameter::Name); });
         Progress.Step("Sending Save to remote EEPROM msg #" + n);
         Broadcast(kSaveSettings, SwitchWord(kSaveSettings, true));
         return true;
@@ -207,7 +207,7 @@ private:
 
     void Broadcast(uint16_t id, const std::string& text)
     {
-        Module.SendValue(kBroadcast, id, text);
+        Module.SendValue(KYV_BROADCAST_ADDRESS, id, text);
         PauseKeepingMainThreadAlive(kBroadcastPauseMs);
     }
 

@@ -7,6 +7,8 @@
 //     (the server runs in a process of its own, forked before any thread starts);
 //   - 1, 10, 50 and 200 command clients sharing one port, their total rate as a ratio to one
 //     client's, and one client on each of 1 and 4 ports (each port its own simulated line);
+//   - a device lost while one request waits for its reply and three commands wait for the port:
+//     when each queued command is answered, and the server's processor time meanwhile;
 //   - with the model built, a network frequency change through the serial server against one on
 //     a direct TCP line to the simulated modems.
 //
@@ -43,6 +45,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <cstring>
 #include <string>
@@ -153,17 +156,17 @@ public:
 
     void operator()()
     {
-        FClient.Write("kyv get 1.769\r\n");
+        Write("kyv get 1.769");
         const std::string reply = ReadReply();
         if (reply.rfind("value ", 0) != 0)
             throw Exception("Unexpected reply: " + reply);
     }
 
-private:
+    void Write(const std::string& line) { FClient.Write(line + "\r\n"); }
     // What came before the next prompt.
-    std::string ReadReply()
+    std::string ReadReply(int timeoutMs = kWaitMs)
     {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         size_t at = std::string::npos;
         while ((at = FPending.find("> ")) == std::string::npos) {
             if (Clock::now() > deadline)
@@ -175,6 +178,7 @@ private:
         return reply;
     }
 
+private:
     TTcpClient FClient;
     std::string FPending;
 };
@@ -634,6 +638,52 @@ std::string ServerSettingsText(uint16_t commandPort, uint16_t rawPort, const std
     return text;
 }
 
+// One client's request waits for a reply that never comes and three more clients' commands wait
+// for the port when the device goes: how long after the loss each queued command is answered,
+// and the server's processor time from the loss until the last answer, or one reply time-out
+// when that is later.
+void PrintDeviceLoss(TServerProcess& server, TKyvSimulator& line, uint16_t commandPort, const std::string& portName)
+{
+    const auto received = [&line] {
+        const auto entries = line.Log().Entries();
+        return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [](const TKyvSimLogEntry& entry) {
+            return entry.Event == TKyvSimEvent::Received;
+        }));
+    };
+    line.SetUnknownAddressSilent(true);
+    TCommandRoundTrip waiting(commandPort, portName);
+    const char* const commands[] = {"kyv get 1.769", "kyv set 1.769 Beta", "kyv set -d65535 1.769 Gamma"};
+    std::vector<std::unique_ptr<TCommandRoundTrip>> queued;
+    for (size_t i = 0; i < std::size(commands); ++i)
+        queued.push_back(std::make_unique<TCommandRoundTrip>(commandPort, portName));
+    const size_t before = received();
+    waiting.Write("kyv get -d77 1.769");
+    if (!line.Log().WaitForCount(TKyvSimEvent::Received, before + 1, kWaitMs))
+        throw Exception("The waiting request did not reach the line");
+    for (size_t i = 0; i < queued.size(); ++i)
+        queued[i]->Write(commands[i]);
+    // Time for the commands to reach the port's lock behind the waiting request.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const TServerProcess::TUsage atLoss = server.Usage();
+    const auto lost = Clock::now();
+    line.Stop();
+    std::printf("\ndevice lost with one request waiting and three commands queued, 3 s reply time-out\n");
+    for (size_t i = 0; i < queued.size(); ++i) {
+        const std::string reply = queued[i]->ReadReply(30000);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - lost).count();
+        std::string shown = reply;
+        std::replace(shown.begin(), shown.end(), '\r', ' ');
+        std::replace(shown.begin(), shown.end(), '\n', '|');
+        std::printf("%-28s answered after %8.1f ms: %s\n", commands[i], ms, shown.c_str());
+    }
+    // At least one reply time-out, the time a queued command might otherwise take.
+    std::this_thread::sleep_until(lost + std::chrono::seconds(3));
+    const double seconds = std::chrono::duration<double>(Clock::now() - lost).count();
+    const double cpu = (server.Usage().CpuMicroseconds - atLoss.CpuMicroseconds) / 1e6;
+    std::printf("server processor time over the %.1f s after the loss: %.3f s (%.1f %% of a core)\n", seconds, cpu,
+                100.0 * cpu / seconds);
+}
+
 int Run(int roundTrips, double seconds)
 {
     TKYVIdentifiers::SetFilePathForTesting(TIRAX_BENCH_DATA_DIR "/VarovUZA.ID");
@@ -717,6 +767,8 @@ int Run(int roundTrips, double seconds)
     portRows.push_back({IntToStr(kPorts) + " lines direct", allLines, allLines / oneLine});
     PrintRatios("one command client per port, each port its own line; then the lines written directly",
                 ">= 3.5 for 4 ports", portRows);
+    std::fflush(stdout);
+    PrintDeviceLoss(server, *lines[kPorts - 1], ports[0], "COM" + IntToStr(kPorts));
     std::fflush(stdout);
     PrintFrequencyChange();
     return 0;

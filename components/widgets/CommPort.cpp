@@ -270,6 +270,8 @@ void TCommPort::WriteString(const std::string& data)
     FThread->vNoteSent(frame);
     if (written < frame.size()) {
         DebugPrint(FDevice.LastError());
+        // The port has one user, who is told: the cut frame does not follow later.
+        FDevice.PurgeOutput();
         vError(failed);
     }
 }

@@ -103,17 +103,10 @@ void TDrawPanel::CreateIcon(const std::string& name, const std::string& label, T
 {
     if (IconImageList != nullptr)
         vPrepareIconPicture(imageIndex);
-    int x = position.X;
-    int y = position.Y;
-    const int r = GetMaxRadius();
-    if (x < 0 && y < 0) {
-        x = HorzPosition() + width() / 2;
-        y = VertPosition() + height() / 2;
-    } else {
-        x = std::max(std::min(x, FStoredWidth - r), r);
-        y = std::max(std::min(y, FStoredHeight - r), r);
-    }
-    Icons.CreateIcon(name, label, TPoint(x, y), imageIndex);
+    const TPoint placed = position.X < 0 && position.Y < 0
+                              ? TPoint(HorzPosition() + width() / 2, VertPosition() + height() / 2)
+                              : KeptOnPlane(position);
+    Icons.CreateIcon(name, label, placed, imageIndex);
     vWatchIcons();
     vInvalidate();
 }
@@ -207,6 +200,14 @@ TDPIconObject* TDrawPanel::pGetIconObject(int x, int y) const
 bool TDrawPanel::bCheckIconPos(int x, int y) const
 {
     return strGetIconName(x, y) != "0";
+}
+
+TPoint TDrawPanel::KeptOnPlane(TPoint position) const
+{
+    const int r = GetMaxRadius();
+    const int width = std::min(FStoredWidth, BackPlane.width());
+    const int height = std::min(FStoredHeight, BackPlane.height());
+    return TPoint(std::max(std::min(position.X, width - r), r), std::max(std::min(position.Y, height - r), r));
 }
 
 int TDrawPanel::GetMaxRadius() const
@@ -487,7 +488,7 @@ void TDrawPanel::vSetBackPlaneWidth(int width)
         return;
     FStoredWidth = width;
     vResizeBackPlane(width, BackPlane.height());
-    vAfterBackPlaneSize(&TPoint::X, width);
+    vAfterBackPlaneSize();
 }
 
 void TDrawPanel::vSetBackPlaneHeight(int height)
@@ -498,15 +499,14 @@ void TDrawPanel::vSetBackPlaneHeight(int height)
         return;
     FStoredHeight = height;
     vResizeBackPlane(BackPlane.width(), height);
-    vAfterBackPlaneSize(&TPoint::Y, height);
+    vAfterBackPlaneSize();
 }
 
-void TDrawPanel::vAfterBackPlaneSize(int TPoint::*axis, int size)
+void TDrawPanel::vAfterBackPlaneSize()
 {
-    const int limit = size - GetMaxRadius();
     for (uint32_t i = 0; i < Icons.u32GetCount(); ++i) {
-        int& coordinate = Icons.GetIconObjectByIndex(i)->Position.*axis;
-        coordinate = std::min(coordinate, limit);
+        TPoint& position = Icons.GetIconObjectByIndex(i)->Position;
+        position = KeptOnPlane(position);
     }
     vLayoutScrollBars();
     vInvalidate();
@@ -527,24 +527,29 @@ void TDrawPanel::vLayoutScrollBars()
 {
     const int horzHeight = HorzScrollBar->sizeHint().height();
     const int vertWidth = VertScrollBar->sizeHint().width();
-    HorzScrollBar->setGeometry(0, height() - horzHeight, width() - vertWidth, horzHeight);
+    // A bar shows only for a back plane larger than what shows of it: the bars cover the panel's
+    // right and bottom edges, so one bar can make the other needed. A plane that fits shows whole
+    // and scrolls nowhere.
+    bool horz = false;
+    bool vert = false;
+    if (FVirtualBackPlane) {
+        for (int pass = 0; pass < 2; ++pass) {
+            horz = BackPlane.width() > width() - (vert ? vertWidth : 0);
+            vert = BackPlane.height() > height() - (horz ? horzHeight : 0);
+        }
+    }
+    HorzScrollBar->setGeometry(0, height() - horzHeight, width() - (vert ? vertWidth : 0), horzHeight);
     VertScrollBar->setGeometry(width() - vertWidth, 0, vertWidth, height());
-    // The bars cover the panel's right and bottom edges: they scroll what shows beside them, so
-    // that the far edges of the back plane come into view and a page is what shows.
-    const int shownWidth = FVirtualBackPlane ? width() - vertWidth : width();
-    const int shownHeight = FVirtualBackPlane ? height() - horzHeight : height();
-    const int horzMax = BackPlane.width() - shownWidth;
-    const int vertMax = BackPlane.height() - shownHeight;
-    HorzScrollBar->setRange(0, horzMax > 0 ? horzMax : 1);
-    VertScrollBar->setRange(0, vertMax > 0 ? vertMax : 1);
+    // The bars scroll what shows beside them, so that the far edges of the back plane come into
+    // view and a page is what shows.
+    const int shownWidth = width() - (vert ? vertWidth : 0);
+    const int shownHeight = height() - (horz ? horzHeight : 0);
+    HorzScrollBar->setRange(0, horz ? BackPlane.width() - shownWidth : 0);
+    VertScrollBar->setRange(0, vert ? BackPlane.height() - shownHeight : 0);
     HorzScrollBar->setPageStep(shownWidth);
     VertScrollBar->setPageStep(shownHeight);
-    if (!FVirtualBackPlane) {
-        HorzScrollBar->setValue(0);
-        VertScrollBar->setValue(0);
-    }
-    HorzScrollBar->setVisible(FVirtualBackPlane);
-    VertScrollBar->setVisible(FVirtualBackPlane);
+    HorzScrollBar->setVisible(horz);
+    VertScrollBar->setVisible(vert);
 }
 
 void TDrawPanel::resizeEvent(QResizeEvent* event)

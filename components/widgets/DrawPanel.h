@@ -1,6 +1,6 @@
 #pragma once
 // The network drawing control: named icons and directed, labelled links on a back plane that may
-// be larger than the control and is scrolled with two scroll bars. Hosts create, change and
+// be larger than the control and is then scrolled with two scroll bars. Hosts create, change and
 // delete icons and links, select them, show a path through icons, and hear of what happens
 // through the events below; the user selects, drags and links with the mouse.
 //
@@ -62,6 +62,10 @@ public:
     TStringList* pGetIconNameList() { return Icons.pGetIconNameList(); }
     // R: how far icons keep from the edges, where links end and where labels sit.
     int GetMaxRadius() const;
+    // The one rule that keeps an icon on the drawing area: each coordinate of the position taken
+    // within R .. the back plane's size (stored or drawn, the smaller) − R, so that the whole
+    // icon with its highlight lies on the plane.
+    TPoint KeptOnPlane(TPoint position) const;
 
     // --- links
     // False (and nothing added) unless both icons exist; an existing pair stays as it is.
@@ -73,6 +77,10 @@ public:
     TDPLinkObject* GetLinkObject(const std::string& source, const std::string& target) const;
     TDPLinkObject* GetLinkObjectByIndex(uint32_t index) const { return Links.GetLinkObjectByIndex(index); }
     uint32_t u32GetLinkCount() const { return Links.u32GetCount(); }
+    // Where the panel draws the label of an icon (moved whole onto the back plane) and of a link,
+    // in back plane coordinates at the label font.
+    QRect IconLabelRect(const TDPIconObject& icon) const;
+    QRect LinkLabelRect(const TDPLinkObject& link) const;
     // The first link whose label rectangle strictly holds the point.
     TDPLinkObject* pGetLinkObject(int x, int y) const;
     bool bCheckLinkPos(int x, int y) const { return pGetLinkObject(x, y) != nullptr; }
@@ -301,8 +309,8 @@ private:
     QRegion DrawingRegion() const;
     void vLayoutScrollBars();
     void vResizeBackPlane(int width, int height);
-    // Moves icons beyond the new edge of one axis inside it.
-    void vAfterBackPlaneSize(int TPoint::*axis, int size);
+    // Moves icons beyond the new edges inside them.
+    void vAfterBackPlaneSize();
     void vClearSelectionState();
     void vActivateLink(TDPLinkObject* link);
     bool bSelectable(const TDPIconObject* icon) const { return !icon->Name.empty(); }
@@ -311,6 +319,8 @@ private:
     // The top-left corner of a text of that extent at origin, moved so that the text lies whole
     // on the back plane.
     TPoint InsidePlane(TPoint origin, QSize extent) const;
+    // The icon's label of that extent where it is drawn.
+    QRect IconLabelAt(const TDPIconObject& icon, QSize extent) const;
     void vPrepareIconPicture(int imageIndex);
     // Draws what lies in area of the back plane; the icons moved back inside it are reported
     // after the frame is drawn.

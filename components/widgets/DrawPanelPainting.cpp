@@ -165,6 +165,25 @@ TPoint TDrawPanel::InsidePlane(TPoint origin, QSize extent) const
     return TPoint(x, y);
 }
 
+QRect TDrawPanel::IconLabelAt(const TDPIconObject& icon, QSize extent) const
+{
+    const TPoint origin = InsidePlane(icon.GetLabelOrigin(extent.height(), extent.width(), GetMaxRadius()), extent);
+    return QRect(QPoint(origin.X, origin.Y), extent);
+}
+
+QRect TDrawPanel::IconLabelRect(const TDPIconObject& icon) const
+{
+    const QFontMetrics metrics(LabelFont(), &BackPlane);
+    return IconLabelAt(icon, QSize(metrics.horizontalAdvance(ToQString(icon.Label)), metrics.height()));
+}
+
+QRect TDrawPanel::LinkLabelRect(const TDPLinkObject& link) const
+{
+    const QFontMetrics metrics(LabelFont(), &BackPlane);
+    const TRect rect = link.GetLabelRect(metrics.height(), metrics.horizontalAdvance(ToQString(link.Label)));
+    return QRect(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
+}
+
 QFont TDrawPanel::LabelFont() const
 {
     QFont font;
@@ -177,14 +196,11 @@ QFont TDrawPanel::LabelFont() const
 std::vector<TDPIconObject*> TDrawPanel::FixIconPositions()
 {
     std::vector<TDPIconObject*> moved;
-    const int r = GetMaxRadius();
     for (uint32_t i = 0; i < Icons.u32GetCount(); ++i) {
         TDPIconObject* icon = Icons.GetIconObjectByIndex(i);
         const TPoint before = icon->Position;
-        TPoint& p = icon->Position;
-        p.X = std::min(std::max(p.X, r), FStoredWidth - r);
-        p.Y = std::min(std::max(p.Y, r), FStoredHeight - r);
-        if (!(p == before))
+        icon->Position = KeptOnPlane(before);
+        if (!(icon->Position == before))
             moved.push_back(icon);
     }
     return moved;
@@ -359,9 +375,8 @@ void TDrawPanel::vDrawIcons(TCanvas& canvas, const QRect& area)
             else
                 canvas.SetBrush(FColor_IconLabelBg);
             canvas.SetFontColor(FColor_IconLabel);
-            const QSize extent = canvas.TextExtent(icon->Label);
-            const TPoint origin = InsidePlane(icon->GetLabelOrigin(textHeight, extent.width(), r), extent);
-            canvas.TextOut(origin.X, origin.Y, icon->Label);
+            const QRect label = IconLabelAt(*icon, canvas.TextExtent(icon->Label));
+            canvas.TextOut(label.left(), label.top(), icon->Label);
         }
         canvas.SetBrushClear();
         canvas.Draw(x - w / 2, y - h / 2, IconPicture);

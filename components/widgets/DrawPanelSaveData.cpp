@@ -95,8 +95,7 @@ void TDrawPanel::SetSaveData(const TXMLNode* node)
         // A position from a file may be any number: a loaded icon is kept on the back plane.
         for (uint32_t i = before; i < Icons.u32GetCount(); ++i) {
             TPoint& p = Icons.GetIconObjectByIndex(i)->Position;
-            p.X = std::clamp(p.X, 0, BackPlane.width());
-            p.Y = std::clamp(p.Y, 0, BackPlane.height());
+            p = KeptOnPlane(p);
         }
     }
     if (const TXMLNode* links = FindChild(node, "LINK_LIST"))

@@ -34,6 +34,8 @@ enum TKYVParseResult : uint8_t {
 // ends them (0.4095).
 inline constexpr uint16_t KYV_READ_ALL_ID = 0x1C13;
 inline constexpr uint16_t KYV_END_OF_LIST_ID = 0x0FFF;
+// The destination every modem hears and none answers; never a modem's own address.
+inline constexpr uint16_t KYV_BROADCAST_ADDRESS = 0xFFFF;
 // A link check (SETVAL 1.3086, the partner's address) is answered with the VALUE of the link's
 // RSSI record (1.55), not with its own identifier.
 inline constexpr uint16_t KYV_LINK_CHECK_ID = 0x1C0E;

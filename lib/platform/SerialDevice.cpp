@@ -302,10 +302,10 @@ size_t SerialDevice::Write(const std::string& data, int timeoutMs)
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd wait {FHandle, POLLOUT, 0};
+        // The queue is left as it is: it may hold bytes that other requests are waiting on.
         if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) == 0) {
             FLastError = "Writing to serial device " + FPath + " timed out after " + std::to_string(written) + " of "
                 + std::to_string(data.size()) + " bytes";
-            tcflush(FHandle, TCOFLUSH);
             break;
         }
     }
@@ -388,21 +388,40 @@ std::string SerialRead(int handle, size_t maxCount)
     return result;
 }
 
-bool SerialWaitForInput(int handle, const TWakeSignal& wake, int timeoutMs)
+bool SerialDevice::WaitForInput(int timeoutMs) const
 {
-    pollfd waits[2] {{handle, POLLIN, 0}, {wake.Handle(), POLLIN, 0}};
+    if (!IsOpen())
+        return false;
+    const SerialWaitResult seen = SerialWait(FHandle, nullptr, timeoutMs);
+    return seen.Input || seen.HungUp;
+}
+
+SerialWaitResult SerialWait(int handle, const TWakeSignal* wake, int timeoutMs)
+{
+    pollfd waits[2] {{handle, POLLIN, 0}, {wake ? wake->Handle() : -1, POLLIN, 0}};
     int result = 0;
     do {
         result = poll(waits, 2, timeoutMs);
     } while (result < 0 && errno == EINTR);
-    if (result > 0 && (waits[0].revents & POLLIN) != 0)
+    SerialWaitResult seen;
+    if (result < 0) {
+        seen.Error = errno;
+        return seen;
+    }
+    seen.Input = (waits[0].revents & POLLIN) != 0;
+    seen.HungUp = (waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    seen.Woken = waits[1].revents != 0;
+    return seen;
+}
+
+bool SerialWaitForInput(int handle, const TWakeSignal& wake, int timeoutMs)
+{
+    const SerialWaitResult seen = SerialWait(handle, &wake, timeoutMs);
+    if (seen.Input)
         return true;
     // A device that hung up reports so at once, again and again: wait for the wake alone.
-    if (result > 0 && (waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (waits[1].revents & POLLIN) == 0) {
-        do {
-            result = poll(&waits[1], 1, timeoutMs);
-        } while (result < 0 && errno == EINTR);
-    }
+    if (seen.HungUp && !seen.Woken)
+        SerialWait(-1, &wake, timeoutMs);
     return false;
 }
 

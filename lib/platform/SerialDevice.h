@@ -62,8 +62,9 @@ public:
     bool SetDtr(bool on);
     bool SetRts(bool on);
 
-    // Writes the bytes, waiting for room at most timeoutMs; what did not leave by then is
-    // discarded from the output queue. Gives the number of bytes the driver accepted.
+    // Writes the bytes, waiting for room at most timeoutMs; what the driver did not take by then
+    // is not written, and what it took stays queued for the line (other writers' bytes among
+    // them). Gives the number of bytes the driver accepted.
     size_t Write(const std::string& data, int timeoutMs);
     // Gives at most maxCount bytes that are waiting, never waiting for more.
     std::string Read(size_t maxCount);
@@ -73,6 +74,9 @@ public:
     // Whether the device has gone: hung up (a pseudo-terminal whose other side closed, an
     // adapter unplugged) or in error. Never waits.
     bool HungUp() const;
+    // Waits at most timeoutMs until input waits or the device has gone; true when either is so.
+    // False at once while closed.
+    bool WaitForInput(int timeoutMs) const;
     // Bytes waiting in the input and output queues; 0 when closed or the driver cannot tell.
     uint32_t InputCount() const;
     uint32_t OutputCount() const;
@@ -102,9 +106,20 @@ private:
 // as no bytes.
 uint32_t SerialInputCount(int handle);
 std::string SerialRead(int handle, size_t maxCount);
+class TWakeSignal;
+// What a wait on a device and a wake signal saw.
+struct SerialWaitResult {
+    bool Input = false;  // bytes wait at the device
+    bool HungUp = false; // the device hung up, is in error or its handle is no longer open
+    bool Woken = false;  // the wake signal is set (the wait does not clear it)
+    int Error = 0;       // the errno of a wait that failed; 0 otherwise
+};
+// Waits at most timeoutMs (-1: without limit) until the device has input or has gone, or the
+// wake signal is set. A handle of -1 waits for the wake alone, a null wake for the device alone.
+// An interrupted wait starts again with the whole time.
+SerialWaitResult SerialWait(int handle, const TWakeSignal* wake, int timeoutMs);
 // Waits at most timeoutMs until the handle has input or wake is signalled (wake is not cleared).
 // True when input waits. A device that hung up waits for the wake or the time like a silent one.
-class TWakeSignal;
 bool SerialWaitForInput(int handle, const TWakeSignal& wake, int timeoutMs);
 
 // The system's text for an errno value.

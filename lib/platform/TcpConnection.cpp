@@ -3,6 +3,7 @@
 #include "MainThread.h"
 #include "MainThreadWait.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -78,8 +79,12 @@ public:
     ~SocketUse()
     {
         std::lock_guard<std::mutex> guard(connection_.stateLock_);
-        --connection_.busy_;
-        connection_.CloseSocketIfIdle();
+        if (fd == connection_.fd_) {
+            --connection_.busy_;
+            connection_.CloseSocketIfIdle();
+        } else {
+            connection_.EndRetiredUse(fd);
+        }
     }
     SocketUse(const SocketUse&) = delete;
     SocketUse& operator=(const SocketUse&) = delete;
@@ -103,8 +108,15 @@ TTcpConnection::~TTcpConnection()
 void TTcpConnection::Attach(int socketFd)
 {
     std::lock_guard<std::mutex> guard(stateLock_);
-    if (fd_ >= 0)
+    if (fd_ >= 0 && busy_ > 0) {
+        // A read or write still inside the old socket ends as closed, and the socket closes
+        // after it: its number must not pass to another descriptor under it.
+        if (!shutDown_)
+            shutdown(fd_, SHUT_RDWR);
+        retired_.push_back({fd_, busy_});
+    } else if (fd_ >= 0) {
         close(fd_);
+    }
     fd_ = socketFd;
     shutDown_ = false;
     busy_ = 0;
@@ -145,6 +157,16 @@ void TTcpConnection::CloseSocketIfIdle()
     }
 }
 
+void TTcpConnection::EndRetiredUse(int socketFd)
+{
+    const auto retired = std::find_if(retired_.begin(), retired_.end(),
+                                      [socketFd](const RetiredSocket& socket) { return socket.fd == socketFd; });
+    if (retired == retired_.end() || --retired->busy > 0)
+        return;
+    close(retired->fd);
+    retired_.erase(retired);
+}
+
 void TTcpConnection::Disconnect()
 {
     std::lock_guard<std::mutex> guard(stateLock_);
@@ -172,6 +194,15 @@ bool TTcpConnection::Connected() const
     if (n > 0)
         return true;
     return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+}
+
+bool TTcpConnection::PeerGone() const
+{
+    std::lock_guard<std::mutex> guard(stateLock_);
+    if (fd_ < 0 || shutDown_)
+        return true;
+    pollfd look{fd_, POLLRDHUP, 0};
+    return poll(&look, 1, 0) > 0 && (look.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 void TTcpConnection::Write(const std::string& bytes)

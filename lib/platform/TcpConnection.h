@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class ETcpError : public Exception {
 public:
@@ -64,6 +65,9 @@ public:
 
     // True while open here and the peer has not closed, or unread input remains.
     bool Connected() const;
+    // True once closed here, or the peer has closed its end or reset the connection, even while
+    // input it sent before remains unread.
+    bool PeerGone() const;
     // Closes the connection; any thread, any number of times.
     void Disconnect();
 
@@ -75,7 +79,8 @@ public:
     uint16_t LocalPort() const;
 
 protected:
-    // Replaces the socket (closing an earlier one); the connection must be idle.
+    // Replaces the socket. An earlier one is closed, or, while a read or write is inside it, shut
+    // down and closed when the last of them has ended.
     void Attach(int socketFd);
 
 private:
@@ -96,12 +101,19 @@ private:
     std::optional<std::string> TakeLine(char terminator, size_t& searched);
     static Endpoint EndpointOf(int socketFd, bool peer);
     void CloseSocketIfIdle();
+    // A read or write of a socket that Attach replaced has ended; the last one closes it.
+    void EndRetiredUse(int socketFd);
 
     mutable std::mutex stateLock_; // everything below but the write lock
     std::mutex writeLock_;         // keeps the bytes of concurrent writes apart
     int fd_ = -1;
     bool shutDown_ = false;
     int busy_ = 0; // reads and writes under way; the socket closes when the last ends
+    struct RetiredSocket {
+        int fd;
+        int busy;
+    };
+    std::vector<RetiredSocket> retired_; // replaced by Attach while still in use
     std::string buffer_;
     size_t head_ = 0; // bytes of buffer_ already taken
     Endpoint peer_;

@@ -426,7 +426,8 @@ TEST_F(NetworkTest, OnlineNameAndOtherChangeSignals)
     const std::vector<Case> cases = {
         {"online", [](TMNetwork& n) { n.SetOnline(true); }, 1, true},
         {"online unchanged", [](TMNetwork& n) { n.SetOnline(n.GetOnline()); }, 0, false},
-        {"name", [](TMNetwork& n) { n.SetName("North"); }, 1, false},
+        {"name", [](TMNetwork& n) { n.SetName("North"); }, 1, true},
+        {"name unchanged", [](TMNetwork& n) { n.SetName(n.GetName()); }, 1, false},
         {"routing out of date, even unchanged", [](TMNetwork& n) { n.SetRoutingOutOfDate(n.RoutingOutOfDate); }, 1,
          false},
         {"settings shown off", [](TMNetwork& n) { n.SetSettingsShown(false); }, 0, false},

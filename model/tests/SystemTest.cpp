@@ -1,4 +1,5 @@
 #include "DateTime.h"
+#include "IniFile.h"
 #include "MFileContainer.h"
 #include "MFileDamage.h"
 #include "MLink.h"
@@ -8,8 +9,10 @@
 #include "MNetwork.h"
 #include "MObjectID.h"
 #include "MProperty.h"
+#include "MShellAction.h"
 #include "MSystem.h"
 #include "MainThread.h"
+#include "StringList.h"
 #include "TestFolders.h"
 #include "VarovUzaValue.h"
 #include "XMLFile.h"
@@ -18,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -142,6 +146,127 @@ TEST_F(SystemTest, ChecksRebuildEachNetworksListAndNotifyIt)
     EXPECT_EQ(log.size(), 1u);
     EXPECT_EQ(network->GetTopology()->TodoList.Count(), 0);
     system_.SetNotify(true);
+}
+
+// A change made through the model marks the system for saving, whichever command made it; the
+// readers leave what they read unmarked.
+TEST_F(SystemTest, ModelChangesMarkTheSystemAndLoadingDoesNot)
+{
+    using Change = std::function<void(TMNetwork&)>;
+    const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"network name", [](TMNetwork& network) { network.SetName("South"); }},
+        {"network ID chosen as it is", [](TMNetwork& network) { network.SetNetIDSelected(true); }},
+        {"link added", [](TMNetwork& network) { network.AddLink(network.GetModem(0), network.GetModem(2), nullptr); }},
+        {"link removed", [](TMNetwork& network) { network.RemoveLink((*network.LinksBegin())->GetID()); }},
+        {"link between removed",
+         [](TMNetwork& network) { network.RemoveLinkBetween(network.GetModem(2)->GetID(), network.GetModem(3)->GetID()); }},
+        {"link reversed", [](TMNetwork& network) { ASSERT_EQ(network.ReverseLink(*++network.LinksBegin()), 0); }},
+        {"copy to the default modem", [](TMNetwork& network) { network.CopyToDefaultModem(*network.GetModem(1)); }},
+        {"modem read from a modem file",
+         [](TMNetwork& network) {
+             TXMLFile file;
+             network.GetModem(1)->SaveToXML(file.AddNode("Modem"));
+             TMModem* modem = network.NewModem(true);
+             modem->LoadFromXML(file["Modem"]);
+             network.TakeImportedModem(*modem);
+             EXPECT_NE(modem->GetID(), network.GetModem(1)->GetID()) << "an ID the network holds is replaced";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        system_.Clear();
+        // M1 -> M2 and M3 -> M4, the ID not chosen yet.
+        TMNetwork& network = *scope_.AddChain(4);
+        network.RemoveLinkBetween(network.GetModem(1)->GetID(), network.GetModem(2)->GetID());
+        network.SetNetIDSelected(false);
+        system_.MarkSaved();
+        ASSERT_FALSE(system_.IsModified());
+        c.change(network);
+        EXPECT_TRUE(system_.IsModified());
+    }
+    {
+        SCOPED_TRACE("network read from a network file");
+        system_.Clear();
+        TMNetwork* kept = scope_.AddChain(1);
+        system_.MarkSaved();
+        TXMLFile file;
+        kept->SaveToXML(file.AddNode("Network"));
+        TMNetwork* read = system_.AddNetwork(false);
+        read->LoadFromXML(file["Network"]);
+        EXPECT_FALSE(system_.IsModified());
+        system_.TakeImportedNetwork(*read);
+        EXPECT_TRUE(system_.IsModified());
+        EXPECT_NE(read->GetID(), kept->GetID()) << "an ID the system holds is replaced";
+    }
+
+    // A network with everything the marking operations touch, read back by each reader.
+    system_.Clear();
+    TMNetwork& north = *scope_.AddChain(3);
+    north.SetName("North");
+    north.SetNetID("Plant");
+    north.SetNetIDSelected(true);
+    north.CopyToDefaultModem(*north.GetModem(1));
+    TXMLFile document;
+    system_.SaveToXML(document);
+    SystemScope other;
+    other.System->LoadFromXML(document);
+    EXPECT_EQ(other.System->GetNetwork(0)->GetLinkCount(), 2);
+    EXPECT_FALSE(other.System->IsModified());
+    TMNetwork alone;
+    alone.LoadFromXML(document["System"]->GetNode("Network", false));
+    EXPECT_EQ(alone.GetName(), "North");
+    EXPECT_FALSE(alone.IsModified());
+    // A version 1.0 network: its lists hold quoted IDs.
+    const std::string m1 = MakeObjectID(otModem);
+    const std::string m2 = MakeObjectID(otModem);
+    const std::string link = MakeObjectID(otLink);
+    const auto quoted = [](const std::string& id) { return "\"" + id + "\""; };
+    TMemIniFile ini;
+    TStringList lines;
+    lines.SetText("[NETWORK]\r\nNetID=Old\r\nModems=" + quoted(m1) + "," + quoted(m2) + "\r\nMaster=" + m1 +
+                  "\r\nLinks=" + quoted(link) + "\r\n[" + m1 + "]\r\nName=One\r\n[" + m2 + "]\r\nName=Two\r\n[" + link +
+                  "]\r\nModem1=" + m1 + "\r\nModem2=" + m2 + "\r\n");
+    ini.SetStrings(lines);
+    TMNetwork old;
+    old.LoadFromIni(ini, "NETWORK");
+    EXPECT_EQ(old.GetName(), "Old");
+    EXPECT_FALSE(old.IsChanged()); // its master's address is written into the modems: those are marked
+}
+
+// A system read apart takes the place of the open one whole; the object stays, and the networks'
+// change signals reach it from then on.
+TEST_F(SystemTest, TakeOverReplacesTheContentsInPlace)
+{
+    scope_.AddChain(2);
+    system_.SetName("Old");
+    SystemScope other;
+    TMSystem& read = *other.System;
+    read.SetName("New");
+    read.SetFileName("/plant/new.vrx");
+    TMNetwork* network = read.AddNetwork(false);
+    network->NewModem(true);
+    read.GetMonitoringSettings().AddAction(std::make_unique<TMShellAction>());
+    read.MarkSaved();
+    const std::string id = read.GetID();
+
+    system_.TakeOver(read);
+    EXPECT_EQ(system_.GetID(), id);
+    EXPECT_EQ(system_.GetName(), "New");
+    EXPECT_EQ(system_.GetFileName(), "/plant/new.vrx");
+    ASSERT_EQ(system_.GetNetworkCount(), 1);
+    EXPECT_EQ(system_.GetNetwork(0), network);
+    EXPECT_NE(system_.GetMonitoringSettings().GetAction(0), nullptr);
+    EXPECT_FALSE(system_.IsModified());
+    EXPECT_EQ(read.GetNetworkCount(), 0);
+    EXPECT_EQ(read.GetMonitoringSettings().GetAction(0), nullptr);
+    while (CheckSynchronize(0)) {
+    }
+    network->SetName("Moved");
+    EXPECT_TRUE(system_.IsModified());
+    EXPECT_TRUE(CheckSynchronize(5000)) << "the network's change reached this system's checker";
 }
 
 TEST(SystemLifetime, DestroyedWithACheckPending)

@@ -128,13 +128,41 @@ TEST_F(SerialPortOnPty, ReadStringTakesWhatWaitsAndNeverWaits)
     EXPECT_EQ(Port.ReadString(0), "");
 }
 
-TEST_F(SerialPortOnPty, ClosedPortDoesNothing)
+// Nothing it says may pass for done: a caller looping on it would spin or answer a lie.
+TEST_F(SerialPortOnPty, ClosedPortDoesNothingAndSaysSo)
 {
-    Port.WriteString("abc");
-    EXPECT_EQ(Port.ReadString(0), "");
-    EXPECT_EQ(Port.u32GetInputCount(), 0u);
-    EXPECT_EQ(Port.u32GetOutputCount(), 0u);
-    EXPECT_EQ(Line3.Receive(1, 50), "");
+    for (const bool wasOpen : {false, true}) {
+        SCOPED_TRACE(wasOpen ? "closed after use" : "never opened");
+        if (wasOpen) {
+            ASSERT_TRUE(Port.Open());
+            Port.Close();
+        }
+        EXPECT_FALSE(Port.WriteString("abc"));
+        EXPECT_FALSE(Port.WriteChar('d'));
+        EXPECT_FALSE(Port.WaitUntilSent(1000));
+        EXPECT_FALSE(Port.WaitForInput(1000));
+        EXPECT_EQ(Port.ReadString(0), "");
+        EXPECT_EQ(Port.u32GetInputCount(), 0u);
+        EXPECT_EQ(Port.u32GetOutputCount(), 0u);
+        EXPECT_EQ(Line3.Receive(1, 50), "");
+    }
+}
+
+// Nobody reads the line for a while: the write that does not fit fails after its time-out, the
+// bytes the line took stay for it, and the rest of the cut frame goes out ahead of the next one.
+TEST_F(SerialPortOnPty, AWriteTheLineDoesNotTakeFailsAndTheLineStillGetsWholeFrames)
+{
+    ASSERT_TRUE(Port.Open());
+    Port.WriteTimeoutMs = 100;
+    const std::string frame(256 * 1024, 'x');
+    EXPECT_FALSE(Port.WriteString(frame));
+    std::string received;
+    std::thread reader([&] { received = Line3.Receive(frame.size() + 4, 10000); });
+    Port.WriteTimeoutMs = 10000;
+    EXPECT_TRUE(Port.WriteString("next"));
+    reader.join();
+    EXPECT_EQ(received.size(), frame.size() + 4);
+    EXPECT_TRUE(received == frame + "next");
 }
 
 TEST_F(SerialPortOnPty, PacketModesFrameTheText)

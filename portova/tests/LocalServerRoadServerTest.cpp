@@ -70,13 +70,12 @@ TEST_F(LocalServerRoad, OperationsReadAndWriteModemsThroughTheStartedServer)
 // broadcasts end long before the server's reply time-out, and the next request gets its own answer.
 TEST_F(LocalServerRoad, BroadcastSetsAreAnsweredOnceSent)
 {
-    constexpr uint16_t kBroadcast = 0xFFFF;
     WriteSettings("Timeout=3000\n");
     Module.Connection.Timeout = 1000;
     TKYVOperations operations(&Module);
-    Module.SendValue(kBroadcast, KyvSimTxFrequency, "468250000");
-    EXPECT_EQ(Module.SetValueReply(kBroadcast, KyvSimModemName, "All"), "All");
-    EXPECT_TRUE(Module.SetValue(kBroadcast, KyvSimModemName, "Every"));
+    Module.SendValue(KYV_BROADCAST_ADDRESS, KyvSimTxFrequency, "468250000");
+    EXPECT_EQ(Module.SetValueReply(KYV_BROADCAST_ADDRESS, KyvSimModemName, "All"), "All");
+    EXPECT_TRUE(Module.SetValue(KYV_BROADCAST_ADDRESS, KyvSimModemName, "Every"));
     EXPECT_EQ(Module.GetValue(kRadioModem, KyvSimModemName), "Every");
     for (const uint16_t address : {kAttached, kRadioModem})
         EXPECT_EQ(Modems.GetValueText(address, KyvSimTxFrequency), "468250000") << address;

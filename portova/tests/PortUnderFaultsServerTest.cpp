@@ -1,7 +1,8 @@
 // The serial server as a process (`portova --hidden`) against simulated modems on a
 // pseudo-terminal, under the faults that one client or one modem can cause: a request nobody
-// answers among alarms, clients that never read, a device that goes away and comes back, a client
-// that leaves in the middle of a read-all, a log nobody reads, and floods of logins. In each, the
+// answers among alarms, clients that never read, a device that goes away and comes back (also
+// under queued commands), a line held off, a client that leaves in the middle of a read-all, a
+// log nobody reads, and floods of logins. In each, the
 // port's other clients must keep being served.
 #include "FreeTcpPort.h"
 #include "IdentifierFixture.h"
@@ -14,17 +15,20 @@
 #include "PollUntil.h"
 #include "support/ServerClients.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,6 +40,7 @@ constexpr int kReplyTimeoutMs = 1000;
 constexpr uint16_t kAttached = 1;
 const std::string kPrompt = "\r\n> ";
 const std::string kOpened = "opened COM1,9600,8N1" + kPrompt;
+const std::string kUnanswered = "kyv get -d77 1.769\r\n";
 
 std::string Port(uint16_t port) { return std::to_string(port); }
 
@@ -96,7 +101,7 @@ protected:
     void WriteSettings(const std::string& settings)
     {
         WriteTextFile(IniPath(), "[Settings]\nCommandModePort=" + Port(CommandPort) + "\nTimeout=" +
-                                     std::to_string(kReplyTimeoutMs) + "\n" + settings + "Ports=COM1\n[COM1]\nIPPort=" +
+                                     std::to_string(ReplyTimeoutMs) + "\n" + settings + "Ports=COM1\n[COM1]\nIPPort=" +
                                      Port(RawPort) + "\n[Devices]\nCOM1=" + Device + "\n");
     }
 
@@ -124,6 +129,29 @@ protected:
         return Server->WaitForExit(timeoutMs);
     }
 
+    // The server, and a client whose request to a modem that is not there holds the line for a
+    // reply time-out.
+    std::unique_ptr<TTerminal> StartWithAnUnansweredRequest()
+    {
+        Start();
+        Modems.SetUnknownAddressSilent(true);
+        auto waiting = OpenTerminal();
+        waiting->Link.Write(kUnanswered);
+        EXPECT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 1, kWait));
+        return waiting;
+    }
+
+    // Requests that reached the line after the time.
+    size_t ReceivedSince(Clock::time_point since = Clock::time_point::min())
+    {
+        const auto entries = Modems.Log().Entries();
+        return static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const TKyvSimLogEntry& entry) {
+            return entry.Event == TKyvSimEvent::Received && entry.Time > since;
+        }));
+    }
+
+    bool LoggedClosed(uint16_t clientPort) { return Logged("Connection from 127.0.0.1:" + Port(clientPort) + " closed"); }
+
     // An open terminal on COM1.
     std::unique_ptr<TTerminal> OpenTerminal()
     {
@@ -139,6 +167,7 @@ protected:
     TKyvSimulator Modems;
     const uint16_t CommandPort = FreeTcpPort();
     const uint16_t RawPort = FreeTcpPort();
+    int ReplyTimeoutMs = kReplyTimeoutMs;
     std::unique_ptr<TProgramRun> Server;
 };
 
@@ -230,6 +259,84 @@ TEST_F(PortUnderFaults, ALostDeviceIsClosedForAllItsClientsAndOpensAfreshWhenItC
     EXPECT_EQ(terminal->Send("kyv get 1.769"), "value Alpha" + kPrompt);
 }
 
+// The device goes while one request waits for its reply and three commands and a raw frame wait
+// for the port: each ends at once with the loss notice instead of spinning out its reply time-out,
+// and nothing is logged as sent after the loss (a broadcast set was once answered as done).
+TEST_F(PortUnderFaults, CommandsQueuedBehindALostDeviceEndAtOnceUnwritten)
+{
+    ReplyTimeoutMs = 10000;
+    Start();
+    Modems.SetUnknownAddressSilent(true);
+    auto waiting = OpenTerminal();
+    const std::string commands[] = {"kyv get 1.769", "kyv set 1.769 Beta", "kyv set -d65535 1.769 Gamma"};
+    std::vector<std::unique_ptr<TTerminal>> queued;
+    for (size_t i = 0; i < std::size(commands); ++i)
+        queued.push_back(OpenTerminal());
+    TRawClient raw(RawPort);
+
+    waiting->Link.Write("kyv get -d77 1.769\r\n");
+    ASSERT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 1, kWait));
+    for (size_t i = 0; i < queued.size(); ++i)
+        queued[i]->Link.Write(commands[i] + "\r\n");
+    raw.Send(GetValFrame(10, 0, 0, KyvSimModemName));
+    // They wait for the port meanwhile.
+    EXPECT_FALSE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 2, 300));
+
+    const auto lost = Clock::now();
+    Modems.Stop();
+    const auto leftOfReplyTimeout = [&] { return static_cast<int>(std::max<int64_t>(0, ReplyTimeoutMs - MillisecondsSince(lost))); };
+    const std::string notice = "error Port COM1 closed: ";
+    EXPECT_TRUE(waiting->ReadUntil(kPrompt).starts_with(notice));
+    for (size_t i = 0; i < queued.size(); ++i) {
+        SCOPED_TRACE(commands[i]);
+        const std::string reply = queued[i]->ReadUntil(kPrompt, leftOfReplyTimeout());
+        ASSERT_TRUE(reply.starts_with(notice)) << reply;
+        // A command that only came after the loss finds its port use ended.
+        const std::string rest = reply.substr(reply.find("\r\n") + 2);
+        EXPECT_TRUE(rest == "> " || rest == "error4: Port not open" + kPrompt) << reply;
+    }
+    raw.ReadToEnd(leftOfReplyTimeout());
+    EXPECT_TRUE(raw.Closed);
+
+    // A connection logged now comes after everything the queued requests logged.
+    TLoopbackSocket later("127.0.0.1", CommandPort);
+    ASSERT_TRUE(Logged("Got Connection on port 127.0.0.1:" + Port(CommandPort) + " from 127.0.0.1:" +
+                       Port(LocalPortOf(later.Fd))))
+        << Server->Output();
+    const std::string log = Server->Output();
+    const size_t lossAt = log.find("Com Port COM1 lost: ");
+    ASSERT_NE(lossAt, std::string::npos) << log;
+    EXPECT_EQ(log.find("Send KYV", lossAt), std::string::npos) << log.substr(lossAt);
+    EXPECT_EQ(log.find("Sent KYV", lossAt), std::string::npos) << log.substr(lossAt);
+}
+
+// The modem holds the line off and the line's buffer fills: broadcast sets are answered as done
+// only while the line takes their frames, the first it does not take is answered with an error,
+// and once the line moves again the modem gets every set answered as done.
+TEST_F(PortUnderFaults, SetsToAHeldOffLineAreAnsweredAsDoneOnlyWhenTheModemGetsThem)
+{
+    Start();
+    auto terminal = OpenTerminal();
+    Modems.HoldPtyLine(true);
+    std::vector<std::string> done;
+    std::string refused;
+    // Far more frames than a pseudo-terminal's buffer holds.
+    for (int i = 0; i < 2000 && refused.empty(); ++i) {
+        const std::string value = "Set" + std::to_string(i);
+        const std::string reply = terminal->Send("kyv set -d65535 1.769 " + value, 30000);
+        if (reply == "value " + value + kPrompt)
+            done.push_back(value);
+        else
+            refused = reply;
+    }
+    EXPECT_EQ(refused, "error Modem timeout" + kPrompt);
+    ASSERT_FALSE(done.empty());
+
+    Modems.HoldPtyLine(false);
+    EXPECT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, done.size(), kWait));
+    EXPECT_TRUE(PollUntil([&] { return Modems.GetValueText(kAttached, KyvSimModemName) == done.back(); }, kWait));
+}
+
 // The read-all's remaining answer is the old exchange's: it keeps the port until the answer ends,
 // and the next client's request reaches the line only then.
 TEST_F(PortUnderFaults, AClientThatLeavesMidReadAllLeavesNothingForTheNext)
@@ -247,6 +354,72 @@ TEST_F(PortUnderFaults, AClientThatLeavesMidReadAllLeavesNothingForTheNext)
     EXPECT_EQ(next->Send("kyv get 1.398"), "value " + Modems.GetValueText(kAttached, address) + kPrompt);
     EXPECT_EQ(next->Send("kyv get 1.769"), "value Alpha" + kPrompt);
     EXPECT_EQ(Modems.Log().CountOverlappingRequests(), 0u);
+}
+
+// Clients that sent a request and left while it waited for the port: nothing of theirs reaches
+// the line, their connections end, and the next client that stays is served as soon as the
+// exchange on the line has ended.
+TEST_F(PortUnderFaults, RequestsOfClientsThatLeftAreDroppedUnwritten)
+{
+    auto waiting = StartWithAnUnansweredRequest();
+    std::vector<uint16_t> leftPorts;
+    for (int i = 0; i < 3; ++i) {
+        auto command = OpenTerminal();
+        command->Link.Write(kUnanswered);
+        TRawClient raw(RawPort);
+        raw.Send(GetValFrame(static_cast<uint16_t>(20 + 2 * i), 77, 0, KyvSimModemName));
+        leftPorts.push_back(command->Link.LocalPort());
+        leftPorts.push_back(raw.Link.LocalPort());
+        ASSERT_TRUE(PollUntil([&] { return ServerHasRead(CommandPort, leftPorts.end()[-2]); }, kWait));
+        ASSERT_TRUE(PollUntil([&] { return ServerHasRead(RawPort, leftPorts.back()); }, kWait));
+    }
+    auto staying = OpenTerminal();
+    EXPECT_EQ(staying->Send("kyv get 1.769", 2 * kReplyTimeoutMs), "value Alpha" + kPrompt);
+    EXPECT_EQ(waiting->ReadUntil(kPrompt), "error Modem timeout" + kPrompt);
+    for (const uint16_t port : leftPorts)
+        EXPECT_TRUE(LoggedClosed(port)) << port;
+    // The waiting client's request and the staying one's.
+    EXPECT_EQ(ReceivedSince(), 2u);
+}
+
+// Two commands sent at once by a client that left while the first was on the line: the first
+// runs to its end, the second never reaches the line.
+TEST_F(PortUnderFaults, TheNextCommandOfAClientThatLeftIsNotRun)
+{
+    Start();
+    Modems.SetUnknownAddressSilent(true);
+    auto leaving = OpenTerminal();
+    const uint16_t leftPort = leaving->Link.LocalPort();
+    leaving->Link.Write(kUnanswered + "kyv get -d78 1.769\r\n");
+    ASSERT_TRUE(Modems.Log().WaitForCount(TKyvSimEvent::Received, 1, kWait));
+    leaving.reset();
+    EXPECT_TRUE(LoggedClosed(leftPort));
+    auto next = OpenTerminal();
+    EXPECT_EQ(next->Send("kyv get 1.769"), "value Alpha" + kPrompt);
+    EXPECT_EQ(ReceivedSince(), 2u);
+}
+
+// A stop lets the exchange on the line end and writes nothing more: the commands waiting for the
+// port are dropped, so the stop takes one reply time-out at most.
+TEST_F(PortUnderFaults, AStopWritesNothingMoreAndWaitsOnlyForTheExchangeOnTheLine)
+{
+    auto waiting = StartWithAnUnansweredRequest();
+    std::vector<std::unique_ptr<TTerminal>> queued;
+    for (int i = 0; i < 4; ++i) {
+        queued.push_back(OpenTerminal());
+        queued.back()->Link.Write(kUnanswered);
+        const uint16_t clientPort = queued.back()->Link.LocalPort();
+        ASSERT_TRUE(PollUntil([&] { return ServerHasRead(CommandPort, clientPort); }, kWait));
+    }
+
+    const auto signalled = Clock::now();
+    ASSERT_TRUE(Server->Signal(SIGTERM));
+    const int status = Server->WaitForExit(2 * kReplyTimeoutMs);
+    Report("stop_ms_with_1_waiting_4_queued_reply_timeout_1000", MillisecondsSince(signalled));
+    EXPECT_NE(status, -1) << "still running two reply time-outs after SIGTERM";
+    const int lateStatus = status != -1 ? status : Server->WaitForExit(10 * kWait);
+    EXPECT_TRUE(WIFEXITED(lateStatus) && WEXITSTATUS(lateStatus) == 0) << lateStatus;
+    EXPECT_EQ(ReceivedSince(signalled), 0u);
 }
 
 // Nobody reads the server's standard output for 10 s while a dump fills the log: the tick still

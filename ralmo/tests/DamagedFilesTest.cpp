@@ -62,7 +62,6 @@ protected:
 
 enum class Outcome {
     Partial,  // what could be read, modified, under the file's name, with a warning
-    Empty,    // an error, and the system empty and unnamed
     Unchanged // an error, and the system opened before stays as it was
 };
 
@@ -149,16 +148,16 @@ TEST_F(DamagedFilesTest, EachFaultIsToldAndNoneLoadsInPartSilently)
          "The system file " + P + " is damaged at line " + LineOf(text, text.rfind("<Property>", kyvid)) +
              ": the property's <KYVID>1000000.1000000 is no identifier",
          damaged},
-        {"a bad identifier", "damaged.vrx", plain(badIdentifier), Outcome::Empty,
+        {"a bad identifier", "damaged.vrx", plain(badIdentifier), Outcome::Unchanged,
          "The system file " + P + " could not be read at line " + LineOf(text, text.rfind("<Property>", kyvid)) +
              ": network \"North\": 'x' is not a valid integer value",
          "value"},
         {"a bad identifier in a cut file: the error alone", "damaged.vrx",
-         plain(badIdentifier.substr(0, badIdentifier.find("<Network>", kyvid))), Outcome::Empty,
+         plain(badIdentifier.substr(0, badIdentifier.find("<Network>", kyvid))), Outcome::Unchanged,
          "The system file " + P + " could not be read at line " + LineOf(text, text.rfind("<Property>", kyvid)) +
              ": network \"North\": 'x' is not a valid integer value",
          "value"},
-        {"a broken filter set", "damaged.vrx", plain(brokenFilter), Outcome::Empty,
+        {"a broken filter set", "damaged.vrx", plain(brokenFilter), Outcome::Unchanged,
          "The system file " + P + " could not be read at line " + LineOf(text, firstNetwork) +
              ": network \"North\": its filter set: XML error: ",
          ""},
@@ -224,12 +223,6 @@ TEST_F(DamagedFilesTest, EachFaultIsToldAndNoneLoadsInPartSilently)
             EXPECT_GE(System().GetNetworkCount(), 1);
             EXPECT_TRUE(System().IsModified());
             EXPECT_EQ(System().GetFileName(), path);
-            break;
-        case Outcome::Empty:
-            EXPECT_EQ(kind, MessageKind::Error);
-            EXPECT_EQ(System().GetNetworkCount(), 0);
-            EXPECT_EQ(System().GetFileName(), "");
-            EXPECT_EQ(System().GetName(), "Unnamed system");
             break;
         case Outcome::Unchanged:
             EXPECT_EQ(System().GetNetworkCount(), 2);

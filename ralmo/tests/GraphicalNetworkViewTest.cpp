@@ -279,4 +279,45 @@ TEST_F(GraphicalNetworkViewTest, ToDoLinkStepActivatesTheIconAndStartsLinkDrawin
     EXPECT_FALSE(Panel().bDrawFreeLine);
 }
 
+// The shipped simulated plant on the drawing page, with every label option: no label covers
+// another, a link's label or a modem's picture.
+TEST_F(RalmoTest, TheSamplePlantReadsOnTheDrawingPage)
+{
+    Main().resize(1100, 826);
+    Main().show();
+    hooks->QueueFile(SamplePath("kyvsim-system.vrx"));
+    Main().ActionList1->Execute("FileOpen");
+    ASSERT_EQ(System().GetNetworkCount(), 1);
+    ShowPage(Main(), System().GetNetwork(0)->GetID(), "MGraphicalNetworkView1");
+    TMGraphicalNetworkView& view = *Main().MGraphicalNetworkView1;
+    TDrawPanel& panel = *view.DrawPanel1;
+    ASSERT_EQ(panel.u32GetIconCount(), 4u);
+    ASSERT_EQ(panel.u32GetLinkCount(), 3u);
+    const int side = panel.IconImageList->Width();
+    for (QRadioButton* option : {view.RadioButtonAll, view.RadioButtonAddresses, view.RadioButtonNames}) {
+        QTest::mouseClick(option, Qt::LeftButton);
+        QTest::qWait(0);
+        std::vector<std::pair<std::string, QRect>> labels;
+        std::vector<std::pair<std::string, QRect>> pictures;
+        for (uint32_t i = 0; i < panel.u32GetIconCount(); ++i) {
+            const TDPIconObject* icon = panel.GetIconObjectByIndex(i);
+            labels.emplace_back(icon->Label, panel.IconLabelRect(*icon));
+            pictures.emplace_back(icon->Label, QRect(icon->Position.X - side / 2, icon->Position.Y - side / 2, side, side));
+        }
+        for (uint32_t i = 0; i < panel.u32GetLinkCount(); ++i) {
+            const TDPLinkObject* link = panel.GetLinkObjectByIndex(i);
+            labels.emplace_back(link->SourceName + " > " + link->TargetName, panel.LinkLabelRect(*link));
+        }
+        for (size_t i = 0; i < labels.size(); ++i) {
+            for (size_t j = i + 1; j < labels.size(); ++j)
+                EXPECT_FALSE(labels[i].second.intersects(labels[j].second)) << labels[i].first << " / " << labels[j].first;
+            for (const auto& [name, picture] : pictures)
+                EXPECT_FALSE(labels[i].second.intersects(picture)) << labels[i].first << " on " << name;
+        }
+        if (option == view.RadioButtonAll)
+            SaveWidgetPicture(&Main(), "ralmo-sample-plant-drawing-all");
+    }
+    SaveWidgetPicture(&Main(), "ralmo-sample-plant-drawing");
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "ModemGridDelegate.h"
 #include "support/RalmoFixture.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -20,9 +21,11 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QTableView>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace {
@@ -293,7 +296,8 @@ TEST_F(ModemViewTest, EscEnterScrollingAndAnotherCell)
         Modem->GetProperty(kModemName)->LoadValue("Alpha");
         OpenEditorOn(kModemName);
         ASSERT_TRUE(View->MaskEdit1->isVisible()) << c.what;
-        View->MaskEdit1->setText("Bravo");
+        QTest::keyClick(View->MaskEdit1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(View->MaskEdit1, "Bravo");
         c.end();
         EXPECT_EQ(Modem->GetProperty(kModemName)->GetValue(), c.written ? "Bravo" : "Alpha") << c.what;
         EXPECT_FALSE(View->MaskEdit1->isVisible()) << c.what;
@@ -345,19 +349,71 @@ TEST_F(ModemViewTest, TheAddressTakesUpToFiveDecimalDigitsWithinItsRange)
     }
 }
 
-TEST_F(ModemViewTest, AChoiceIsWrittenAtOnce)
+// The list of a choice cell is driven as a person does, through the popup's own view: Qt closes
+// the list before it takes the chosen item, and the choice must still reach the property.
+TEST_F(ModemViewTest, AChoiceFromTheListIsWrittenHoweverItWasPicked)
 {
-    OpenEditorOn(kFec);
-    ASSERT_TRUE(View->ComboBox1->isVisible());
-    const std::string before = Modem->GetProperty(kFec)->GetValue();
-    const int other = View->ComboBox1->currentIndex() == 0 ? 1 : 0;
-    const std::string chosen = ToStdString(View->ComboBox1->itemText(other));
-    View->ComboBox1->setCurrentIndex(other);
-    emit View->ComboBox1->activated(other);
-    EXPECT_NE(chosen, before);
-    EXPECT_EQ(Modem->GetProperty(kFec)->GetValue(), chosen);
-    View->ComboBox1->hidePopup();
-    EXPECT_FALSE(View->ComboBox1->isVisible());
+    struct Case {
+        const char* what;
+        std::function<void(QAbstractItemView& list, int target)> pick;
+        bool written;
+    };
+    const auto keyTo = [](QAbstractItemView& list, int target) {
+        const int from = list.currentIndex().row();
+        for (int step = from; step != target; step += target > from ? 1 : -1)
+            QTest::keyClick(&list, target > from ? Qt::Key_Down : Qt::Key_Up);
+    };
+    const std::vector<Case> cases = {
+        {"a click on the item",
+         [](QAbstractItemView& list, int target) {
+             QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier,
+                               list.visualRect(list.model()->index(target, 0)).center());
+         },
+         true},
+        {"arrow keys and Return",
+         [&](QAbstractItemView& list, int target) {
+             keyTo(list, target);
+             QTest::keyClick(&list, Qt::Key_Return);
+         },
+         true},
+        {"arrow keys and Escape",
+         [&](QAbstractItemView& list, int target) {
+             keyTo(list, target);
+             QTest::keyClick(&list, Qt::Key_Escape);
+         },
+         false},
+        // Qt hands a press outside an open list to the list's window, which closes it.
+        {"arrow keys and a click outside the list",
+         [&](QAbstractItemView& list, int target) {
+             keyTo(list, target);
+             QTest::mouseClick(list.window(), Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMProperty* rate = Modem->GetProperty(kPort1Rate);
+        rate->LoadValue(rate->GetChoices()[0]);
+        rate->SetSyncNeeded(false);
+        OpenEditorOn(kPort1Rate);
+        ASSERT_TRUE(View->ComboBox1->isVisible());
+        QAbstractItemView* list = View->ComboBox1->view();
+        ASSERT_TRUE(list->window()->isVisible()) << "the list opens with the editor";
+        ASSERT_GE(list->model()->rowCount(), 3);
+        const std::string before = rate->GetValue();
+        const int target = 2;
+        const std::string chosen = ToStdString(View->ComboBox1->itemText(target));
+        ASSERT_NE(chosen, before);
+        c.pick(*list, target);
+        // The editor goes once Qt has finished with the list.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !View->ComboBox1->isVisible(); }, 5000));
+        EXPECT_FALSE(list->window()->isVisible());
+        EXPECT_EQ(rate->GetValue(), c.written ? chosen : before);
+        EXPECT_EQ(rate->IsSyncNeeded(), c.written) << "bold and marked to send";
+        EXPECT_EQ(View->CellText(View->GridPositionOf(gcValue), GridRowOf(kPort1Rate)), c.written ? chosen : before);
+        if (&c == &cases.front())
+            SaveWidgetPicture(View.get(), "ralmo-modem-view-grid-after-a-choice");
+    }
 }
 
 TEST_F(ModemViewTest, ColumnSwitches)
@@ -389,6 +445,48 @@ TEST_F(ModemViewTest, NamesAreCutToFitWithTwoPoints)
     EXPECT_LE(metrics.horizontalAdvance(name.left(kept.size() + 1)), width - 5) << "one more character went";
     EXPECT_GT(metrics.horizontalAdvance(name.left(kept.size() + 2)), width - 5);
     EXPECT_EQ(TModemGridDelegate::FitText("ID", metrics, 100), "ID");
+}
+
+TEST_F(ModemViewTest, ACategoryNameStaysBesideItsSignWithinItsCell)
+{
+    QTableView* grid = View->DrawGrid1;
+    const int row = GridRowNamed("Protocol & Network Settings");
+    ASSERT_GT(row, 0);
+    QFont font = grid->font();
+    font.setBold(true);
+    font.setItalic(true);
+    const int nameWidth = QFontMetrics(font).horizontalAdvance("Protocol & Network Settings");
+    const int designWidth = grid->columnWidth(0);
+    // The design width; one where the name would fit the cell but not the room beside its sign;
+    // one with room for it all.
+    for (const int width : {designWidth, nameWidth + 10, nameWidth + 30}) {
+        grid->horizontalHeader()->resizeSection(0, width);
+        QTest::qWait(0);
+        const QModelIndex index = grid->model()->index(row - 1, 0);
+        const QRect cell = grid->visualRect(index);
+        // The cell as the grid paints it, on a picture wider than the cell: nothing may reach past it.
+        QImage picture(cell.width() + 60, cell.height(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            QStyleOptionViewItem option;
+            option.initFrom(grid->viewport());
+            option.rect = QRect(QPoint(0, 0), cell.size());
+            option.font = grid->font();
+            grid->itemDelegate()->paint(&painter, option, index);
+        }
+        int inkRight = -1;
+        // Right of the sign, above the category bar.
+        for (int x = 18; x < picture.width(); ++x)
+            for (int y = 0; y < picture.height() - 7; ++y)
+                if (qGray(picture.pixel(x, y)) < 128)
+                    inkRight = x;
+        EXPECT_GT(inkRight, cell.width() / 2) << width << ": the name is drawn";
+        EXPECT_LT(inkRight, cell.width()) << width << ": the name stays within its cell";
+    }
+    grid->horizontalHeader()->resizeSection(0, designWidth);
+    QTest::qWait(0);
+    SaveWidgetPicture(grid, "ralmo-modem-view-category-rows");
 }
 
 TEST_F(ModemViewTest, DefaultModemShowsImportInsteadOfTheModemControls)

@@ -1,6 +1,7 @@
 // Saving and opening system, network and modem files from the main window, and closing it.
 #include "FileSizeLimit.h"
 #include "FormSetupMain.h"
+#include "FrameInfoNetworkView.h"
 #include "FrameTreeSystemView.h"
 #include "KyvTools.h"
 #include "Latin1.h"
@@ -10,6 +11,8 @@
 #include "MNetworkTopology.h"
 #include "MSystem.h"
 #include "ModalResult.h"
+#include "ProgressForm.h"
+#include "XMLFile.h"
 #include "support/RalmoFixture.h"
 
 #include <QAction>
@@ -260,6 +263,163 @@ TEST_F(SystemFilesTest, FilesAreRecognisedByContentElseByExtension)
     folder.WriteFile("notes.txt", "hello");
     Main().OpenFile(folder.File("notes.txt"));
     EXPECT_TRUE(Said("Unknown file type: txt"));
+}
+
+// Hooks that also note, at every message and question, whether the progress window or its busy
+// cursor still shows behind it.
+class ProgressWatchingHooks : public ScriptedUserInteraction {
+public:
+    void ShowMessage(MessageKind kind, const std::string& text) override
+    {
+        Note();
+        ScriptedUserInteraction::ShowMessage(kind, text);
+    }
+    bool AskYesNo(MessageKind kind, const std::string& text) override
+    {
+        Note();
+        return ScriptedUserInteraction::AskYesNo(kind, text);
+    }
+    bool AskOkCancel(MessageKind kind, const std::string& text) override
+    {
+        Note();
+        return ScriptedUserInteraction::AskOkCancel(kind, text);
+    }
+    std::vector<bool> ProgressBehind;
+
+private:
+    void Note() { ProgressBehind.push_back(ProgressForm->isVisible() || ProgressForm->IsBusy()); }
+};
+
+// A file that cannot be read leaves the open system as it was, in the model and on every page,
+// whatever was answered to saving it first; Save then writes that system.
+TEST_F(SystemFilesTest, AFileThatCannotBeReadLeavesTheOpenSystemAsItWas)
+{
+    TTempFolder folder;
+    const std::string brokenModem = "<Modem>\n<Terminals>\n<Terminal>twelve</Terminal>\n</Terminals>\n</Modem>\n";
+    folder.WriteFile("garbage.vrx", "no system file at all");
+    folder.WriteFile("broken.vrx", "<System>\n<Name>Broken</Name>\n<Network>\n" + brokenModem + "</Network>\n</System>\n");
+    folder.WriteFile("network.vrx", "<Network>\n<Name>Broken</Name>\n" + brokenModem + "</Network>\n");
+    folder.WriteFile("modem.vrx", brokenModem);
+    folder.WriteFile("old.vrs", "no version 1.0 system file either");
+    folder.WriteFile("old.vrn", "[NETWORK]\r\nNetID=Old\r\nModems=MODEM\r\n[MODEM]\r\nTerminals=twelve\r\n");
+    const struct {
+        const char* name;
+        const char* file;
+        int answer; // to saving the changes first
+        std::vector<bool> yesNo; // the questions of the file's kind
+    } cases[] = {
+        {"no system file, No", "garbage.vrx", mrNo, {}},
+        {"a system file that fails its reader, No", "broken.vrx", mrNo, {}},
+        {"a system file that fails its reader, Yes", "broken.vrx", mrYes, {}},
+        {"a network file that fails its reader, No", "network.vrx", mrNo, {true}},
+        {"a modem file that fails its reader, No", "modem.vrx", mrNo, {}},
+        {"no version 1.0 system file, No", "old.vrs", mrNo, {}},
+        {"a version 1.0 network file that fails its reader, No", "old.vrn", mrNo, {}},
+    };
+    const std::string plant = folder.File("plant.vrx");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateForms("");
+        auto watching = std::make_shared<ProgressWatchingHooks>();
+        hooks = watching;
+        ScopedUserInteraction scope(hooks);
+        Main().resize(886, 826);
+        Main().show();
+        TMNetwork& north = AddNetwork("North", 2);
+        ASSERT_TRUE(Main().SaveSystemAs(&System(), plant));
+        System().SetName("Plant");
+        north.GetModem(1)->SetName("Edited");
+        SelectFirst("");
+        ASSERT_TRUE(System().IsModified());
+
+        hooks->QueueFile(folder.File(c.file));
+        hooks->QueueYesNoCancel(c.answer);
+        for (bool answer : c.yesNo)
+            hooks->QueueYesNo(answer);
+        RunAction("FileOpen");
+
+        EXPECT_FALSE(CallsOf(CallKind::ShowMessage).empty()) << "the failure is told";
+        EXPECT_EQ(watching->ProgressBehind, std::vector<bool>(watching->ProgressBehind.size(), false))
+            << "no message over the progress window";
+        // The model: the same system, with its name, file and changes.
+        ASSERT_EQ(System().GetNetworkCount(), 1);
+        EXPECT_EQ(System().GetNetwork(0), &north);
+        EXPECT_EQ(north.GetModemCount(), 2);
+        EXPECT_EQ(north.GetModem(1)->GetName(), "Edited");
+        EXPECT_EQ(System().GetName(), "Plant");
+        EXPECT_EQ(System().GetFileName(), plant);
+        EXPECT_EQ(System().IsModified(), c.answer == mrNo);
+        // Every page shows it.
+        QTreeWidget& tree = *Main().MTreeSystemView1->TreeView1;
+        Main().MTreeSystemView1->RefreshIfPending();
+        ASSERT_EQ(tree.topLevelItemCount(), 2);
+        EXPECT_NE(ToStdString(tree.topLevelItem(1)->text(0)).find("North"), std::string::npos);
+        EXPECT_EQ(Main().GetSelectedNetworkID(), north.GetID());
+        EXPECT_EQ(ToStdString(Main().MInfoNetworkView1->LabelModemCount->text()), "2");
+        EXPECT_EQ(ToStdString(Main().MInfoNetworkView1->LabelNetID->text()), north.GetNetID());
+        EXPECT_EQ(ToStdString(Main().StatusBarPanel0->text()), plant);
+        EXPECT_EQ(ToStdString(Main().windowTitle()).rfind("plant.vrx - ", 0), 0u);
+        Main().ActionList1->UpdateAll(); // as when the program is idle
+        EXPECT_EQ(Main().ActionList1->Find("FileSaveSystem")->isEnabled(), c.answer == mrNo);
+        if (&c == &cases[1])
+            SaveWidgetPicture(&Main(), "ralmo-main-window-after-a-failed-open");
+
+        // Save writes the system that stayed, without asking for a name.
+        const size_t dialogs = CallsOf(CallKind::ChooseFile).size();
+        RunAction("FileSaveSystem");
+        EXPECT_EQ(CallsOf(CallKind::ChooseFile).size(), dialogs);
+        EXPECT_FALSE(System().IsModified());
+        RunAction("FileNewSystem");
+        Main().OpenFile(plant);
+        EXPECT_EQ(System().GetName(), "Plant");
+        ASSERT_EQ(System().GetNetworkCount(), 1);
+        ASSERT_EQ(System().GetNetwork(0)->GetModemCount(), 2);
+        EXPECT_EQ(System().GetNetwork(0)->GetModem(1)->GetName(), "Edited");
+    }
+}
+
+// A file that can be read still takes the place of the system that "No" let go.
+TEST_F(SystemFilesTest, AfterNoAFileThatCanBeReadReplacesTheSystem)
+{
+    TTempFolder folder;
+    AddNetwork("South", 3);
+    System().SetName("Harbour");
+    ASSERT_TRUE(Main().SaveSystemAs(&System(), folder.File("harbour.vrx")));
+    TXMLFile network;
+    System().GetNetwork(0)->SaveToXML(network.AddNode("Network"));
+    folder.WriteFile("south.vrx", network.strGetAsText());
+    TXMLFile modem;
+    System().GetNetwork(0)->GetModem(1)->SaveToXML(modem.AddNode("Modem"));
+    folder.WriteFile("m2.vrx", modem.strGetAsText());
+    const struct {
+        const char* file;
+        std::vector<bool> yesNo;
+        std::string name;   // of the system afterwards
+        int modems;         // of its only network
+    } cases[] = {
+        {"harbour.vrx", {}, "Harbour", 3},
+        {"south.vrx", {true}, "Unnamed system", 3},
+        {"m2.vrx", {}, "Unnamed system", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CreateForms("");
+        hooks = std::make_shared<ScriptedUserInteraction>();
+        ScopedUserInteraction scope(hooks);
+        Main().show();
+        AddNetwork("North", 2);
+        System().SetName("Plant");
+        SelectFirst("");
+        hooks->QueueFile(folder.File(c.file));
+        hooks->QueueYesNoCancel(mrNo);
+        for (bool answer : c.yesNo)
+            hooks->QueueYesNo(answer);
+        RunAction("FileOpen");
+        EXPECT_EQ(System().GetName(), c.name);
+        ASSERT_EQ(System().GetNetworkCount(), 1);
+        EXPECT_EQ(System().GetNetwork(0)->GetModemCount(), c.modems);
+        EXPECT_NE(System().GetNetwork(0)->GetName(), "North");
+    }
 }
 
 TEST_F(SystemFilesTest, TheFourAnswersWhenClosing)

@@ -179,7 +179,7 @@ TKyvSimAnswer KyvSimAnswerRequest(TKyvSimNetwork& network, const TKYVPacket& req
         answer.NoAnswerReason = "not a request";
         return answer;
     }
-    if (request.GetDAddr() == KyvSimBroadcastAddress) {
+    if (request.GetDAddr() == KYV_BROADCAST_ADDRESS) {
         HearBroadcast(network, request);
         answer.NoAnswerReason = "a broadcast is never answered";
         return answer;

@@ -14,9 +14,6 @@ constexpr uint16_t KyvErrorNoRoute = 3;
 constexpr uint16_t KyvErrorUnsupportedId = 4;
 constexpr uint16_t KyvErrorProtocol = 5;
 
-// Every modem stores a SETVAL to this address, and nobody answers anything sent to it.
-constexpr uint16_t KyvSimBroadcastAddress = 0xFFFF;
-
 struct TKyvSimAnswer {
     // The modem that answers; null when nobody does, and then NoAnswerReason says why.
     TKyvSimModem* Modem = nullptr;

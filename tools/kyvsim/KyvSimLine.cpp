@@ -54,12 +54,26 @@ void TKyvSimPtyLine::Start(std::function<void(const std::string&)> onBytes)
 
 void TKyvSimPtyLine::Stop()
 {
+    {
+        std::lock_guard<std::mutex> guard(HoldLock);
+        Stopping = true;
+    }
+    HoldChanged.notify_all();
     const uint64_t one = 1;
     if (write(WakeFd, &one, sizeof one) < 0) {
         // Only a counter at its limit refuses, and that one is readable already.
     }
     if (Reader.joinable())
         Reader.join();
+}
+
+void TKyvSimPtyLine::HoldReading(bool held)
+{
+    {
+        std::lock_guard<std::mutex> guard(HoldLock);
+        Held = held;
+    }
+    HoldChanged.notify_all();
 }
 
 bool TKyvSimPtyLine::WaitReady(short events, int timeoutMs) const
@@ -81,6 +95,12 @@ void TKyvSimPtyLine::ReadLoop(const std::function<void(const std::string&)>& onB
             if (poll(&wake, 1, 0) > 0)
                 return;
             continue;
+        }
+        {
+            std::unique_lock<std::mutex> guard(HoldLock);
+            HoldChanged.wait(guard, [this] { return !Held || Stopping; });
+            if (Stopping)
+                return;
         }
         const ssize_t count = read(Pty.PeerHandle(), buffer, sizeof buffer);
         if (count > 0) {

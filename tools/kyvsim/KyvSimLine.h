@@ -7,6 +7,7 @@
 #include "SerialDevicePty.h"
 #include "TcpConnection.h"
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -41,6 +42,9 @@ public:
     void Start(std::function<void(const std::string&)> onBytes);
     // Wakes the reading thread and any write and joins the thread; final.
     void Stop();
+    // While held, the reading thread leaves what the client writes unread, as a modem that holds
+    // the line off: the client's output backs up. At most one chunk read before may still come.
+    void HoldReading(bool held);
     // Waits at most WriteTimeoutMs for room while the client reads slowly. Once a write found no
     // room in that time, nobody reads: later writes take only what fits at once, as bytes on a
     // serial line nobody listens to are lost, until one goes out whole again.
@@ -56,6 +60,10 @@ private:
     SerialDevicePty Pty;
     int WakeFd = -1; // readable once the line stops
     bool Unread = false; // used by the writing thread only
+    std::mutex HoldLock; // guards Held and Stopping
+    std::condition_variable HoldChanged;
+    bool Held = false;
+    bool Stopping = false;
     std::thread Reader;
 };
 

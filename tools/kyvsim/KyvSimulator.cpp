@@ -137,6 +137,13 @@ void TKyvSimulator::SetSameFrequencyOnly(bool sameOnly)
     Network.SameFrequencyOnly = sameOnly;
 }
 
+void TKyvSimulator::HoldPtyLine(bool held)
+{
+    std::lock_guard<std::mutex> control(ControlLock);
+    if (Pty)
+        Pty->HoldReading(held);
+}
+
 void TKyvSimulator::SetUnknownAddressSilent(bool silent)
 {
     std::lock_guard<std::mutex> guard(Lock);

@@ -53,6 +53,9 @@ public:
     // A modem over the radio with the starting values; raises as TKyvSimNetwork::AddModem.
     void AddModem(uint16_t address);
     void SetUnknownAddressSilent(bool silent);
+    // The attached modem holds the pseudo-terminal's line off: what the client writes stays
+    // unread until it is released. Nothing while no pseudo-terminal is served.
+    void HoldPtyLine(bool held);
     void SetSameFrequencyOnly(bool sameOnly);
     // A modem's value as text by its type; empty when it holds none. Raise Exception for an
     // address no modem has, and SetValueText as TKyvSimModem::SetValueText.

@@ -81,7 +81,7 @@ public:
     // last character kept.
     std::string FitTextToWidth(const std::string& text, int width) const;
     void FitSeriesGridColumns();
-    // Widens the value column to the widest value shown, so that no value is cut.
+    // Widens the value column toward the widest value shown, as far as the grid shows it.
     void FitValueColumn();
     void DrawGrid1DrawCell(QPainter& painter, const QRect& rect, int row, int column) const;
     void DrawGrid1SelectCell(int row);
@@ -156,7 +156,9 @@ private:
     bool ChooseColorWithDialog(TColor& color);
     // The drawing panel's settings and pictures; gives the panel.
     QWidget* SetUpLinkMap();
-    // Grows the link map's back plane with its page, up to the panel's limit.
+    // Sizes the link map's back plane to its page, or as much larger as the modems' places (in
+    // the file and on the map) need, up to the panel's limit: a map that fits its page shows
+    // whole, without scroll bars.
     void LinkMapResize();
     void CreateGraphMenus();
     void ConnectGraphControls(QWidget* page);

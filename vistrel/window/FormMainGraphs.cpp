@@ -1,6 +1,7 @@
 // The "Trend Graphs" page of the main window: the scope panels in their arrangement, the series
 // grid with its popup, the selection buttons, the view length, the pickers and the colours.
 #include "FormMain.h"
+#include "FittedText.h"
 #include "FormControls.h"
 
 #include "KYVIdentifiers.h"
@@ -239,7 +240,10 @@ void TFormMain::ConnectGraphControls(QWidget* page)
         PopupMenuLineStylePopup();
         PopupMenuLineStyle->popup(DrawGrid1->viewport()->mapToGlobal(position));
     });
-    connect(Splitter2, &QSplitter::splitterMoved, this, [this] { FitSeriesGridColumns(); });
+    connect(Splitter2, &QSplitter::splitterMoved, this, [this] {
+        FitValueColumn();
+        FitSeriesGridColumns();
+    });
     // The grid never scrolls sideways: its first column stays in view.
     connect(DrawGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value != 0)
@@ -408,19 +412,7 @@ void TFormMain::ScopeDblClick(TScopePanel* panel)
 
 std::string TFormMain::FitTextToWidth(const std::string& text, int width) const
 {
-    const QFontMetrics metrics(DrawGrid1->font());
-    std::string fitted = text;
-    bool cut = false;
-    while (!fitted.empty() && metrics.horizontalAdvance(ToQString(fitted)) > width - 5) {
-        fitted.pop_back();
-        cut = true;
-    }
-    if (cut) {
-        if (!fitted.empty())
-            fitted.pop_back();
-        fitted += "..";
-    }
-    return fitted;
+    return FitCellText(text, width, QFontMetrics(DrawGrid1->font()));
 }
 
 void TFormMain::FitSeriesGridColumns()
@@ -440,8 +432,13 @@ void TFormMain::FitValueColumn()
 {
     constexpr int kValueColumn = 4;
     const QFontMetrics metrics(DrawGrid1->font());
-    int widest = DrawGrid1->columnWidth(kValueColumn);
-    const int shown = widest;
+    const int shown = DrawGrid1->columnWidth(kValueColumn);
+    // The grid never scrolls sideways: the column grows no further than the grid shows, and a
+    // value wider than that ends in "..".
+    int room = DrawGrid1->viewport()->width() - 3;
+    for (int column = 0; column < kValueColumn; ++column)
+        room -= DrawGrid1->columnWidth(column);
+    int widest = shown;
     for (size_t i = 0; i < FCore.SeriesCount(); ++i) {
         std::string key;
         FCore.SeriesAt(i, &key);
@@ -449,7 +446,7 @@ void TFormMain::FitValueColumn()
         if (status == FCore.StatusList.end())
             continue;
         // FitTextToWidth keeps 5 pixels free; the text starts 1 pixel in.
-        widest = std::max(widest, metrics.horizontalAdvance(ToQString(status->second.ValueText())) + 6);
+        widest = std::max(widest, std::min(room, metrics.horizontalAdvance(ToQString(status->second.ValueText())) + 6));
     }
     if (widest == shown)
         return;

@@ -85,12 +85,24 @@ QWidget* TFormMain::SetUpLinkMap()
 void TFormMain::LinkMapResize()
 {
     // Seen before the panel handles its new size: a panel larger than its back plane would shrink
-    // to it and leave a strip of the page empty, so the plane grows instead.
-    const int width = std::min(DrawPanel1->width(), TDrawPanel::kMaxBackPlaneSize);
-    const int height = std::min(DrawPanel1->height(), TDrawPanel::kMaxBackPlaneSize);
-    if (width > DrawPanel1->GetBackPlaneWidth())
+    // to it and leave a strip of the page empty, so the plane is never smaller than the panel.
+    const int r = DrawPanel1->GetMaxRadius();
+    int width = DrawPanel1->width();
+    int height = DrawPanel1->height();
+    for (const auto& [id, modem] : FCore.ModemsByID) {
+        width = std::max(width, modem.X + r);
+        height = std::max(height, modem.Y + r);
+    }
+    for (uint32_t i = 0; i < DrawPanel1->u32GetIconCount(); ++i) {
+        const TPoint at = DrawPanel1->GetIconObjectByIndex(i)->Position;
+        width = std::max(width, at.X + r);
+        height = std::max(height, at.Y + r);
+    }
+    width = std::min(width, TDrawPanel::kMaxBackPlaneSize);
+    height = std::min(height, TDrawPanel::kMaxBackPlaneSize);
+    if (width != DrawPanel1->GetBackPlaneWidth())
         DrawPanel1->vSetBackPlaneWidth(width);
-    if (height > DrawPanel1->GetBackPlaneHeight())
+    if (height != DrawPanel1->GetBackPlaneHeight())
         DrawPanel1->vSetBackPlaneHeight(height);
 }
 
@@ -104,6 +116,8 @@ void TFormMain::RefreshLinkMap(const std::string& networkID)
     if (networkID != FCore.ShownNetworkID) {
         FCore.ShownNetworkID = networkID;
         DrawPanel1->Clear();
+        // Room for the modems of the file just opened, before they are placed.
+        LinkMapResize();
     }
     for (const auto& [id, modem] : FCore.ModemsByID)
         PlaceModemIcon(modem);

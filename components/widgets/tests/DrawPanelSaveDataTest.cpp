@@ -107,7 +107,7 @@ TEST_F(DrawPanelSaveData, LinksWithoutTheirIconsAreDropped)
     TXMLNode* icons = node.AddNode("ICON_LIST");
     TXMLNode* icon = icons->AddNode("SOMETHING"); // any element name is an icon
     icon->AddAttribute("ICON_NAME", "A");
-    icon->AddAttribute("ICON_XPOS", "5000"); // kept on the back plane
+    icon->AddAttribute("ICON_XPOS", "5000"); // kept whole on the back plane
     icons->AddNode("ICON_ITEM")->AddAttribute("ICON_NAME", "B");
     TXMLNode* links = node.AddNode("LINK_LIST");
     TXMLNode* kept = links->AddNode("LINK_ITEM");
@@ -122,7 +122,8 @@ TEST_F(DrawPanelSaveData, LinksWithoutTheirIconsAreDropped)
     panel.DelIcon("X");                   // ...and X is gone before
     panel.SetSaveData(&node);
     EXPECT_EQ(panel.u32GetIconCount(), 2u);
-    EXPECT_EQ(panel.GetIconObject("A")->Position, TPoint(2000, 0));
+    const int r = panel.GetMaxRadius();
+    EXPECT_EQ(panel.GetIconObject("A")->Position, TPoint(2000 - r, r));
     ASSERT_EQ(panel.u32GetLinkCount(), 1u);
     EXPECT_EQ(panel.GetLinkObject("A", "B")->Label, ""); // no LINK_LABEL line
     EXPECT_FALSE(panel.LinkExists("A", "X"));

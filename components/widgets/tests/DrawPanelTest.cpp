@@ -619,6 +619,53 @@ TEST_F(DrawPanelViewTest, ScrollBarsFollowTheViewBothWays)
     ExpectViewAt(horz.value(), vert.value());
 }
 
+TEST_F(DrawPanelViewTest, ScrollBarsOnlyForAPlaneLargerThanWhatShows)
+{
+    const int R = panel->GetMaxRadius();
+    Icons({{"NW", {R, R}}, {"SE", {2000 - R, 2000 - R}}});
+    const int vertWidth = panel->VertScrollBar->sizeHint().width();
+    const int horzHeight = panel->HorzScrollBar->sizeHint().height();
+    // The panel is 800 x 600; a bar covers an edge, so that one bar can call for the other.
+    const struct {
+        int width, height;
+        bool horz, vert;
+    } cases[] = {
+        {800, 600, false, false},
+        {801, 600, true, true},
+        {800, 601, true, true},
+        {1000, 900, true, true},
+    };
+    for (const auto& c : cases) {
+        panel->vSetBackPlaneWidth(c.width);
+        panel->vSetBackPlaneHeight(c.height);
+        ASSERT_EQ(panel->GetBackPlaneWidth(), c.width);
+        ASSERT_EQ(panel->GetBackPlaneHeight(), c.height);
+        panel->Paint();
+        QCoreApplication::processEvents();
+        QScrollBar& horz = *panel->HorzScrollBar;
+        QScrollBar& vert = *panel->VertScrollBar;
+        const std::string row = std::to_string(c.width) + " x " + std::to_string(c.height);
+        EXPECT_EQ(horz.isVisible(), c.horz) << row;
+        EXPECT_EQ(vert.isVisible(), c.vert) << row;
+        const int shownWidth = 800 - (c.vert ? vertWidth : 0);
+        const int shownHeight = 600 - (c.horz ? horzHeight : 0);
+        EXPECT_EQ(horz.maximum(), c.width - shownWidth) << row;
+        EXPECT_EQ(vert.maximum(), c.height - shownHeight) << row;
+        // Scrolled to its far corner, the view ends at the plane's far corner.
+        horz.triggerAction(QAbstractSlider::SliderToMaximum);
+        vert.triggerAction(QAbstractSlider::SliderToMaximum);
+        QCoreApplication::processEvents();
+        const QImage view = panel->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(0, 0, shownWidth, shownHeight);
+        EXPECT_EQ(view, panel->BackPlanePicture().copy(c.width - shownWidth, c.height - shownHeight, shownWidth, shownHeight))
+            << row;
+        horz.setValue(0);
+        vert.setValue(0);
+    }
+    // The icons were kept whole on the plane when it shrank to the panel.
+    EXPECT_EQ(At("SE"), TPoint(800 - R, 600 - R));
+    EXPECT_EQ(At("NW"), TPoint(R, R));
+}
+
 TEST_F(DrawPanelViewTest, LabelsAtTheEdgesAreDrawnWhole)
 {
     panel->vSetVirtualBackPlane(false); // the back plane is the 800 x 600 control

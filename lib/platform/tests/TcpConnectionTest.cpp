@@ -1,3 +1,5 @@
+#include "MainThread.h"
+#include "MainThreadWait.h"
 #include "TcpClient.h"
 #include "TcpServer.h"
 #include "support/ByteValues.h"
@@ -42,6 +44,27 @@ void Echo(TTcpConnection& connection)
 milliseconds Since(steady_clock::time_point start)
 {
     return duration_cast<milliseconds>(steady_clock::now() - start);
+}
+
+// A read without limit on another thread, then a disconnect here: the read ends as closed.
+testing::AssertionResult DisconnectEndsAReadOfAnotherThread(TTcpClient& client)
+{
+    auto reader = std::async(std::launch::async, [&client] {
+        try {
+            client.ReadLn(-1);
+        } catch (const ETcpConnectionClosed&) {
+            return true;
+        }
+        return false;
+    });
+    if (reader.wait_for(50ms) != std::future_status::timeout)
+        return testing::AssertionFailure() << "the read ended before the disconnect";
+    client.Disconnect();
+    if (reader.wait_for(milliseconds(kWait)) != std::future_status::ready)
+        return testing::AssertionFailure() << "the read still waits after the disconnect";
+    if (!reader.get())
+        return testing::AssertionFailure() << "the read did not end as closed";
+    return testing::AssertionSuccess();
 }
 
 TEST(TcpConnection, EchoesTextAndEveryByteValue)
@@ -140,24 +163,46 @@ TEST(TcpConnection, DisconnectFromAnotherThreadWakesABlockedRead)
     LocalServer silent([](TTcpConnection& connection) { connection.ReadLn(-1); });
     TTcpClient client;
     client.Connect("", silent.port, kWait);
-    auto reader = std::async(std::launch::async, [&client] {
-        try {
-            client.ReadLn(-1);
-        } catch (const ETcpConnectionClosed&) {
-            return true;
-        }
-        return false;
-    });
-    EXPECT_EQ(reader.wait_for(50ms), std::future_status::timeout);
-    client.Disconnect();
-    ASSERT_EQ(reader.wait_for(milliseconds(kWait)), std::future_status::ready);
-    EXPECT_TRUE(reader.get());
+    EXPECT_TRUE(DisconnectEndsAReadOfAnotherThread(client));
     EXPECT_FALSE(client.Connected());
     client.Disconnect(); // harmless when closed
 
     // The client can connect again.
     client.Connect("", silent.port, kWait);
     EXPECT_TRUE(client.Connected());
+}
+
+// A connect again while a read is inside the old socket: the read ends as closed, on its own
+// socket, which is not closed (and its number not given to anything else) until the read is out.
+// The main thread's wait hook runs the new connect in the middle of the read.
+TEST(TcpConnection, ConnectingAgainDuringAReadLeavesTheReadItsSocket)
+{
+    LocalServer echo(Echo);
+    TTcpClient client;
+    client.Connect("", echo.port, kWait);
+    RegisterMainThread({});
+    bool attached = false;
+    int reused[2] = {-1, -1};
+    const auto previousHook = SetMainThreadWaitHook([&] {
+        if (attached)
+            return;
+        attached = true;
+        client.Connect("", echo.port, kWait);
+        // Takes the lowest free numbers: the old socket's, had it been closed.
+        ASSERT_EQ(pipe(reused), 0);
+        ASSERT_EQ(write(reused[1], "x", 1), 1);
+    });
+    EXPECT_THROW(client.ReadByte(kWait), ETcpConnectionClosed);
+    SetMainThreadWaitHook(previousHook);
+    UnregisterMainThread();
+    EXPECT_TRUE(attached);
+    close(reused[0]);
+    close(reused[1]);
+
+    // The new socket is whole: it echoes, and a disconnect from another thread still wakes its read.
+    client.Write("again\n");
+    EXPECT_EQ(client.ReadLn(kWait), "again");
+    EXPECT_TRUE(DisconnectEndsAReadOfAnotherThread(client));
 }
 
 TEST(TcpConnection, BothEndsKnowTheirAddresses)

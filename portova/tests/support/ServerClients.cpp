@@ -3,9 +3,11 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -153,4 +155,23 @@ bool TLoopbackSocket::ClosedByServer(int timeoutMs)
     while (Fd >= 0 && !PeerClosed && MillisecondsLeft(deadline) > 0)
         ReadMore(MillisecondsLeft(deadline));
     return PeerClosed;
+}
+
+// Its end of the connection is a line of /proc/net/tcp, with the unread bytes after the sent ones.
+bool ServerHasRead(uint16_t serverPort, uint16_t clientPort)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        const auto portOf = [](const std::string& address) {
+            return static_cast<uint16_t>(std::stoul(address.substr(address.find(':') + 1), nullptr, 16));
+        };
+        if (portOf(local) == serverPort && portOf(remote) == clientPort)
+            return std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16) == 0;
+    }
+    return false;
 }

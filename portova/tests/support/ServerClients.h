@@ -62,3 +62,7 @@ private:
     // Waits for bytes and appends them; false on time-out or end.
     bool ReadMore(int timeoutMs);
 };
+
+// Whether the server has read everything that the client on clientPort sent to serverPort: its
+// end of the connection holds no unread bytes (loopback IPv4 only).
+bool ServerHasRead(uint16_t serverPort, uint16_t clientPort);

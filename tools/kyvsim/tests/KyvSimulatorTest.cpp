@@ -275,11 +275,11 @@ TEST_P(KyvSimulatorTest, RefusedValueIsAnsweredWithTheValueKept)
 TEST_P(KyvSimulatorTest, BroadcastIsStoredByEveryModemAndNeverAnswered)
 {
     Start();
-    ExpectNoAnswer(SetValFrame(30, KyvSimBroadcastAddress, 0, kModemName, "Everyone"), "broadcast");
+    ExpectNoAnswer(SetValFrame(30, KYV_BROADCAST_ADDRESS, 0, kModemName, "Everyone"), "broadcast");
     EXPECT_EQ(Simulator->GetValueText(1, kModemName), "Everyone");
     EXPECT_EQ(Simulator->GetValueText(2, kModemName), "Everyone");
     Simulator->Log().Clear();
-    ExpectNoAnswer(GetValFrame(32, KyvSimBroadcastAddress, 0, kModemName), "broadcast");
+    ExpectNoAnswer(GetValFrame(32, KYV_BROADCAST_ADDRESS, 0, kModemName), "broadcast");
 }
 
 TEST_P(KyvSimulatorTest, RadioModemsHearOnlyOnTheAttachedModemsFrequency)
@@ -295,7 +295,7 @@ TEST_P(KyvSimulatorTest, RadioModemsHearOnlyOnTheAttachedModemsFrequency)
     ExpectNoAnswer(GetValFrame(10, 2, 0, kModemName), "modem 2 is tuned to another frequency");
     // Nor does it take a broadcast; once the attached modem follows, it hears again.
     Simulator->Log().Clear();
-    ExpectNoAnswer(SetValFrame(12, KyvSimBroadcastAddress, 0, kModemName, "Everyone"), "broadcast");
+    ExpectNoAnswer(SetValFrame(12, KYV_BROADCAST_ADDRESS, 0, kModemName, "Everyone"), "broadcast");
     EXPECT_EQ(Simulator->GetValueText(2, kModemName), "Modem 2");
     Simulator->SetValueText(1, tx, "468250000");
     const auto reply = Ask(GetValFrame(14, 2, 0, kModemName));

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include <cmath>
@@ -109,7 +110,11 @@ TEST_F(LinkMapWindow, IconsAtTheFilesPositionsAndLinksWithoutValues)
     }
     EXPECT_EQ(Panel->IconImageList->Width(), 32);
     EXPECT_EQ(Panel->LineWidth_Link(), 2);
-    EXPECT_EQ(Panel->BackPlane_Width(), 1000);
+    // The map fits its page: the plane is the panel, without scroll bars.
+    EXPECT_EQ(Panel->BackPlane_Width(), Panel->width());
+    EXPECT_EQ(Panel->BackPlane_Height(), Panel->height());
+    EXPECT_FALSE(Panel->HorzScrollBar->isVisible());
+    EXPECT_FALSE(Panel->VertScrollBar->isVisible());
 
     // Another network: its modems alone.
     Child<QComboBox>("ComboBoxNet")->setCurrentIndex(1);
@@ -202,23 +207,124 @@ TEST_F(LinkMapWindow, IconSizesAndAlarmMarks)
     EXPECT_EQ(Link(kMaster, kRelay)->Color, RGBToColor(0, 128, 0));
 }
 
-TEST_F(LinkMapWindow, TheMapFillsItsPageAsTheWindowGrows)
+TEST_F(LinkMapWindow, TheMapFillsItsPageAsTheWindowGrowsWithoutScrollBars)
 {
     Form->findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
     Refresh();
     QWidget* page = Panel->parentWidget();
-    for (const QSize size : {QSize(1400, 900), QSize(1900, 1150), QSize(1000, 700)}) {
+    const TDPIconObject* leftmost = Panel->GetIconObject(kMaster);
+    for (const QSize size : {QSize(1400, 900), QSize(1900, 1150), QSize(1000, 700), QSize(1600, 1000)}) {
         Form->resize(size);
         QTest::qWait(0);
         const QMargins margins = page->layout()->contentsMargins();
         EXPECT_EQ(Panel->geometry().right(), page->width() - margins.right() - 1) << size.width();
-        EXPECT_GE(Panel->GetBackPlaneWidth(), Panel->width());
-        EXPECT_GE(Panel->GetBackPlaneHeight(), Panel->height());
+        // The map fits its page: the plane is the panel, no bar shows or scrolls it.
+        EXPECT_EQ(Panel->GetBackPlaneWidth(), Panel->width()) << size.width();
+        EXPECT_EQ(Panel->GetBackPlaneHeight(), Panel->height()) << size.width();
+        EXPECT_FALSE(Panel->HorzScrollBar->isVisible()) << size.width();
+        EXPECT_FALSE(Panel->VertScrollBar->isVisible()) << size.width();
+        EXPECT_EQ(Panel->HorzScrollBar->maximum(), 0) << size.width();
+        EXPECT_EQ(Panel->VertScrollBar->maximum(), 0) << size.width();
+        // What shows is the plane from its corner: the leftmost label whole.
+        const QRect label = Panel->IconLabelRect(*leftmost);
+        EXPECT_TRUE(Panel->rect().contains(label)) << size.width();
+        const QImage shown = Panel->grab(label).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, Panel->BackPlanePicture().copy(label)) << size.width();
     }
-    Form->resize(1600, 1000);
-    QTest::qWait(0);
     SaveWidgetPicture(Form.get(), "vistrel_link_map_wide");
 }
 
-} // namespace
+// The shipped simulated plant on the link map at the window's first size, with diagnostics on
+// and the widest values its modems report.
+class SampleLinkMap : public FormMainTest {
+protected:
+    void SetUp() override
+    {
+        FormMainTest::SetUp();
+        ShowForm(900, 650);
+        if (HasFatalFailure())
+            return;
+        Panel = Form->findChild<TDrawPanel*>("DrawPanel1");
+        Core().OpenSystemFile(std::string(TIRAX_TEST_DATA_DIR) + "/kyvsim-system.vrx");
+        ASSERT_EQ(Core().NetworkIDs.size(), 1u);
+    }
+    void Record(const TMMTinyModem& modem, uint16_t id, const std::string& value, const TMMTinyModem* partner = nullptr)
+    {
+        TMMLogEntry record;
+        record.Modem = modem;
+        record.Kind = 'M';
+        record.KyvID = static_cast<int16_t>(id);
+        record.Value = value;
+        if (partner != nullptr) {
+            record.OtherModem = *partner;
+            record.Partner = std::to_string(partner->Address);
+        }
+        try {
+            Core().AddGraphValue(record, true);
+        } catch (const Exception&) {
+            // No series of that key: the record is cached all the same.
+        }
+    }
 
+    TDrawPanel* Panel = nullptr;
+};
+
+TEST_F(SampleLinkMap, NoTwoLabelsOverlapWithDiagnostics)
+{
+    for (const auto& [id, modem] : Core().ModemsByID) {
+        Record(modem, VoltageKyvId, "128");
+        Record(modem, TemperatureKyvId, "-40");
+        Record(modem, 0x1000 | 111, "-101");
+    }
+    for (const auto& [first, second] : Core().Links) {
+        const TMMTinyModem a = Core().FindModem(first);
+        const TMMTinyModem b = Core().FindModem(second);
+        Record(a, LinkRssiKyvId, "-101 dBm, From " + std::to_string(b.Address), &b);
+        Record(b, LinkRssiKyvId, "-101 dBm, From " + std::to_string(a.Address), &a);
+    }
+    Core().FailedPole.Raise(Core().FindModem(Core().Links.back().second).ModemID);
+    Child<QCheckBox>("CheckBoxAdditionalInfo")->setChecked(true);
+    Form->RefreshLinkMap(Core().NetworkIDs[0]);
+    ASSERT_EQ(Panel->u32GetIconCount(), 4u);
+    ASSERT_EQ(Panel->u32GetLinkCount(), 3u);
+
+    // Every label where the panel draws it, and every modem's picture.
+    struct Box {
+        std::string what;
+        QRect rect;
+    };
+    const auto said = [](const Box& box) {
+        const QRect& r = box.rect;
+        return box.what + " at " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+               " x " + std::to_string(r.height());
+    };
+    std::vector<Box> labels;
+    std::vector<Box> pictures;
+    const int side = Panel->IconImageList->Width();
+    for (uint32_t i = 0; i < Panel->u32GetIconCount(); ++i) {
+        const TDPIconObject* icon = Panel->GetIconObjectByIndex(i);
+        EXPECT_NE(icon->Label.find("dBm"), std::string::npos) << icon->Label;
+        labels.push_back({icon->Label, Panel->IconLabelRect(*icon)});
+        pictures.push_back({icon->Label, QRect(icon->Position.X - side / 2, icon->Position.Y - side / 2, side, side)});
+    }
+    for (uint32_t i = 0; i < Panel->u32GetLinkCount(); ++i) {
+        const TDPLinkObject* link = Panel->GetLinkObjectByIndex(i);
+        EXPECT_EQ(link->Label, "-101/-101");
+        labels.push_back({link->SourceName + " > " + link->TargetName, Panel->LinkLabelRect(*link)});
+    }
+    for (size_t i = 0; i < labels.size(); ++i) {
+        for (size_t j = i + 1; j < labels.size(); ++j)
+            EXPECT_FALSE(labels[i].rect.intersects(labels[j].rect)) << said(labels[i]) << " / " << said(labels[j]);
+        for (const Box& picture : pictures)
+            EXPECT_FALSE(labels[i].rect.intersects(picture.rect)) << said(labels[i]) << " on " << said(picture);
+        // The map fits the window's first size.
+        EXPECT_TRUE(QRect(0, 0, Panel->width(), Panel->height()).contains(labels[i].rect)) << said(labels[i]);
+    }
+    EXPECT_FALSE(Panel->HorzScrollBar->isVisible());
+    EXPECT_FALSE(Panel->VertScrollBar->isVisible());
+    Child<QTabWidget>("PageControl1")->setCurrentIndex(0);
+    QTest::qWait(0);
+    SaveWidgetPicture(Form.get(), "vistrel_link_map_sample_diagnostics");
+}
+
+} // namespace

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
@@ -413,6 +414,61 @@ TEST_F(TrendGraphsWindow, PanelColoursFromTheColourDialog)
     Arrange(1);
     Form->ScopeUpdate();
     EXPECT_FALSE(Child<QAction>("MenuBGColor")->isEnabled());
+}
+
+TEST_F(TrendGraphsWindow, EveryValueShowsWholeOrEndsInTwoPointsAtTheDefaultWidth)
+{
+    // A link's value names its partner: wider than the grid has room for.
+    TMMLogEntry link;
+    link.Modem = Core().FindModem(kMaster);
+    link.OtherModem = Core().FindModem(kRelay);
+    link.Partner = "12";
+    link.Kind = 'M';
+    link.KyvID = static_cast<int16_t>(LinkRssiKyvId);
+    link.Value = "-84 dBm, From 12";
+    link.Time = At(29, 0);
+    Core().AddGraphValue(link, true);
+    Value(kRelay, VoltageKyvId, "12.45", At(29, 1));
+    Value(kBase, TemperatureKyvId, "-40.5", At(29, 2));
+    Core().LastRecordTime = At(29, 2);
+    Core().RefreshGraphs();
+    QTest::qWait(0);
+    ASSERT_EQ(Grid->width(), 185);
+
+    // The text each value cell draws, from 1 pixel into the cell, against what the viewport shows.
+    const QFontMetrics metrics(Grid->font());
+    const int shownRight = Grid->viewport()->width();
+    int cut = 0;
+    for (size_t row = 0; row < Core().SeriesCount(); ++row) {
+        std::string key;
+        Core().SeriesAt(row, &key);
+        const std::string value = Core().StatusList[key].ValueText();
+        const QRect cell = Cell(row, 4);
+        const std::string drawn = Form->FitTextToWidth(value, cell.width());
+        const int drawnRight = cell.left() + 1 + metrics.horizontalAdvance(QString::fromLatin1(drawn.c_str()));
+        EXPECT_LE(drawnRight, shownRight) << key << ": " << drawn;
+        if (drawn != value) {
+            ++cut;
+            EXPECT_EQ(drawn.substr(drawn.size() - 2), "..") << key;
+            EXPECT_EQ(value.rfind(drawn.substr(0, drawn.size() - 2), 0), 0u) << key;
+        }
+    }
+    EXPECT_EQ(cut, 1) << "the link's value alone is too wide";
+    SaveWidgetPicture(Grid, "vistrel_trend_grid_default_width");
+
+    // Widened by the splitter, the grid shows the whole value.
+    auto* splitter = Child<QSplitter>("Splitter2");
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseMove(handle, grip + QPoint(120, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip + QPoint(120, 0));
+    QTest::qWait(0);
+    ASSERT_GT(Grid->width(), 185 + 60);
+    const size_t linkRow = Row(kMaster + "linkaddr12");
+    const std::string value = Core().StatusList[kMaster + "linkaddr12"].ValueText();
+    EXPECT_EQ(Form->FitTextToWidth(value, Cell(linkRow, 4).width()), value);
+    EXPECT_LE(Cell(linkRow, 4).right(), Grid->viewport()->width());
 }
 
 TEST_F(TrendGraphsWindow, PanelsByIdentifierDrawAtOnceAndTheGridShowsValuesWhole)

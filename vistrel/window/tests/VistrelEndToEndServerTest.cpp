@@ -127,8 +127,8 @@ TEST_F(VistrelEndToEnd, TheSampleAndASavedSystemPolledThroughTheSerialServer)
     // (voltage, temperature and last RSSI of the modems, six link checks).
     core.OpenSystemFile(SamplePath());
     ASSERT_EQ(map->u32GetIconCount(), 4u);
-    EXPECT_EQ(map->GetIconObject(kControlRoom)->Position, TPoint(40, 60));
-    EXPECT_EQ(map->GetIconObject(kPumpingStation)->Position, TPoint(160, 60));
+    EXPECT_EQ(map->GetIconObject(kControlRoom)->Position, TPoint(140, 200));
+    EXPECT_EQ(map->GetIconObject(kPumpingStation)->Position, TPoint(440, 200));
     EXPECT_EQ(map->u32GetLinkCount(), 3u);
     EXPECT_EQ(core.SeriesCount(), 17u);
 

@@ -92,13 +92,12 @@ void TMNetwork::MarkSaved()
 }
 
 // A link whose end names no modem (the file lost a modem, or the line of an end) would lead
-// nowhere: it is told as damage of its element and not kept. An end in a network read before is
-// a modem all the same: a version 1.0 import links across networks so. The links were read only
+// nowhere: it is told as damage of its element and not kept. An end in a network of the system
+// read before is a modem all the same: a version 1.0 import links across networks so. The links were read only
 // now, so the routes stay as the file left them.
-void TMNetwork::DropLinksToNoModem(const std::vector<std::pair<TMLink*, const TXMLNode*>>& links)
+void TMNetwork::DropLinksToNoModem(const std::vector<std::pair<TMLink*, const TXMLNode*>>& links, const TMSystem* system)
 {
     const bool routingOutOfDate = RoutingOutOfDate;
-    const TMSystem* system = GetSystem();
     for (const auto& [link, element] : links) {
         const auto endOfNoModem = [this, system](const std::string& id, const char* end) -> std::string {
             if (id.empty())
@@ -127,7 +126,7 @@ void TMNetwork::LoadFromXML(TXMLNode* element)
     LoadFromXML(element, progress);
 }
 
-void TMNetwork::LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress)
+void TMNetwork::LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress, const TMSystem* system)
 {
     if (element == nullptr)
         return;
@@ -167,7 +166,7 @@ void TMNetwork::LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress)
             ReadElement(*child, [link, child] { link->LoadFromXML(child); });
         }
     }
-    DropLinksToNoModem(links);
+    DropLinksToNoModem(links, system != nullptr ? system : GetSystem());
     const std::string master = read("Master", "");
     SetFirstMaster(GetModemByID(master));
     if (!master.empty() && Master == nullptr)

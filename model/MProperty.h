@@ -81,7 +81,9 @@ public:
     // The "Property" element's values; the marks stay until the file is written and the owner
     // commits them (SetSaveNeeded false). Null does nothing.
     void SaveToXML(TXMLNode* element);
-    // Missing values keep what the property holds. Null does nothing. No notification.
+    // Missing values keep what the property holds. A number its type cannot hold leaves the
+    // property without a value, and a time stamp that is none keeps LastSeen: both are told as
+    // damage of the document. Null does nothing. No notification.
     void LoadFromXML(TXMLNode* element);
 
     // Version 1.0 import: from a modem section ("MODEM" or a modem ID) the value under this

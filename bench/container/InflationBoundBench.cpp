@@ -30,7 +30,7 @@ double SecondsSince(Clock::time_point start)
 }
 
 // Properties of a system file and a long text value, about 8 kB, repeated: it compresses about
-// 400 to 1, as such a file of the issue did.
+// 400 to 1, as a damaged or hostile file that is only a few megabytes may.
 std::string Block()
 {
     std::string block;

@@ -1,8 +1,10 @@
 #pragma once
 // The first sign of damage that reading a line-XML text met: an end line that closes no element
 // or another element than the one open, the end of the text with elements still open, or a line
-// inside an element that cannot be read. The tree is read on all the same (any end line closes the innermost element, the end of the text
-// closes the rest), so it may hold only part of what was written.
+// inside an element that cannot be read. The tree is read on all the same (any end line closes
+// the innermost element, the end of the text closes the rest, an unreadable line is passed over),
+// so it may hold only part of what was written. A reader of the tree may add damage of the
+// meaning (TXMLFile::NoteDamage).
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -455,7 +455,10 @@ void TMModem::LoadFromXML(TXMLNode* element)
         SetX(StrToIntDef(element->strGetAttribute("X", std::to_string(X)), X));
         SetY(StrToIntDef(element->strGetAttribute("Y", std::to_string(Y)), Y));
         SyncState = static_cast<uint8_t>(StrToIntDef(element->strGetAttribute("SyncState", ""), SyncState));
-        LastSync = ReadTimeStamp(element->strGetAttribute("LastSync", ""));
+        // Without a readable time stamp the modem was never synchronised.
+        const TXMLAttribute* lastSync = element->GetAttribute("LastSync", false);
+        LastSync = 0;
+        ReadTimeStamp(*element, "LastSync", lastSync ? &lastSync->Value : nullptr, LastSync);
         SettingsUnchanged = IsPositiveInteger(element->strGetAttribute("SettingsUnchanged", "0"));
         BroadcastRoute = IsPositiveInteger(element->strGetAttribute("BroadcastRoute", "0"));
         int64_t broadcast = 0;

@@ -2,6 +2,7 @@
 
 #include "DateTime.h"
 #include "MMLogEntry.h"
+#include "MXMLValues.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
 #include "VarovUzaValue.h"
@@ -294,15 +295,16 @@ void TMMonitoringSettings::LoadFromXML(TXMLNode* node)
     if (const TXMLNode* polledIDs = element.GetNode("PolledIDs", false)) {
         std::unordered_set<uint16_t> seen;
         for (uint32_t i = 0; const TXMLAttribute* line = polledIDs->Attributes.pGetAt(i); ++i) {
-            const uint16_t id = StringToIdentifier(line->Value);
-            if (seen.insert(id).second)
+            uint16_t id = 0;
+            if (MXMLValues::ReadIdentifier(*polledIDs, "the polled identifier <" + line->Name + ">", line->Value, id) &&
+                seen.insert(id).second)
                 PolledIDs.push_back(id);
         }
     }
     for (TXMLNode* child : ListItems(element, "PollList")) {
         TMPollItem item;
-        item.LoadFromXML(child);
-        AddPollItem(item);
+        if (item.LoadFromXML(child))
+            AddPollItem(item);
     }
     for (TXMLNode* child : ListItems(element, "TriggerList")) {
         TMTrigger trigger;

@@ -100,8 +100,9 @@ public:
     void MarkSaved() { Modified = false; }
     // Replaces everything with the element's content (a null node reads as an empty element).
     // Numbers that are no numbers take their defaults; zero delays read as 1; a repeated polled
-    // identifier is kept once; actions of no known type are skipped. An identifier text that is
-    // no number raises EConvertError with the settings partly loaded.
+    // identifier is kept once; actions of no known type are skipped. A polled identifier or poll
+    // item whose identifier text is no identifier is left out and told as damage of the document;
+    // one with a part that is no number raises EConvertError with the settings partly loaded.
     void LoadFromXML(TXMLNode* node);
 
     // Today's date as yyyymmdd; the second form that of the given day.

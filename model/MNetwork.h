@@ -20,9 +20,11 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class TKYVParameter;
+class TMSystem;
 class TMemIniFile;
 class TMLink;
 class TMModem;
@@ -206,8 +208,10 @@ public:
     // filter set's (said to be the filter set's) or a modem's reader pass to the caller with what
     // was read kept, as EMElementError at the line of the innermost element read. Ends with the
     // network unchanged, its routes out of date where the stored routing tables are not those
-    // the links give.
-    void LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress);
+    // the links give. A link whose end names no modem of the network, nor of a network of system
+    // read before it (the process's system when null), and a master that names no modem, are
+    // told as damage of the document (TXMLNode::NoteDamage) and not kept.
+    void LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress, const TMSystem* system = nullptr);
     void LoadFromXML(TXMLNode* element);
     // Clears what a successful save settles: Changed, the modems' and the default modem's marks
     // and the connection's saved settings.
@@ -231,6 +235,9 @@ public:
     bool NetIDSelected = false;
 
 private:
+    // Links read from the file (with their elements) whose end names no modem of the network are
+    // told as damage and removed.
+    void DropLinksToNoModem(const std::vector<std::pair<TMLink*, const TXMLNode*>>& links, const TMSystem* system);
     void SubjectIDChanged(TMSubject& subject, const std::string& oldID) override;
     TMLink* AppendLink(std::unique_ptr<TMLink> link);
     bool HasIncomingLink(const std::string& modemID, const TMLink* except) const;

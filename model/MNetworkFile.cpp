@@ -4,7 +4,10 @@
 #include "KYVProgressTracker.h"
 #include "MFileDamage.h"
 #include "MLink.h"
+#include "MMainWindowHost.h"
 #include "MModem.h"
+#include "MObjectID.h"
+#include "MSystem.h"
 #include "MXMLValues.h"
 #include "SysUtils.h"
 #include "TiraxBase.h"
@@ -88,13 +91,42 @@ void TMNetwork::MarkSaved()
     SetChanged(false);
 }
 
+// A link whose end names no modem (the file lost a modem, or the line of an end) would lead
+// nowhere: it is told as damage of its element and not kept. An end in a network of the system
+// read before is a modem all the same: a version 1.0 import links across networks so. The links were read only
+// now, so the routes stay as the file left them.
+void TMNetwork::DropLinksToNoModem(const std::vector<std::pair<TMLink*, const TXMLNode*>>& links, const TMSystem* system)
+{
+    const bool routingOutOfDate = RoutingOutOfDate;
+    for (const auto& [link, element] : links) {
+        const auto endOfNoModem = [this, system](const std::string& id, const char* end) -> std::string {
+            if (id.empty())
+                return std::string("the link has no <") + end + ">";
+            if (GetModemByID(id) == nullptr && (system == nullptr || system->FindModem(id) == nullptr))
+                return std::string("the link's <") + end + ">" + id + " names no modem of the network";
+            return "";
+        };
+        std::string damage = endOfNoModem(link->GetModem1ID(), "Modem1");
+        if (damage.empty())
+            damage = endOfNoModem(link->GetModem2ID(), "Modem2");
+        if (damage.empty())
+            continue;
+        element->NoteDamage(damage);
+        // Another link of the file may hold the same ID: removal finds this one by a fresh ID.
+        if (GetLinkByID(link->GetID()) != link)
+            link->SetID(MakeObjectID(otLink));
+        RemoveLink(link->GetID());
+    }
+    RoutingOutOfDate = routingOutOfDate;
+}
+
 void TMNetwork::LoadFromXML(TXMLNode* element)
 {
     TKYVDummyProgress progress;
     LoadFromXML(element, progress);
 }
 
-void TMNetwork::LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress)
+void TMNetwork::LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress, const TMSystem* system)
 {
     if (element == nullptr)
         return;
@@ -119,6 +151,7 @@ void TMNetwork::LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress)
         CommModule->Connection.SetSettingsText(read("Type", ""));
     CommModule->Connection.ConnectionMode = cmNetwork;
 
+    std::vector<std::pair<TMLink*, const TXMLNode*>> links;
     for (uint32_t i = 0; i < element->Nodes.u32GetCount(); ++i) {
         TXMLNode* child = (*element)[i];
         if (child->Name == "Prototype") {
@@ -128,10 +161,16 @@ void TMNetwork::LoadFromXML(TXMLNode* element, TKYVProgressTracker& progress)
             ReadElement(*child, [this, child] { CreateModem()->LoadFromXML(child); });
             progress.Step("Loading modems");
         } else if (child->Name == "Link") {
-            ReadElement(*child, [this, child] { NewLink()->LoadFromXML(child); });
+            TMLink* link = NewLink();
+            links.emplace_back(link, child);
+            ReadElement(*child, [link, child] { link->LoadFromXML(child); });
         }
     }
-    SetFirstMaster(GetModemByID(read("Master", "")));
+    DropLinksToNoModem(links, system != nullptr ? system : GetSystem());
+    const std::string master = read("Master", "");
+    SetFirstMaster(GetModemByID(master));
+    if (!master.empty() && Master == nullptr)
+        element->NoteDamage("the network's <Master>" + master + " names no modem of the network");
     // An empty frequency names none (a default modem built without one): every modem keeps its own.
     const std::string frequency = read("Frequency", GetFrequency());
     if (!frequency.empty())

@@ -3,6 +3,7 @@
 #include "KYVIdentifiers.h"
 #include "MMLogEntry.h"
 #include "MObjectID.h"
+#include "MXMLValues.h"
 #include "SysUtils.h"
 #include "VarovUzaValue.h"
 #include "XMLFile.h"
@@ -23,22 +24,26 @@ void TMPollItem::SaveToXML(TXMLNode* node) const
     node->AddAttribute("DirectIP", DirectIP ? "1" : "0");
 }
 
-void TMPollItem::LoadFromXML(TXMLNode* node)
+bool TMPollItem::LoadFromXML(TXMLNode* node)
 {
     if (!node)
-        return;
+        return true;
+    uint16_t id = static_cast<uint16_t>(KYVID);
+    if (const TXMLAttribute* idLine = node->GetAttribute("KYVID", false);
+        idLine && !MXMLValues::ReadIdentifier(*node, "the poll item's <KYVID>", idLine->Value, id))
+        return false;
     NetworkID = node->strGetAttribute("NetworkID", NetworkID);
     NetworkName = node->strGetAttribute("NetworkName", NetworkName);
     MasterPort = node->strGetAttribute("MasterPort", MasterPort);
     TargetID = node->strGetAttribute("TargetID", TargetID);
-    KYVID = static_cast<int16_t>(
-        StringToIdentifier(node->strGetAttribute("KYVID", IdentifierToString(static_cast<uint16_t>(KYVID)))));
+    KYVID = static_cast<int16_t>(id);
     // The default is the character's number, which names no packet type: a missing line gives 0.
     CommandType = TKYVIdentifiers::PacketTypeFromName(
         node->strGetAttribute("CommandType", IntToStr(static_cast<unsigned char>(CommandType))));
     Value = node->strGetAttribute("Value", Value);
     Timeout = StrToIntDef(node->strGetAttribute("Timeout", IntToStr(Timeout)), 3000);
     DirectIP = StrToIntDef(node->strGetAttribute("DirectIP", DirectIP ? "1" : "0"), 0) == 1;
+    return true;
 }
 
 std::string TMPollItem::SeriesKey() const

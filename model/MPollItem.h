@@ -12,9 +12,9 @@ public:
     // Appends the value lines to the given "PollItem" element; nothing for a null element.
     void SaveToXML(TXMLNode* node) const;
     // Reads them back; a missing line keeps the current value, except "CommandType", which then
-    // gives the character 0. "TargetType" is never read. An identifier text that is no number
-    // raises EConvertError.
-    void LoadFromXML(TXMLNode* node);
+    // gives the character 0. "TargetType" is never read. False, with nothing read, when "KYVID"
+    // is no identifier: that is told as damage of the element.
+    bool LoadFromXML(TXMLNode* node);
     // The key of the series its records fall into (TMMLogEntry::SeriesKey): for a link check the
     // target, "linkaddr" and the partner address in Value; else the target and the g.n text.
     std::string SeriesKey() const;

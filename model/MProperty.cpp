@@ -197,19 +197,30 @@ void TMProperty::LoadFromXML(TXMLNode* element)
     if (const std::string* id = value("ID"))
         SetID(*id);
     if (const std::string* text = value("Value"))
-        LoadFileValue(*text);
+        LoadFileValue(*element, *text);
     else
         LoadFileValue(GetValue());
     SaveNeeded = false;
     if (const std::string* sync = value("SyncNeeded"))
         SyncNeeded = IsPositiveInteger(*sync);
-    const std::string* lastSeen = value("LastSeen");
-    LastSeen = ReadTimeStamp(lastSeen ? *lastSeen : TiraxBase::DateTimeToText(LastSeen));
+    ReadTimeStamp(*element, "LastSeen", value("LastSeen"), LastSeen);
     const std::string* undo = value("UndoValue");
     UndoValue = undo ? *undo : GetValue();
     int32_t count = 0;
     if (const std::string* received = value("ReceivedCount"); received && TryStrToInt(*received, count))
         ReceivedCount = count;
+}
+
+void TMProperty::LoadFileValue(const TXMLNode& element, const std::string& text)
+{
+    // A number its type cannot hold would read as 0: the property stays without a value instead.
+    std::string problem;
+    if (!text.empty() && !Parameter.IsNumberOfItsType(text, &problem)) {
+        element.NoteDamage("the value <Value>" + text + " of " + IdentifierToString(GetKYVID()) + " is " + problem);
+        LoadFileValue("");
+        return;
+    }
+    LoadFileValue(text);
 }
 
 void TMProperty::LoadFileValue(const std::string& text)

@@ -81,7 +81,9 @@ public:
     // The "Property" element's values; the marks stay until the file is written and the owner
     // commits them (SetSaveNeeded false). Null does nothing.
     void SaveToXML(TXMLNode* element);
-    // Missing values keep what the property holds. Null does nothing. No notification.
+    // Missing values keep what the property holds. A number its type cannot hold leaves the
+    // property without a value, and a time stamp that is none keeps LastSeen: both are told as
+    // damage of the document. Null does nothing. No notification.
     void LoadFromXML(TXMLNode* element);
 
     // Version 1.0 import: from a modem section ("MODEM" or a modem ID) the value under this
@@ -97,6 +99,9 @@ private:
     // The value of a file: SetRawValue without what it does to UndoValue, which the file sets. An
     // empty text leaves no value bytes, as the property had when it was saved.
     void LoadFileValue(const std::string& text);
+    // The same for the text of the element's "Value" line, told as damage of the element where it
+    // is a number its type cannot hold.
+    void LoadFileValue(const TXMLNode& element, const std::string& text);
 
     bool SaveNeeded = false;
     bool SyncNeeded = false;

@@ -5,6 +5,7 @@
 #include "KYVIdentifiers.h"
 #include "MFileDamage.h"
 #include "MIniValues.h"
+#include "MXMLValues.h"
 #include "StringList.h"
 #include "TiraxBase.h"
 #include "VarovUzaValue.h"
@@ -214,8 +215,14 @@ void TMPropertyCollection::LoadFromXML(TXMLNode* element)
 
 void TMPropertyCollection::LoadPropertyElement(TXMLNode* child)
 {
-    const uint16_t id = StringToIdentifier(child->strGetAttribute("KYVID", ""));
-    if (id == 0)
+    // Without a readable identifier the value belongs to no parameter: nothing is made of it.
+    const TXMLAttribute* idLine = child->GetAttribute("KYVID", false);
+    uint16_t id = 0;
+    if (idLine == nullptr) {
+        child->NoteDamage("the property has no <KYVID>");
+        return;
+    }
+    if (!MXMLValues::ReadIdentifier(*child, "the property's <KYVID>", idLine->Value, id) || id == 0)
         return;
     TMProperty* property = Find(id);
     const TXMLAttribute* objectID = child->GetAttribute("ID", false);

@@ -64,8 +64,10 @@ public:
     void SaveToXML(TXMLNode* element) const;
     // Commits every property once its file was written (SaveNeeded false, UndoValue current).
     void MarkSaved();
-    // Adds to what is held: each child by its "KYVID" (missing: 0xFFFF; 0 skipped). An error
-    // passes on as an EMElementError at the line of the child it was met in.
+    // Adds to what is held: each child by its "KYVID" (0 skipped). A child without one, or with
+    // a text that is no identifier, adds nothing and is told as damage of the document; a part
+    // that is no integer is an error. An error passes on as an EMElementError at the line of the
+    // child it was met in.
     void LoadFromXML(TXMLNode* element);
 
     // Version 1.0 import: Clear, then the values of the modem section's "Parameters" and the

@@ -270,7 +270,7 @@ void TMSystem::LoadNetworkElement(TXMLNode& element, TKYVProgressTracker& progre
 {
     TMNetwork* network = AddNetwork(false);
     try {
-        network->LoadFromXML(&element, progress);
+        network->LoadFromXML(&element, progress, this);
     } catch (const std::exception& error) {
         throw ElementError(element, error, "network \"" + network->GetName() + "\": ");
     }

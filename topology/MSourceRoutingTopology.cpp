@@ -282,10 +282,7 @@ bool TMSourceRoutingTopology::GenerateRoutes(TMModem* modem, TKYVProgressTracker
     progress.Step("Generating routing tables");
     Refusal.clear();
     if (modem != nullptr) {
-        // Links the network's rules allow give one partial route per link; a damaged file's
-        // tangled links can give exponentially many, which would never end: far more than the
-        // rules allow is refused instead.
-        const size_t maxOpen = (static_cast<size_t>(Network->GetLinkCount()) + 1) * RoutingTable::Entries;
+        const size_t maxOpen = MostPartialRoutes();
         std::vector<TMRoute> complete;
         if (!CollectRoutes(*modem, complete, maxOpen)) {
             if (Refusal.empty())
@@ -308,12 +305,11 @@ void TMSourceRoutingTopology::CheckStoredRoutes()
 
 bool TMSourceRoutingTopology::HoldsCalculatedRoutes(TMModem& master)
 {
-    // Links that the network's own rules allowed (no second link into a modem, none into the
-    // master) give at most one partial route per link; more only come from a damaged file, whose
-    // routes then count as out of date rather than being walked path by path.
+    // Links tangled beyond what calculation walks count as out of date: calculation would refuse
+    // them, so no table it wrote can match.
     const std::string refusal = Refusal;
     std::vector<TMRoute> routes;
-    const bool collected = CollectRoutes(master, routes, static_cast<size_t>(Network->GetLinkCount()) + 1);
+    const bool collected = CollectRoutes(master, routes, MostPartialRoutes());
     Refusal = refusal;
     if (!collected || HeldValue(master, RoutingTable::Count) != std::to_string(routes.size()))
         return false;
@@ -321,6 +317,14 @@ bool TMSourceRoutingTopology::HoldsCalculatedRoutes(TMModem& master)
         if (HeldValue(master, static_cast<uint16_t>(RoutingTable::FirstEntry + entry)) != routes[entry].GetText())
             return false;
     return true;
+}
+
+size_t TMSourceRoutingTopology::MostPartialRoutes() const
+{
+    // A modem reached along several paths gives a partial route per path, and a table that fits
+    // holds up to RoutingTable::Entries of them per link. A damaged file's tangled links can give
+    // exponentially many, which would never end: the walk stops at this many.
+    return (static_cast<size_t>(Network->GetLinkCount()) + 1) * RoutingTable::Entries;
 }
 
 bool TMSourceRoutingTopology::CollectRoutes(TMModem& from, std::vector<TMRoute>& complete, size_t maxOpen)

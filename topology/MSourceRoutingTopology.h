@@ -46,6 +46,9 @@ private:
     // as soon as they cannot fit the table, or (without) when more than maxOpen partial routes
     // come up. Reads addresses without creating properties.
     bool CollectRoutes(TMModem& from, std::vector<TMRoute>& complete, size_t maxOpen);
+    // The most partial routes a walk over the links takes: one bound for calculating the table
+    // and for checking a stored one, so that a table calculation wrote is always recognised.
+    size_t MostPartialRoutes() const;
     // Whether the master's stored table is the one GenerateRoutes would write (the entries
     // after the count aside).
     bool HoldsCalculatedRoutes(TMModem& master);

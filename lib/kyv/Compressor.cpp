@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <utility>
+
 namespace {
 
 constexpr int32_t kUserAbort = -7;
@@ -54,7 +56,7 @@ std::string TCompressor::CompressString(const std::string& text)
     TStreamString stream;
     stream.AppendText(text);
     CompressStream(stream);
-    return stream.GetText();
+    return stream.TakeText();
 }
 
 std::string TCompressor::DecompressString(const std::string& data)
@@ -64,7 +66,7 @@ std::string TCompressor::DecompressString(const std::string& data)
     input.AppendText(data);
     input.SetPosition(0);
     Inflate(input, output);
-    return LastResult == Z_OK ? output.GetText() : std::string();
+    return LastResult == Z_OK ? output.TakeText() : std::string();
 }
 
 int32_t TCompressor::CompressStream(TStreamString& stream)
@@ -86,7 +88,7 @@ int32_t TCompressor::ReplaceStreamContent(TStreamString& stream, TDirection dire
     stream.Clear();
     Run(direction, source, target, level_);
     if (LastResult == Z_OK)
-        stream.AppendBytes(target.Memory(), target.Size());
+        stream = std::move(target);
     return LastResult;
 }
 
@@ -175,11 +177,15 @@ size_t TCompressor::WriteOutput()
 {
     size_t filled = kBufferSize - zstream_->avail_out;
     if (filled > 0) {
-        if (MaxOutputSize != 0 && output_->Size() - outputStart_ + filled > MaxOutputSize) {
+        if (MaxOutputSize == 0) {
+            output_->AppendBytes(outputBuffer_, filled);
+        } else if (output_->Size() - outputStart_ + filled > MaxOutputSize) {
             overLimit_ = true;
             filled = 0;
         } else {
-            output_->AppendBytes(outputBuffer_, filled);
+            // The output's memory grows with the bound in view: a refused input costs the bound,
+            // not twice it.
+            output_->AppendBytesWithin(outputBuffer_, filled, static_cast<size_t>(outputStart_ + MaxOutputSize));
         }
         zstream_->next_out = outputBuffer_;
         zstream_->avail_out = kBufferSize;

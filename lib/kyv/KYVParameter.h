@@ -111,6 +111,11 @@ public:
     // a calibration index given twice with two values, a value that is none of the choices.
     // When not, problem (if given) says why. Never raises.
     bool IsExactValueText(const std::string& text, std::string* problem = nullptr);
+    // For a parameter of a number type (8, 16 or 32 bits, signed or not): whether the text (a
+    // choice's description standing for its value) is an integer the type holds, where SetValue
+    // would take 0 or a fallback instead. True for every other type: their texts are not judged
+    // here. When not, problem (if given) says why. Never raises.
+    bool IsNumberOfItsType(const std::string& text, std::string* problem = nullptr);
 
 private:
     uint8_t Status = psNoError;

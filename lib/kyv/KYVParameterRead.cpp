@@ -421,6 +421,27 @@ bool TKYVParameter::IsExactValueText(const std::string& text, std::string* probl
     return reading.IsExact();
 }
 
+bool TKYVParameter::IsNumberOfItsType(const std::string& text, std::string* problem)
+{
+    const TKYVValueType type = LookUpType();
+    switch (type) {
+    case vtUINT8:
+    case vtUINT16:
+    case vtUINT32:
+    case vtINT8:
+    case vtINT16:
+    case vtINT32:
+        break;
+    default:
+        return true;
+    }
+    TValueReading reading;
+    TextToValue(type, ChoiceValueOf(text), reading);
+    if (problem)
+        *problem = reading.Problem;
+    return reading.IsExact();
+}
+
 void TKYVParameter::StoreValue(const std::string& bytes)
 {
     if (bytes.size() > static_cast<size_t>(MaxValueLength))

@@ -184,7 +184,7 @@ void TProtector::DecompressData()
     TCompressor compressor;
     compressor.MaxOutputSize = MaxDataSize;
     const int32_t result = compressor.DecompressStream(buffer);
-    data_ = buffer.GetText();
+    data_ = buffer.TakeText();
     if (result == TCompressor::kOutputLimit)
         Fail(TProtectorFault::OverLimit, "Data beyond the limit!");
     if (result != 0 || data_.empty()) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 void TStreamString::Clear()
 {
@@ -14,10 +15,21 @@ void TStreamString::Clear()
 
 void TStreamString::AppendBytes(const void* bytes, size_t count)
 {
-    const auto* first = static_cast<const uint8_t*>(bytes);
     if (count > 0)
-        bytes_.insert(bytes_.end(), first, first + count);
+        bytes_.append(static_cast<const char*>(bytes), count);
     position_ = bytes_.size();
+}
+
+void TStreamString::AppendBytesWithin(const void* bytes, size_t count, size_t mostSize)
+{
+    const size_t needed = bytes_.size() + count;
+    if (needed > bytes_.capacity() && needed <= mostSize) {
+        const size_t doubled = std::max(needed, 2 * bytes_.capacity());
+        // Where the step after this one would pass the bound, this one goes to the bound: the
+        // last copy then moves at most half the bound.
+        bytes_.reserve(doubled > mostSize / 2 ? mostSize : doubled);
+    }
+    AppendBytes(bytes, count);
 }
 
 void TStreamString::AppendText(const std::string& text)
@@ -28,7 +40,13 @@ void TStreamString::AppendText(const std::string& text)
 std::string TStreamString::GetText()
 {
     position_ = bytes_.size();
-    return std::string(bytes_.begin(), bytes_.end());
+    return bytes_;
+}
+
+std::string TStreamString::TakeText()
+{
+    position_ = 0;
+    return std::exchange(bytes_, std::string());
 }
 
 size_t TStreamString::ReadBytes(void* buffer, size_t count)
@@ -110,12 +128,11 @@ void TStreamString::WriteFilePieces(const std::string& path, const std::function
 
 void TStreamString::LoadFromFile(const std::string& path)
 {
-    const std::string bytes = ReadFile(path);
-    bytes_.assign(bytes.begin(), bytes.end());
+    bytes_ = ReadFile(path);
     position_ = 0;
 }
 
 void TStreamString::SaveToFile(const std::string& path) const
 {
-    WriteFile(path, std::string(bytes_.begin(), bytes_.end()));
+    WriteFile(path, bytes_);
 }

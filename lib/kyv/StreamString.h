@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class TStreamString
 {
@@ -18,16 +17,23 @@ public:
     void SetPosition(size_t position) { position_ = position; }
 
     void AppendBytes(const void* bytes, size_t count);
+    // The same for a stream that never grows beyond mostSize bytes: its memory grows by doubling
+    // only while that stays well below mostSize and then by one step to mostSize, so that it never
+    // holds an old buffer and a new one of twice the size (near twice mostSize) at once. Beyond
+    // mostSize it grows as AppendBytes does.
+    void AppendBytesWithin(const void* bytes, size_t count, size_t mostSize);
     void AppendText(const std::string& text);
     // The whole content, zero bytes included; leaves the position at the end.
     std::string GetText();
+    // The same without a copy: the content moves out and the stream is left empty.
+    std::string TakeText();
     // Reads up to count bytes from the position on; returns how many it read.
     size_t ReadBytes(void* buffer, size_t count);
     // Raises Exception "Stream read error" for an offset at or beyond the end.
     uint8_t GetByte(size_t offset);
 
-    uint8_t* Memory() { return bytes_.data(); }
-    const uint8_t* Memory() const { return bytes_.data(); }
+    uint8_t* Memory() { return reinterpret_cast<uint8_t*>(bytes_.data()); }
+    const uint8_t* Memory() const { return reinterpret_cast<const uint8_t*>(bytes_.data()); }
 
     // Raises Exception when the file cannot be read; the content is then unchanged.
     void LoadFromFile(const std::string& path);
@@ -47,6 +53,7 @@ public:
     void SaveToFile(const std::string& path) const;
 
 private:
-    std::vector<uint8_t> bytes_;
+    // Held as text, so that TakeText hands it over without a copy.
+    std::string bytes_;
     size_t position_ = 0;
 };

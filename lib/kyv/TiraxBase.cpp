@@ -292,19 +292,41 @@ std::string DateToText(const std::string& separator, TDateTime value)
 
 std::string DateTimeToText(TDateTime value) { return DateToText("", value) + " " + TimeToText(value); }
 
-TDateTime TimeStampText(const std::string& text)
+namespace {
+
+// TimeStampText's reading: false for a text that gives no time stamp at all (0 there); fields that
+// make no date or time raise EConvertError.
+bool ReadTimeStamp(const std::string& text, TDateTime& stamp)
 {
     if (text.size() < 21)
-        return 0;
+        return false;
     unsigned short year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
     // The form the writer gives is read without the scanner, which is slow for millions of them.
     if (!ReadWrittenTimeStamp(text, year, month, day, hour, minute, second, millisecond)) {
         const int fields = std::sscanf(text.c_str(), "%04hu%02hu%02hu %02hu:%02hu:%02hu:%03hu", &year, &month, &day,
                                        &hour, &minute, &second, &millisecond);
         if (fields != 7)
-            return 0;
+            return false;
     }
-    return ComposeDateTime(EncodeDate(year, month, day), EncodeTime(hour, minute, second, millisecond));
+    stamp = ComposeDateTime(EncodeDate(year, month, day), EncodeTime(hour, minute, second, millisecond));
+    return true;
+}
+
+} // namespace
+
+TDateTime TimeStampText(const std::string& text)
+{
+    TDateTime stamp = 0;
+    return ReadTimeStamp(text, stamp) ? stamp : 0;
+}
+
+bool TryTimeStampText(const std::string& text, TDateTime& stamp)
+{
+    try {
+        return ReadTimeStamp(text, stamp);
+    } catch (const EConvertError&) {
+        return false;
+    }
 }
 
 } // namespace TiraxBase

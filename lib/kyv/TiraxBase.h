@@ -69,6 +69,9 @@ std::string DateTimeToText(TDateTime value);
 // Reads DateTimeToText's form; 0 for a text that is shorter or does not give all seven fields.
 // Fields that make no date or time raise EConvertError.
 TDateTime TimeStampText(const std::string& text);
+// The same without a fallback: false (and stamp unchanged) for a text TimeStampText gives 0 for
+// or raises for.
+bool TryTimeStampText(const std::string& text, TDateTime& stamp);
 
 } // namespace TiraxBase
 

@@ -33,6 +33,28 @@ uint16_t StringToIdentifier(const std::string& text)
     return static_cast<uint16_t>((static_cast<uint32_t>(level) << 12) + static_cast<uint32_t>(number));
 }
 
+bool TryReadIdentifier(const std::string& text, uint16_t& id)
+{
+    const auto number = [&text](size_t first, size_t end, unsigned most, unsigned& value) {
+        if (first == end || end - first > 4)
+            return false;
+        value = 0;
+        for (size_t i = first; i < end; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+            value = value * 10 + static_cast<unsigned>(text[i] - '0');
+        }
+        return value <= most;
+    };
+    const size_t point = text.find('.');
+    unsigned level = 0;
+    unsigned index = 0;
+    if (point == std::string::npos || !number(0, point, 15, level) || !number(point + 1, text.size(), 4095, index))
+        return false;
+    id = static_cast<uint16_t>((level << 12) | index);
+    return true;
+}
+
 std::string IdentifierToString(uint16_t id)
 {
     return IntToStr(GetIdentifierGroup(id)) + "." + IntToStr(id & 0x0FFF);

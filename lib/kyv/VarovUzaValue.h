@@ -41,6 +41,9 @@ inline constexpr char VUZ_COMMAND_PARAMETERS[] = "COMMAND_PARAMETERS";
 // in 16 bits without a range check; 0xFFFF for a text of another shape. A part that is not an
 // integer raises EConvertError.
 uint16_t StringToIdentifier(const std::string& text);
+// The identifier of a text IdentifierToString gives: decimal level 0-15, ".", decimal number
+// 0-4095; false (and id unchanged) for any other text, "1000000.1000000" and "" among them.
+bool TryReadIdentifier(const std::string& text, uint16_t& id);
 // Decimal level (upper 4 bits), ".", decimal number (lower 12 bits): 0x1005 is "1.5".
 std::string IdentifierToString(uint16_t id);
 // The level: upper 4 bits of the identifier.

@@ -16,3 +16,13 @@ TXMLDamage TXMLDamage::EndOfText(uint32_t line, const std::string& openName, uin
 {
     return {line, "the text ends inside <" + openName + "> of line " + std::to_string(openLine)};
 }
+
+TXMLDamage TXMLDamage::NoLineOfTheFormat(uint32_t line, std::string_view text)
+{
+    return {line, "the line " + std::string(text) + " is no tag, end line or value line"};
+}
+
+TXMLDamage TXMLDamage::ValueEndNotMatching(uint32_t line, std::string_view text)
+{
+    return {line, "the value line " + std::string(text) + " does not end with its own name"};
+}

@@ -177,7 +177,7 @@ std::string_view SplitLines(std::string_view text, const Line& line)
 // elements open, is kept as the damage.
 class TTreeBuilder {
 public:
-    explicit TTreeBuilder(TXMLNodes& top) : top_(top) {}
+    TTreeBuilder(TXMLNodes& top, TXMLFile* document) : top_(top), document_(document) {}
 
     // One line as read, blanks and tabs around it included, with the CR or LF that ended it
     // ('\0' for the last line of the text): the breaks give the line numbers.
@@ -214,11 +214,19 @@ public:
                 const size_t valueEnd = line.find('<', nameEnd + 1);
                 const std::string_view value =
                     valueEnd == std::string_view::npos ? std::string_view() : line.substr(nameEnd + 1, valueEnd - nameEnd - 1);
-                open_.back()->Attributes.Add(DecodeText(line.substr(1, nameEnd - 1)), DecodeText(value));
+                const std::string_view name = line.substr(1, nameEnd - 1);
+                if (!IsEndOfValue(line, valueEnd, name))
+                    NoteLineDamage(TXMLDamage::ValueEndNotMatching(number_, line));
+                open_.back()->Attributes.Add(DecodeText(name), DecodeText(value));
             }
             break;
         case TXMLLineKind::Opening:
             Open(open_.back()->Nodes, line, index);
+            break;
+        case TXMLLineKind::Other:
+            // A text cut inside a line is told as cut, at its end.
+            if (lineBreak != '\0')
+                NoteLineDamage(TXMLDamage::NoLineOfTheFormat(number_, line));
             break;
         default:
             break;
@@ -248,6 +256,7 @@ private:
         }
         TXMLNode* node = siblings.Add(DecodeText(ElementName(line)));
         node->Line = number_;
+        node->Document = document_;
         open_.push_back(node);
     }
 
@@ -273,6 +282,19 @@ private:
             damage_ = TXMLDamage::EndNotMatching(number_, line, open.Name, open.Line);
     }
 
+    // "</" + name + ">" after the value, as the writer ends a value line (both names encoded alike).
+    static bool IsEndOfValue(std::string_view line, size_t valueEnd, std::string_view name)
+    {
+        return valueEnd != std::string_view::npos && line.size() == valueEnd + name.size() + 3 &&
+               line[valueEnd + 1] == '/' && std::memcmp(line.data() + valueEnd + 2, name.data(), name.size()) == 0;
+    }
+
+    [[gnu::noinline, gnu::cold]] void NoteLineDamage(TXMLDamage damage)
+    {
+        if (damage_.Line == 0)
+            damage_ = std::move(damage);
+    }
+
     [[gnu::noinline, gnu::cold]] void EndOfNoElement(std::string_view line)
     {
         if (damage_.Line == 0)
@@ -280,6 +302,7 @@ private:
     }
 
     TXMLNodes& top_;
+    TXMLFile* const document_;
     std::vector<TXMLNode*> open_;
     uint32_t lines_ = 0;
     uint32_t number_ = 0;
@@ -522,6 +545,18 @@ void TXMLNode::AppendText(std::string& text, size_t depth) const
     TTextWriter(text, true).Element(*this, depth);
 }
 
+void TXMLNode::NoteDamage(std::string text) const
+{
+    if (Document != nullptr)
+        Document->NoteDamage({Line, std::move(text)});
+}
+
+void TXMLFile::NoteDamage(TXMLDamage damage)
+{
+    if (damage.Line != 0 && damage_.Line == 0)
+        damage_ = std::move(damage);
+}
+
 void TXMLFile::Clear()
 {
     Nodes.vClear();
@@ -531,7 +566,7 @@ void TXMLFile::Clear()
 template <class Feed> void TXMLFile::Build(const Feed& feed)
 {
     TXMLNodes built;
-    TTreeBuilder builder(built);
+    TTreeBuilder builder(built, this);
     try {
         feed(builder);
     } catch (...) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+class TXMLFile;
 class TXMLNode;
 class TXMLAttribute;
 
@@ -94,6 +95,13 @@ public:
     std::string Name;
     // Line of the text that opened it (counted from 1); 0 for an element not read from a text.
     uint32_t Line = 0;
+    // The document that read it; null for an element not read from a text.
+    TXMLFile* Document = nullptr;
+
+    // For a reader that finds the element's content cannot mean what was written (an identifier
+    // that is no identifier, a link to no modem): the document's Damage tells it at the element's
+    // line, as damage of the lines themselves is told. Nothing for an element not read from a text.
+    void NoteDamage(std::string text) const;
 };
 
 class TXMLFile
@@ -136,8 +144,12 @@ public:
     // An empty value line in the first top-level element of that name; null when there is none.
     TXMLAttribute* AddAttribute(const std::string& elementName);
     uint32_t u32GetProgressStatus() const;
-    // What the last load or parse found damaged; Line 0 when nothing (also after Clear).
+    // What the last load or parse found damaged, else what a reader of its elements told first;
+    // Line 0 when nothing (also after Clear). Damaged lines come first: they may leave elements
+    // where they do not belong, and what a reader then misses is no cause of its own.
     const TXMLDamage& Damage() const { return damage_; }
+    // Keeps the damage when none is known yet; a Line of 0 is ignored.
+    void NoteDamage(TXMLDamage damage);
 
     TXMLNodes Nodes;
     // The lines of the last strGetAsText or BuildLines.

@@ -142,7 +142,7 @@ TEST_F(NetworkFileTest, ValuesThatAreMissingOrOdd)
         {"children of other names are passed over", "<modem>\n</modem>\n<Links>\n</Links>\n<Link>\n</Link>\n",
          [](TMNetwork& n) {
              EXPECT_EQ(n.GetModemCount(), 0);
-             EXPECT_EQ(n.GetLinkCount(), 1);
+             EXPECT_EQ(n.GetLinkCount(), 0); // a link without its ends leads nowhere
          }},
         {"escaped filter set text that holds no set", "<FilterSet>\\61\\62\\63</FilterSet>\n",
          [](TMNetwork& n) { EXPECT_EQ(n.GetFilterSet()->Name, "Protocol"); }},

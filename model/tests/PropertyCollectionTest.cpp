@@ -162,7 +162,8 @@ TEST_F(PropertyCollectionTest, LoadingAddsByKYVIDWithoutClearing)
         name->AddAttribute("Value", value);
     }
     properties_.LoadFromXML(element);
-    EXPECT_EQ(IdsOf(properties_), (std::vector<uint16_t>{kName, kSerial, 0xFFFF}));
+    // The property without an identifier makes none (not 15.4095).
+    EXPECT_EQ(IdsOf(properties_), (std::vector<uint16_t>{kName, kSerial}));
     EXPECT_EQ(properties_.GetProperty(kName)->GetValue(), "second");
     EXPECT_EQ(properties_.GetProperty(kSerial)->GetValue(), "kept");
 }

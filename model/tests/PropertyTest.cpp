@@ -137,7 +137,8 @@ TEST_F(PropertyTest, LoadingOddOrMissingValues)
     const std::vector<Case> cases = {
         {"nothing stored keeps everything", {}, kept, 4, true},
         {"empty LastSeen is never", {{"LastSeen", ""}}, 0, 4, true},
-        {"LastSeen that is no time stamp", {{"LastSeen", "20241399 25:61:00:000"}}, 0, 4, true},
+        // Told as damage where the element was read from a file; no day 0 is made of it.
+        {"LastSeen that is no time stamp keeps it", {{"LastSeen", "20241399 25:61:00:000"}}, kept, 4, true},
         {"count that is no number keeps the count", {{"ReceivedCount", "many"}}, kept, 4, true},
         {"SyncNeeded 0 and text", {{"SyncNeeded", "0"}}, kept, 4, false},
         {"SyncNeeded text is false", {{"SyncNeeded", "yes"}}, kept, 4, false},

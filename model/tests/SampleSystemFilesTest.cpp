@@ -36,13 +36,15 @@ std::string Saved(TMSystem& system)
     return document.strGetAsText();
 }
 
-void Open(TMSystem& system, const std::string& path)
+// What the document told damaged, its lines or their meaning.
+TXMLDamage Open(TMSystem& system, const std::string& path)
 {
     TXMLFile document;
     document.LoadFromFile(path);
     system.Clear();
     system.SetFileName(path);
     system.LoadFromXML(document);
+    return document.Damage();
 }
 
 TEST(SampleSystemFiles, LoadAndSaveAgainAsTheyStand)
@@ -50,7 +52,8 @@ TEST(SampleSystemFiles, LoadAndSaveAgainAsTheyStand)
     for (const char* name : {"sample-system.vrx", "kyvsim-system.vrx"}) {
         SCOPED_TRACE(name);
         SystemScope scope;
-        Open(*scope.System, SamplePath(name));
+        const TXMLDamage damage = Open(*scope.System, SamplePath(name));
+        EXPECT_EQ(damage.Line, 0u) << damage.Text;
         EXPECT_FALSE(scope.System->IsModified());
         const std::string saved = Saved(*scope.System);
         EXPECT_TRUE(saved == WithThisVersion(ReadTextFile(SamplePath(name)))) << saved;

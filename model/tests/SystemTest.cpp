@@ -1,9 +1,13 @@
+#include "DateTime.h"
 #include "IniFile.h"
+#include "MFileContainer.h"
 #include "MFileDamage.h"
 #include "MLink.h"
 #include "MModem.h"
+#include "MMonitoringSettings.h"
 #include "MNetwork.h"
 #include "MObjectID.h"
+#include "MPollItem.h"
 #include "MProperty.h"
 #include "MShellAction.h"
 #include "MSystem.h"
@@ -16,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -466,6 +471,120 @@ TEST_F(SystemFileTest, AFailedWriteLeavesTheSystemModified)
     system_.MarkSaved();
     EXPECT_FALSE(system_.IsModified());
     EXPECT_FALSE(network->GetModem(1)->IsSaveNeeded());
+}
+
+// A file damaged in its meaning is told as damaged structure is: the first damaged line, named in
+// the same report; what cannot be read is left out rather than made up, and a whole file or an
+// optional line simply absent is no damage.
+TEST_F(SystemFileTest, DamageOfMeaningIsToldAtItsLineAndNothingIsInvented)
+{
+    constexpr uint16_t kRouteCount = 0x1190; // 1.400, an 8-bit number
+    TMNetwork* network = scope_.AddChain(2);
+    TMModem* master = network->GetModem(0);
+    const std::string masterID = master->GetID();
+    const std::string otherID = network->GetModem(1)->GetID();
+    TMProperty* count = master->GetProperty(kRouteCount);
+    count->SetValue("3");
+    count->LastSeen = ComposeDateTime(EncodeDate(2024, 11, 4), EncodeTime(14, 25, 9, 481));
+    TMMonitoringSettings& settings = system_.GetMonitoringSettings();
+    settings.PolledIDs = {kRouteCount};
+    TMPollItem poll;
+    poll.TargetID = otherID;
+    poll.KYVID = 0x1021;
+    settings.AddPollItem(poll);
+    const std::string whole = SavedText();
+    ASSERT_NE(network->GetMaster(), nullptr);
+    ASSERT_EQ(network->GetLinkCount(), 1);
+
+    // The text with the first `old` after `anchor` replaced.
+    const auto replaced = [&whole](const std::string& anchor, const std::string& old, const std::string& by) {
+        const size_t at = whole.find(old, whole.find(anchor));
+        EXPECT_NE(whole.find(anchor), std::string::npos) << anchor;
+        EXPECT_NE(at, std::string::npos) << old;
+        std::string text = whole;
+        return at == std::string::npos ? text : text.replace(at, old.size(), by);
+    };
+    const std::string countID = "<KYVID>1.400</KYVID>";
+    ASSERT_EQ(whole.find(countID), whole.rfind(countID)); // one property to damage
+    const struct {
+        const char* name;
+        std::string text;
+        std::string anchor;  // text on the damaged line, or inside the damaged element
+        std::string element; // the element whose line is told; empty: the anchor's own line
+        std::string damage;
+        std::vector<std::string> notResaved;
+        std::string countValue; // the master's 1.400 as loaded ("-" when it has none)
+    } cases[] = {
+        {"the file as saved", whole, "", "", "", {"15.4095"}, "3"},
+        {"an optional line absent", replaced(countID, "<LastSeen>20241104 14:25:09:481</LastSeen>", ""), "", "", "",
+         {}, "3"},
+        {"a property without <KYVID>", replaced(countID, countID, ""), "<Value>3</Value>", "Property",
+         "the property has no <KYVID>", {"15.4095"}, "-"},
+        {"a property identifier that is no identifier", replaced(countID, countID, "<KYVID>1000000.1000000</KYVID>"),
+         "1000000.1000000", "Property", "the property's <KYVID>1000000.1000000 is no identifier",
+         {"15.4095", "1000000"}, "-"},
+        {"a polled identifier that is no identifier",
+         replaced("<PolledIDs>", "<PolledID>1.400</PolledID>", "<PolledID>1000000.1000000</PolledID>"),
+         "1000000.1000000", "PolledIDs", "the polled identifier <PolledID>1000000.1000000 is no identifier",
+         {"15.4095", "<PolledID>"}, "3"},
+        {"a poll item identifier that is no identifier",
+         replaced("<PollItem>", "<KYVID>1.33</KYVID>", "<KYVID>1000000.1000000</KYVID>"), "1000000.1000000",
+         "PollItem", "the poll item's <KYVID>1000000.1000000 is no identifier", {"15.4095", "<PollItem>"}, "3"},
+        {"a number out of its type's range", replaced(countID, "<Value>3</Value>", "<Value>1000000</Value>"),
+         "<Value>1000000</Value>", "Property",
+         "the value <Value>1000000 of 1.400 is not an integer from 0 to 255", {"1000000"}, ""},
+        {"a link without one of its ends", replaced("<Link>", "<Modem2>" + otherID + "</Modem2>", ""), "<Modem1>",
+         "Link", "the link has no <Modem2>", {"<Link>"}, "3"},
+        {"a link to a modem that is not there", replaced("<Link>", "<Modem2>" + otherID, "<Modem2>NoSuchModem"),
+         "NoSuchModem", "Link", "the link's <Modem2>NoSuchModem names no modem of the network",
+         {"<Link>", "NoSuchModem"}, "3"},
+        {"a master that is not there", replaced("<Master>", "<Master>" + masterID, "<Master>NoSuchModem"),
+         "NoSuchModem", "Network", "the network's <Master>NoSuchModem names no modem of the network",
+         {"NoSuchModem"}, "3"},
+        {"a value line without its end tag", replaced(countID, "<Value>3</Value>", "<Value>3"), "<Value>3", "",
+         "the line <Value>3 is no tag, end line or value line", {}, ""},
+        {"a value line with a damaged tag name", replaced(countID, "<Value>3</Value>", "<Vblue>3</Value>"),
+         "<Vblue>", "", "the value line <Vblue>3</Value> does not end with its own name", {"<Vblue>"}, ""},
+        {"stray bytes before a value line", replaced(countID, "<Value>3</Value>", "\x01<Value>3</Value>"), "\x01<Value>",
+         "", "the line \x01<Value>3</Value> is no tag, end line or value line", {}, ""},
+        {"a damaged date", replaced(countID, "20241104 14:25:09:481", "2024110X 14:25:09:481"), "2024110X", "Property",
+         "the time stamp <LastSeen>2024110X 14:25:09:481 is no date and time", {"2024110X"}, "3"},
+        {"a damaged date of a modem", replaced("<Modem>", "<LastSync>18991230", "<LastSync>1899123X"),
+         "1899123X", "Modem", "the time stamp <LastSync>1899123X 00:00:00:000 is no date and time", {"1899123X"},
+         "3"},
+    };
+    TTestConfigHome home;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t line = 0;
+        if (!c.anchor.empty()) {
+            const size_t anchor = c.text.find(c.anchor);
+            ASSERT_NE(anchor, std::string::npos);
+            const size_t at = c.element.empty() ? anchor : c.text.rfind("<" + c.element + ">", anchor);
+            ASSERT_NE(at, std::string::npos);
+            line = 1 + static_cast<uint32_t>(std::count(c.text.begin(), c.text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        }
+        home.WriteFile("damaged.vrx", c.text);
+        const std::string path = home.File("damaged.vrx");
+        TXMLFile document;
+        ReadSystemDocument(path, document);
+        SystemScope opened;
+        opened.System->LoadFromXML(document);
+        EXPECT_EQ(document.Damage().Line, line);
+        EXPECT_EQ(FileDamageReport("system file", path, document.Damage()),
+                  line == 0 ? "" : "The system file " + path + " is damaged at line " + std::to_string(line) + ": " +
+                                       c.damage + ". Only part of it could be read.");
+
+        TMModem* loadedMaster = opened.System->FindModem(masterID);
+        ASSERT_NE(loadedMaster, nullptr);
+        const bool hasCount = loadedMaster->GetProperties().HasProperty(kRouteCount);
+        EXPECT_EQ(hasCount ? loadedMaster->GetProperty(kRouteCount)->GetValue() : "-", c.countValue);
+        TXMLFile resaved;
+        opened.System->SaveToXML(resaved);
+        const std::string text = resaved.strGetAsText();
+        for (const std::string& invented : c.notResaved)
+            EXPECT_EQ(text.find(invented), std::string::npos) << invented;
+    }
 }
 
 } // namespace

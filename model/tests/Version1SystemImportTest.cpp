@@ -133,4 +133,15 @@ TEST(Version1SystemImport, AnImportedSystemKeepsItsContentThroughASystemFile)
             }
         }
     }
+    EXPECT_EQ(reread.Damage().Line, 0u) << reread.Damage().Text;
+
+    // Read into a system apart, as Open reads a file before it takes it: the link across networks
+    // is found in that system, whatever the process's system holds.
+    again.System->Clear();
+    TMSystem apart;
+    TXMLFile third;
+    third.LoadFromFile(folder.File("new.vrx"));
+    apart.LoadFromXML(third);
+    EXPECT_EQ(Shape(apart), imported);
+    EXPECT_EQ(third.Damage().Line, 0u) << third.Damage().Text;
 }

@@ -142,6 +142,12 @@ TEST_F(DamagedFilesTest, EachFaultIsToldAndNoneLoadsInPartSilently)
              ": the end line </Network> does not match <RedundantNetID> of line " +
              LineOf(selfClosed, selfClosed.find("<RedundantNetID/>")),
          damaged},
+        {"an identifier that is no identifier, told as damage is", "damaged.vrx",
+         plain(text.substr(0, kyvid) + "<KYVID>1000000.1000000" + text.substr(text.find("</KYVID>", kyvid))),
+         Outcome::Partial,
+         "The system file " + P + " is damaged at line " + LineOf(text, text.rfind("<Property>", kyvid)) +
+             ": the property's <KYVID>1000000.1000000 is no identifier",
+         damaged},
         {"a bad identifier", "damaged.vrx", plain(badIdentifier), Outcome::Unchanged,
          "The system file " + P + " could not be read at line " + LineOf(text, text.rfind("<Property>", kyvid)) +
              ": network \"North\": 'x' is not a valid integer value",

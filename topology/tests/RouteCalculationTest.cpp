@@ -17,6 +17,16 @@ namespace {
 using Table = std::vector<std::string>;
 const std::string CRLF = "\r\n";
 
+// The network as its file holds it, read into opened.
+void Reopen(TMNetwork& network, TMNetwork& opened)
+{
+    TXMLFile file;
+    network.SaveToXML(file.AddNode("Network"));
+    TXMLFile reread;
+    reread.LoadFromText(file.strGetAsText());
+    opened.LoadFromXML(reread["Network"]);
+}
+
 uint16_t Entry(int index)
 {
     return static_cast<uint16_t>(RoutingTable::FirstEntry + index);
@@ -211,13 +221,8 @@ TEST_F(RouteCalculationTest, OpeningMarksRoutesOutOfDateWhereTheStoredTableIsNot
         n.net.Link(n.a, n.b);
         ASSERT_TRUE(n.net.network.GetTopology()->GenerateRoutes(n.master));
         c.change(n);
-        TXMLFile file;
-        n.net.network.SaveToXML(file.AddNode("Network"));
-        TXMLFile reread;
-        reread.LoadFromText(file.strGetAsText());
-
         TMNetwork opened;
-        opened.LoadFromXML(reread["Network"]);
+        Reopen(n.net.network, opened);
         EXPECT_EQ(opened.IsRoutingOutOfDate(), c.outOfDate);
         EXPECT_FALSE(opened.IsChanged());
         opened.GetTopology()->BuildTodoList();
@@ -225,6 +230,79 @@ TEST_F(RouteCalculationTest, OpeningMarksRoutesOutOfDateWhereTheStoredTableIsNot
         for (const auto& item : opened.GetTopology()->TodoList.Items())
             offered = offered || item->GetText() == "Calculate Routes";
         EXPECT_EQ(offered, c.outOfDate);
+    }
+}
+
+// Whatever links route calculation accepts, the table it wrote is up to date when the file is
+// opened again: also where a modem is reached along more than one path.
+TEST_F(RouteCalculationTest, CalculatedRoutesAreUpToDateWhenReopened)
+{
+    const struct {
+        const char* name;
+        std::function<void(TopologyNetwork&, TMModem* master)> build;
+        size_t routes;
+    } cases[] = {
+        {"a chain",
+         [](TopologyNetwork& net, TMModem* master) {
+             TMModem* a = net.Add("A", 2, mrRepeater, {0x10});
+             TMModem* b = net.Add("B", 3, mrRepeater, {0x11});
+             net.Link(master, a);
+             net.Link(a, b);
+             net.Link(b, net.Add("C", 4, mrSubstation, {0x12}));
+         },
+         3},
+        {"a star",
+         [](TopologyNetwork& net, TMModem* master) {
+             for (uint16_t address = 2; address < 6; ++address)
+                 net.Link(master, net.Add("S" + std::to_string(address), address, mrSubstation, {address}));
+         },
+         4},
+        {"two paths into one modem",
+         [](TopologyNetwork& net, TMModem* master) {
+             TMModem* a = net.Add("A", 2, mrRepeater);
+             TMModem* b = net.Add("B", 3, mrRepeater);
+             TMModem* c = net.Add("C", 4, mrRepeater);
+             net.Link(master, a);
+             net.Link(master, b);
+             net.Link(a, c);
+             net.Link(b, c);
+             net.Link(c, net.Add("D", 5, mrSubstation, {0x10}));
+         },
+         2},
+        {"one modem reached along 32 paths",
+         [](TopologyNetwork& net, TMModem* master) {
+             TMModem* join = master;
+             uint16_t address = 2;
+             for (int diamond = 0; diamond < 5; ++diamond) {
+                 TMModem* left = net.Add("L" + std::to_string(diamond), address++, mrRepeater);
+                 TMModem* right = net.Add("R" + std::to_string(diamond), address++, mrRepeater);
+                 TMModem* next = net.Add("J" + std::to_string(diamond), address++, mrRepeater);
+                 net.Link(join, left);
+                 net.Link(join, right);
+                 net.Link(left, next);
+                 net.Link(right, next);
+                 join = next;
+             }
+             join->AddTerminal(0x10);
+         },
+         32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TopologyNetwork net;
+        TMModem* master = net.Add("M", 1, mrMaster);
+        net.GiveProtocol(master);
+        c.build(net, master);
+        hooks_->QueueYesNo(false);
+        auto& topology = *dynamic_cast<TMSourceRoutingTopology*>(net.network.GetTopology());
+        ASSERT_TRUE(topology.CalculateRoutes()) << topology.Report;
+        EXPECT_EQ(net.Table(master).front(), std::to_string(c.routes));
+        TMNetwork opened;
+        Reopen(net.network, opened);
+        EXPECT_FALSE(opened.IsRoutingOutOfDate());
+        opened.GetTopology()->BuildTodoList();
+        for (const auto& item : opened.GetTopology()->TodoList.Items())
+            EXPECT_NE(item->GetText(), "Calculate Routes");
     }
 }
 
@@ -248,18 +326,13 @@ TEST_F(RouteCalculationTest, OpeningANetworkWithoutATableOrWithTangledLinks)
             layer = next;
         }
         layer.back()->AddTerminal(0x10);
-        TXMLFile file;
-        net.network.SaveToXML(file.AddNode("Network"));
-        TXMLFile reread;
-        reread.LoadFromText(file.strGetAsText());
-
         TMNetwork opened;
-        opened.LoadFromXML(reread["Network"]);
+        Reopen(net.network, opened);
         EXPECT_TRUE(opened.IsRoutingOutOfDate());
         EXPECT_FALSE(opened.GetMaster()->GetProperties().HasProperty(RoutingTable::Count));
         EXPECT_FALSE(opened.GetMaster()->GetProperties().HasProperty(Entry(0)));
 
-        // Calculating walks the links only as far as the rules could lead them, then refuses.
+        // Calculating walks the links only as far as a table could lead them, then refuses.
         auto& topology = *dynamic_cast<TMSourceRoutingTopology*>(opened.GetTopology());
         EXPECT_EQ(topology.GenerateRoutes(opened.GetMaster()), !tangled);
         EXPECT_EQ(topology.GetRefusal().ends_with("paths (modems with more than one link into them)! Routing tables "

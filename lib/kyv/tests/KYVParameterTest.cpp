@@ -736,6 +736,34 @@ TEST_F(ParameterTest, ExactValueTexts)
     EXPECT_EQ(problem, "Unknown ID");
 }
 
+// A file's number that its type cannot hold is told apart from a value a modem may report that is
+// none of the choices, and from texts of other types.
+TEST_F(ParameterTest, NumbersOfTheirType)
+{
+    const struct {
+        uint16_t id;
+        std::string text;
+        bool number;
+    } cases[] = {
+        {TypeId(vtUINT8), "255", true},       {TypeId(vtUINT8), "256", false},
+        {TypeId(vtUINT8), "abc", false},      {TypeId(vtUINT16), "1000000", false},
+        {TypeId(vtUINT32), "4294967296", false}, {TypeId(vtINT8), "-129", false},
+        {TypeId(vtINT16), "-32768", true},    {TypeId(vtINT32), "2147483648", false},
+        {0x118F, "Source Routing", true},     // a choice's description
+        {0x118F, "7", true},                  // none of the choices, but a number of the type
+        {TypeId(vtSTRING), "1000000", true},  {TypeId(vtWORD), "zz", true},
+        {0x3001, "1000000", true},            // not defined: no type to judge by
+    };
+    for (const auto& c : cases) {
+        TKYVParameter parameter;
+        parameter.SetID(c.id);
+        std::string problem;
+        EXPECT_EQ(parameter.IsNumberOfItsType(c.text, &problem), c.number)
+            << parameter.GetIDText() << " " << parameter.GetTypeName() << " \"" << c.text << "\"";
+        EXPECT_EQ(problem.empty(), c.number) << problem;
+    }
+}
+
 // Conversions look an identifier up once per table, not once per value: a table read again must
 // still be followed at once by a parameter that converted values under the old one.
 TEST(ParameterKindTest, ParametersFollowTheIdentifierTableWhenItIsReadAgain)

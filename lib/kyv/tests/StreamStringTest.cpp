@@ -36,6 +36,25 @@ TEST(StreamStringTest, ReadsWritesAndPatchesBytes)
     EXPECT_EQ(stream.GetText(), "");
 }
 
+// Growing with the bound in view changes where memory is taken, never what the stream holds:
+// pieces up to the bound, across the step that goes to it, and past it (as AppendBytes).
+TEST(StreamStringTest, AppendingWithinABoundKeepsEveryByte)
+{
+    for (const size_t most : {size_t{1}, size_t{100}, size_t{4096}, size_t{100'000}}) {
+        SCOPED_TRACE(most);
+        TStreamString stream;
+        std::string expected;
+        for (size_t piece = 0; expected.size() < most + 50; ++piece) {
+            const std::string bytes(piece % 13 + 1, static_cast<char>('a' + piece % 26));
+            stream.SetPosition(0);
+            stream.AppendBytesWithin(bytes.data(), bytes.size(), most);
+            expected += bytes;
+            ASSERT_EQ(stream.Position(), expected.size());
+        }
+        EXPECT_EQ(stream.GetText(), expected);
+    }
+}
+
 TEST(StreamStringTest, LoadsAndReplacesFiles)
 {
     TTempFolder folder;

@@ -208,6 +208,17 @@ TEST(TiraxBaseTime, UnreadableOrImpossibleStamps)
     EXPECT_EQ(TimeStampText("20240131 07:05:09 004"), 0.0);
     EXPECT_THROW(TimeStampText("20241331 07:05:09:004"), EConvertError);
     EXPECT_THROW(TimeStampText("20240131 25:05:09:004"), EConvertError);
+
+    // Without a fallback: every one of them is no time stamp, the first day written is one.
+    for (const char* text : {"20240131-07:05:09:004", "2024110X 14:25:09:481", "20240131 07:05:09:00",
+                             "20241331 07:05:09:004", "20240131 25:05:09:004", ""}) {
+        TDateTime stamp = 7;
+        EXPECT_FALSE(TryTimeStampText(text, stamp)) << text;
+        EXPECT_EQ(stamp, 7.0) << text;
+    }
+    TDateTime stamp = 7;
+    EXPECT_TRUE(TryTimeStampText(DateTimeToText(0), stamp));
+    EXPECT_EQ(stamp, 0.0);
 }
 
 TEST(TiraxBaseProgram, ProgramPathIsTheProgramFolder)

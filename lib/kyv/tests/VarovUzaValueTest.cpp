@@ -34,6 +34,26 @@ TEST(IdentifierTextTest, NonNumericPartsRaise)
     }
 }
 
+TEST(IdentifierTextTest, OnlyTheWrittenFormIsAnIdentifier)
+{
+    const struct {
+        const char* text;
+        bool read;
+        uint16_t id;
+    } cases[] = {
+        {"1.5", true, 0x1005},       {"15.4095", true, 0xFFFF},      {"0.0", true, 0},
+        {"01.005", true, 0x1005},    {"1000000.1000000", false, 0},  {"16.0", false, 0},
+        {"1.4096", false, 0},        {"", false, 0},                 {"1.", false, 0},
+        {".5", false, 0},            {"1.x", false, 0},              {"1.-5", false, 0},
+        {"1005", false, 0},          {"1.5.1", false, 0},            {" 1.5", false, 0},
+    };
+    for (const auto& c : cases) {
+        uint16_t id = 0x4242;
+        EXPECT_EQ(TryReadIdentifier(c.text, id), c.read) << c.text;
+        EXPECT_EQ(id, c.read ? c.id : 0x4242) << c.text;
+    }
+}
+
 TEST(IdentifierTextTest, IdentifiersToTextsAndGroups)
 {
     const struct {

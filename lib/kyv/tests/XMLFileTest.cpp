@@ -313,6 +313,14 @@ TEST(XMLFileTest, TellsTheFirstDamageAndItsLine)
         {"blank lines count, CR LF", "<a>\r\n\r\n  \r\n<b>\r\n</c>\r\n", 5, "the end line </c> does not match <b> of line 4"},
         {"CR alone ends a line", "<a>\r<b>\r\r</c>\r", 4, "the end line </c> does not match <b> of line 2"},
         {"the first damage counts", "<a>\n</b>\n<c>\n", 2, "the end line </b> does not match <a> of line 1"},
+        {"value line without its end", "<a>\r\n\t<Value>9600 bps\r\n</a>\r\n", 2,
+         "the line <Value>9600 bps is no tag, end line or value line"},
+        {"value line with a damaged name", "<a>\n<b>\n<Vblue>9600</Value>\n</b>\n</a>\n", 3,
+         "the value line <Vblue>9600</Value> does not end with its own name"},
+        {"stray bytes before a value line", "<a>\n\t\x01x<Value>9600</Value>\n</a>\n", 2,
+         "the line \x01x<Value>9600</Value> is no tag, end line or value line"},
+        {"free text inside an element", "<a>\njust text\n</a>\n", 2, "the line just text is no tag, end line or value line"},
+        {"free text at the top level is no damage", "<?xml version=\"1.0\"?>\nplain text\n<a>\n</a>\n", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,10 +342,25 @@ TEST(XMLFileTest, TellsTheFirstDamageAndItsLine)
     EXPECT_EQ(file["System"]->Line, 1u);
     EXPECT_EQ(file.GetNode("Network", false)->Line, 2u);
     EXPECT_EQ((*file.GetNode("Network", false))[0]->Line, 3u);
+    // A reader of the elements may tell damage too: damaged lines stay what is told, being the
+    // cause of what a reader then misses; else the first the readers told.
+    (*file.GetNode("Network", false))[0]->NoteDamage("the modem's");
+    EXPECT_EQ(file.Damage().Text, "the text ends inside <Modem> of line 3");
+    TXMLFile whole;
+    whole.LoadFromText("<System>\r\n\t<Network>\r\n\t\t<Modem>\r\n\t\t</Modem>\r\n\t</Network>\r\n</System>\r\n");
+    whole.NoteDamage({0, "no line"});
+    EXPECT_EQ(whole.Damage().Line, 0u);
+    (*whole.GetNode("Network", false))[0]->NoteDamage("the modem's");
+    whole.GetNode("Network", false)->NoteDamage("the network's");
+    EXPECT_EQ(whole.Damage().Line, 3u);
+    EXPECT_EQ(whole.Damage().Text, "the modem's");
     // A document built in memory, or emptied, is whole.
     file.Clear();
     EXPECT_EQ(file.Damage().Line, 0u);
     EXPECT_EQ(TXMLFile().AddNode("Built")->Line, 0u);
+    TXMLFile built;
+    built.AddNode("Built")->NoteDamage("not read from a text");
+    EXPECT_EQ(built.Damage().Line, 0u);
 }
 
 TEST(XMLFileTest, FindsElementsOnTheFirstTwoLevelsOnly)

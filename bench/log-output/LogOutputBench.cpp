@@ -15,6 +15,7 @@
 #include "SysUtils.h"
 #include "TcpClient.h"
 #include "TcpServer.h"
+#include "TestFolders.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -72,28 +73,10 @@ size_t DroppedLines(const std::string& log)
     return dropped;
 }
 
-// A folder for the settings and the log, which goes at the end.
-class TBenchHome {
-public:
-    TBenchHome()
-    {
-        char pattern[] = "/tmp/log-output-bench-XXXXXX";
-        if (!mkdtemp(pattern))
-            throw Exception("Cannot create a settings folder");
-        FFolder = pattern;
-        setenv("XDG_CONFIG_HOME", FFolder.c_str(), 1);
-    }
-    ~TBenchHome() { std::filesystem::remove_all(FFolder); }
-    std::string File(const std::string& name) const { return FFolder + "/" + name; }
-
-private:
-    std::string FFolder;
-};
-
 // `portova --hidden` with its standard output on a file, stopped with SIGTERM.
 class TServerRun {
 public:
-    TServerRun(const TBenchHome& home, uint16_t commandPort, const std::string& device) : FLog(home.File("portova.log"))
+    TServerRun(const TTestConfigHome& home, uint16_t commandPort, const std::string& device) : FLog(home.File("portova.log"))
     {
         std::filesystem::create_directories(home.File("tirax/Portova"));
         std::ofstream(home.File("tirax/Portova/1.0.ini"))
@@ -209,7 +192,7 @@ void ReportShare(const std::string& log, TKyvSimulator& modems, double seconds)
 void LoopingClient(double seconds)
 {
     TKyvSimulator modems;
-    TBenchHome home;
+    TTestConfigHome home;
     const uint16_t port = FreePort();
     TServerRun server(home, port, modems.StartPty());
     size_t roundTrips = 0;
@@ -232,7 +215,7 @@ void LoopingClient(double seconds)
 void ReadAllsThenStop()
 {
     TKyvSimulator modems;
-    TBenchHome home;
+    TTestConfigHome home;
     const uint16_t port = FreePort();
     TServerRun server(home, port, modems.StartPty());
     std::vector<std::unique_ptr<TTerminal>> terminals;
